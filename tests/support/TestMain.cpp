@@ -1,0 +1,29 @@
+// Test main shared by every area: each process gets its own throw-away
+// XDG folders, so nothing a test does reaches the user's real settings.
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+int main(int argc, char** argv) {
+  QTemporaryDir home;
+  if (!home.isValid()) return 2;
+  const QByteArray root = home.path().toUtf8();
+  setenv("XDG_CONFIG_HOME", (root + "/config").constData(), 1);
+  setenv("XDG_DATA_HOME", (root + "/data").constData(), 1);
+  setenv("XDG_CACHE_HOME", (root + "/cache").constData(), 1);
+  setenv("HOME", root.constData(), 1);
+  if (!getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+
+  ::testing::InitGoogleTest(&argc, argv);
+  std::unique_ptr<QCoreApplication> app;
+#if ORVELLA_TEST_GUI
+  app = std::make_unique<QGuiApplication>(argc, argv);
+#else
+  app = std::make_unique<QCoreApplication>(argc, argv);
+#endif
+  return RUN_ALL_TESTS();
+}
