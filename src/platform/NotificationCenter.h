@@ -26,7 +26,8 @@ class NotificationCenter {
 
   static NotificationCenter& defaultCenter();
 
-  // An empty name or a null sender matches any. Registering twice delivers twice.
+  // An empty name or a null sender matches any. Registering twice delivers
+  // twice; a null observer or an empty callback registers nothing.
   void addObserver(const void* observer, const std::string& name, const void* sender, Callback callback);
   // Every registration of the observer.
   void removeObserver(const void* observer);
