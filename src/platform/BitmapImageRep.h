@@ -128,8 +128,7 @@ class BitmapImageRep {
   static void repackRow(const unsigned char* src, int pixelBits, unsigned char* dst, int packedBits, int count);
 
  private:
-  friend class TIFFCodec;
-  friend class QtImageCodec;
+  friend class TIFFImageCodec;
 
   // Planes of the given geometry in one owned buffer, left uninitialised
   // (the codecs fill every byte); nothing above kMaxBytes.

@@ -221,6 +221,7 @@ class HVBitmap : public BitmapImageRep {
   // Kodak DCS raw decoding; not part of this class yet, so it answers nothing.
   static std::optional<BitmapImageRep> initWithKIFFData(const uint8_t* bytes, size_t length, int orientation,
                                                         bool interpolated);
+  static bool canInitWithKIFFData(const uint8_t* bytes, size_t length);
 
   std::shared_ptr<const void> reference_;
   Cache cache_;
