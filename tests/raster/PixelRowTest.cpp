@@ -434,6 +434,39 @@ void sweep(const Layout& layout, std::mt19937& rng) {
   }
 }
 
+// Rows that end where their buffers end, at every short length: the block
+// loops must neither read nor write past the run (the sanitizer build sees
+// any byte beyond).
+TEST(PixelRow, RunsStayInsideTheirBuffers) {
+  std::mt19937 rng(5);
+  const Layout layouts[] = {rgb8(), rgba8(), {8, 4, true, true, NSDeviceRGBColorSpace},
+                            {8, 5, false, true, NSDeviceCMYKColorSpace}, {1, 1, false, false, NSDeviceWhiteColorSpace}};
+  for (const Layout& layout : layouts) {
+    for (int count = 1; count <= 40; ++count) {
+      SCOPED_TRACE(describe(layout) + " count " + std::to_string(count));
+      Bitmap b(layout, count, 1);
+      b.fill(rng);
+      Bitmap expected(b);
+      if (isCMYK(layout)) {
+        std::vector<CMYKAPixel> px(static_cast<size_t>(count)), back(static_cast<size_t>(count));
+        for (auto& p : px) p = {uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), uint8_t(rng())};
+        for (int i = 0; i < count; ++i) referencePut(expected, i, 0, values(px[i]));
+        put(b, px.data(), 0, 0, count);
+        get(b, back.data(), 0, 0, count);
+        for (int i = 0; i < count; ++i) EXPECT_EQ(values(back[i]), referenceGet(expected, i, 0));
+      } else {
+        std::vector<RGBAPixel> px(static_cast<size_t>(count)), back(static_cast<size_t>(count));
+        for (auto& p : px) p = {uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), uint8_t(rng())};
+        for (int i = 0; i < count; ++i) referencePut(expected, i, 0, values(px[i]));
+        put(b, px.data(), 0, 0, count);
+        get(b, back.data(), 0, 0, count);
+        for (int i = 0; i < count; ++i) EXPECT_EQ(values(back[i]), referenceGet(expected, i, 0));
+      }
+      EXPECT_TRUE(b.data == expected.data);
+    }
+  }
+}
+
 TEST(PixelRow, EveryLayoutMatchesTheReferenceModel) {
   std::mt19937 rng(1234);
   for (const Layout& layout : everyLayout()) {
@@ -604,7 +637,12 @@ TEST(PixelRowDeathTest, IllegalColourSpaceEndsWithStatus100) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (const auto& c : illegalCases()) {
     SCOPED_TRACE(c.what);
-    EXPECT_EXIT(c.call(), ::testing::ExitedWithCode(100), "");
+    EXPECT_EXIT(
+        {
+          std::freopen("/dev/null", "w", stdout);  // the message itself is checked below
+          c.call();
+        },
+        ::testing::ExitedWithCode(100), "");
   }
 }
 
