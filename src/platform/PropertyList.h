@@ -60,8 +60,8 @@ class PlistValue {
  private:
   // Containers are shared between copies and copied on the first change,
   // so passing dictionaries around by value stays cheap.
-  using Storage = std::variant<std::monostate, std::string, Data, std::shared_ptr<const Array>,
-                               std::shared_ptr<const Dictionary>>;
+  using Storage = std::variant<std::monostate, std::string, Data, std::shared_ptr<Array>,
+                               std::shared_ptr<Dictionary>>;
   Array& mutableArray();
   Dictionary& mutableDictionary();
   Storage v_;
@@ -90,5 +90,8 @@ bool writeFile(const PlistValue& value, const std::string& path);
 // A string table: `"key" = "value";` entries, `"key";` standing for
 // `"key" = "key";`. Nil for damaged text or values that are not strings.
 std::optional<std::map<std::string, std::string>> stringsFromText(std::string_view text);
+
+// A string table file; nil when it cannot be read or does not parse.
+std::optional<std::map<std::string, std::string>> readStringsFile(const std::string& path);
 
 }  // namespace PropertyList
