@@ -173,8 +173,12 @@ void getRGBA(const u8* const* s, int stride, RGBAPixel* __restrict out, int coun
     if constexpr (S == Space::RGB) {
       if constexpr (Alpha) {
         const u8 a = sa[o];
-        const uint32_t r = kRecip.exact[a];
-        p = {divideBy(s0[o], r), divideBy(s1[o], r), divideBy(s2[o], r), a};
+        if (a == 255) {  // opaque pixels need no division
+          p = {s0[o], s1[o], s2[o], 255};
+        } else {
+          const uint32_t r = kRecip.exact[a];
+          p = {divideBy(s0[o], r), divideBy(s1[o], r), divideBy(s2[o], r), a};
+        }
       } else {
         p = {s0[o], s1[o], s2[o], 255};
       }
@@ -204,8 +208,12 @@ void getCMYKA(const u8* const* s, int stride, CMYKAPixel* __restrict out, int co
     CMYKAPixel p;
     if constexpr (Alpha) {
       const u8 a = sa[o];
-      const uint32_t r = kRecip.exact[a];
-      p = {divideBy(s0[o], r), divideBy(s1[o], r), divideBy(s2[o], r), divideBy(s3[o], r), a};
+      if (a == 255) {
+        p = {s0[o], s1[o], s2[o], s3[o], 255};
+      } else {
+        const uint32_t r = kRecip.exact[a];
+        p = {divideBy(s0[o], r), divideBy(s1[o], r), divideBy(s2[o], r), divideBy(s3[o], r), a};
+      }
     } else {
       p = {s0[o], s1[o], s2[o], s3[o], 255};
     }
