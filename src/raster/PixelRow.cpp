@@ -419,8 +419,12 @@ void HVGetRowRGBA(unsigned char* const planes[], RGBAPixel* pixels, int x, int r
   const int stride = run.bits >= 8 ? run.stride : 1;
   GetKernel<RGBAPixel> kernel;
   switch (space) {
-    case Space::White: kernel = alpha ? pickGetRGBA<Space::White, true>(stride) : pickGetRGBA<Space::White, false>(stride); break;
-    case Space::Black: kernel = alpha ? pickGetRGBA<Space::Black, true>(stride) : pickGetRGBA<Space::Black, false>(stride); break;
+    case Space::White:
+      kernel = alpha ? pickGetRGBA<Space::White, true>(stride) : pickGetRGBA<Space::White, false>(stride);
+      break;
+    case Space::Black:
+      kernel = alpha ? pickGetRGBA<Space::Black, true>(stride) : pickGetRGBA<Space::Black, false>(stride);
+      break;
     default: kernel = alpha ? pickGetRGBA<Space::RGB, true>(stride) : pickGetRGBA<Space::RGB, false>(stride); break;
   }
   runGet(run, colourCount + (alpha ? 1 : 0), kernel, pixels, count);
@@ -470,8 +474,12 @@ void HVPutRowRGBA(unsigned char* const planes[], const RGBAPixel* pixels, int x,
   const int stride = run.bits >= 8 ? run.stride : 1;
   PutKernel<RGBAPixel> kernel;
   switch (space) {
-    case Space::White: kernel = alpha ? pickPutRGBA<Space::White, true>(stride) : pickPutRGBA<Space::White, false>(stride); break;
-    case Space::Black: kernel = alpha ? pickPutRGBA<Space::Black, true>(stride) : pickPutRGBA<Space::Black, false>(stride); break;
+    case Space::White:
+      kernel = alpha ? pickPutRGBA<Space::White, true>(stride) : pickPutRGBA<Space::White, false>(stride);
+      break;
+    case Space::Black:
+      kernel = alpha ? pickPutRGBA<Space::Black, true>(stride) : pickPutRGBA<Space::Black, false>(stride);
+      break;
     default: kernel = alpha ? pickPutRGBA<Space::RGB, true>(stride) : pickPutRGBA<Space::RGB, false>(stride); break;
   }
   runPut(run, colourCount + (alpha ? 1 : 0), kernel, pixels, count);

@@ -42,7 +42,9 @@ struct Bitmap {
     data.resize(l.planar ? l.spp : 1, std::vector<unsigned char>(static_cast<size_t>(bytesPerRow) * h));
     bind();
   }
-  Bitmap(const Bitmap& o) : layout(o.layout), width(o.width), height(o.height), bytesPerRow(o.bytesPerRow), data(o.data) {
+  Bitmap& operator=(const Bitmap&) = delete;
+  Bitmap(const Bitmap& o)
+      : layout(o.layout), width(o.width), height(o.height), bytesPerRow(o.bytesPerRow), data(o.data) {
     bind();
   }
   void bind() {
@@ -413,7 +415,8 @@ std::vector<Layout> everyLayout() {
   for (const auto& space : spaces)
     for (int bits : {1, 2, 4, 8, 16})
       for (bool alpha : {false, true})
-        for (bool planar : {false, true}) out.push_back({bits, coloursOf(space) + (alpha ? 1 : 0), planar, alpha, space});
+        for (bool planar : {false, true})
+          out.push_back({bits, coloursOf(space) + (alpha ? 1 : 0), planar, alpha, space});
   return out;
 }
 
