@@ -1,6 +1,7 @@
 #include "engine/HVConstantSpline.h"
 
 #include "engine/ValueText.h"
+#include "platform/NumberText.h"
 #include "platform/ClassRegistry.h"
 #include "platform/PropertyList.h"
 
@@ -160,7 +161,7 @@ void HVConstantSpline::saveParametersToDictionary(PlistValue& dict) {
     std::string text;
     for (unsigned c = 0; c < dimension_; ++c) {
       if (c > 0) text += ' ';
-      text += valuetext::formatFixed(s[c], 6);
+      text += NumberText::fixed(s[c], 6);
     }
     dict.setObjectForKey("Coordinate" + std::to_string(i + 1), PlistValue(text));
   }
@@ -174,7 +175,7 @@ PlistValue HVConstantSpline::parameterDictionary() {
 
 bool HVConstantSpline::initWithParameterDictionary(const PlistValue& dict) {
   PlistValue dimensionValue = dict.objectForKey("Dimension");
-  int d = dimensionValue.isString() ? valuetext::intValue(dimensionValue.asString()) : 0;
+  int d = dimensionValue.isString() ? NumberText::intValue(dimensionValue.asString()) : 0;
   if (d <= 0 || static_cast<unsigned>(d) > maxDimension) return false;
   initDimension(static_cast<unsigned>(d));
   std::vector<double> sample(dimension_);

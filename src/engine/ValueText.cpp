@@ -1,51 +1,26 @@
 #include "engine/ValueText.h"
 
-#include <charconv>
-#include <climits>
-#include <clocale>
+#include "platform/NumberText.h"
+
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
-#include <locale.h>
 
 namespace valuetext {
 
 namespace {
-
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-locale_t cLocale() {
-  static locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-  return loc;
-}
-
-// The extent of a decimal number starting at p, 0 when there is none.
-size_t numberLength(std::string_view s, size_t p, bool allowSign) {
-  size_t i = p;
-  if (allowSign && i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-  size_t intDigits = 0, fracDigits = 0;
-  while (i < s.size() && isDigit(s[i])) ++i, ++intDigits;
-  if (i < s.size() && s[i] == '.') {
-    size_t j = i + 1;
-    while (j < s.size() && isDigit(s[j])) ++j, ++fracDigits;
-    if (intDigits + fracDigits > 0) i = j;
-  }
-  if (intDigits + fracDigits == 0) return 0;
-  // An exponent belongs to the number only when digits follow it.
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    size_t j = i + 1;
-    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
-    if (j < s.size() && isDigit(s[j])) {
-      while (j < s.size() && isDigit(s[j])) ++j;
-      i = j;
-    }
-  }
-  return i - p;
-}
-
 }  // namespace
 
 bool isWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+bool scanDouble(std::string_view text, size_t& pos, double& value) {
+  size_t p = pos;
+  while (p < text.size() && isWhiteSpace(text[p])) ++p;
+  const size_t n = NumberText::scanDouble(text.substr(p), value);
+  if (n == 0) return false;
+  pos = p + n;
+  return true;
+}
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -56,52 +31,6 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     if (x != y) return false;
   }
   return true;
-}
-
-std::string formatFixed(double value, int decimals) {
-  char buf[400];
-  auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
-  if (r.ec != std::errc()) return "0";
-  return std::string(buf, r.ptr);
-}
-
-bool scanDouble(std::string_view text, size_t& pos, double& value, bool allowSign) {
-  size_t p = pos;
-  while (p < text.size() && isWhiteSpace(text[p])) ++p;
-  size_t n = numberLength(text, p, allowSign);
-  if (n == 0) return false;
-  // strtod in the C locale gives the correctly rounded value and the usual
-  // overflow (infinite) and underflow (zero) results; the extent is ours, so
-  // it never sees hex or inf/nan.
-  std::string token(text.substr(p, n));
-  value = strtod_l(token.c_str(), nullptr, cLocale());
-  pos = p + n;
-  return true;
-}
-
-double doubleValue(std::string_view text) {
-  size_t pos = 0;
-  double v = 0.0;
-  return scanDouble(text, pos, v, true) ? v : 0.0;
-}
-
-int intValue(std::string_view text) {
-  size_t p = 0;
-  while (p < text.size() && isWhiteSpace(text[p])) ++p;
-  bool negative = false;
-  if (p < text.size() && (text[p] == '+' || text[p] == '-')) negative = text[p++] == '-';
-  long long v = 0;
-  bool any = false;
-  while (p < text.size() && isDigit(text[p])) {
-    any = true;
-    if (v <= static_cast<long long>(INT_MAX) + 1) v = v * 10 + (text[p] - '0');
-    ++p;
-  }
-  if (!any) return 0;
-  if (negative) v = -v;
-  if (v > INT_MAX) return INT_MAX;
-  if (v < INT_MIN) return INT_MIN;
-  return static_cast<int>(v);
 }
 
 std::string dateDescription(std::chrono::system_clock::time_point date) {
