@@ -1,10 +1,10 @@
 #include "engine/HVCatmullRomSpline.h"
 
-#include "platform/ClassRegistry.h"
+#include "platform/Archiver.h"
 
 #include <cmath>
 
-OV_REGISTER_CLASS(HVCatmullRomSpline, HVConstantSpline)
+OV_REGISTER_ARCHIVABLE(HVCatmullRomSpline, 1, HVConstantSpline)
 
 void HVCatmullRomSpline::getVector(double* vector, double t) {
   const unsigned n = numSamples_;

@@ -6,11 +6,12 @@
 #include "platform/PropertyList.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
 
-OV_REGISTER_CLASS(HVConstantSpline)
+OV_REGISTER_ARCHIVABLE(HVConstantSpline, 1)
 
 namespace {
 const char* const kIndexOutOfRange = "Index out of range";
@@ -201,4 +202,36 @@ std::shared_ptr<HVConstantSpline> HVConstantSpline::splineFromParameterDictionar
   auto spline = ClassRegistry::shared().create<HVConstantSpline>(name.asString());
   if (!spline || !spline->initWithParameterDictionary(dict)) return nullptr;
   return spline;
+}
+
+void HVConstantSpline::encodeWithCoder(Archiver& coder) const {
+  coder.encodeInt64(dimension_);
+  coder.encodeInt64(numSamples_);
+  // The doubles as little-endian bytes, one block for all samples.
+  const size_t n = static_cast<size_t>(numSamples_) * dimension_;
+  std::vector<uint8_t> bytes(n * 8);
+  for (size_t i = 0; i < n; ++i) {
+    const uint64_t bits = std::bit_cast<uint64_t>(samples_[i]);
+    for (int b = 0; b < 8; ++b) bytes[i * 8 + static_cast<size_t>(b)] = static_cast<uint8_t>(bits >> (8 * b));
+  }
+  coder.encodeData(bytes.data(), bytes.size());
+}
+
+bool HVConstantSpline::initWithCoder(Unarchiver& coder) {
+  const int64_t d = coder.decodeInt64();
+  const int64_t n = coder.decodeInt64();
+  const std::vector<uint8_t> bytes = coder.decodeData();
+  if (coder.failed() || d < 1 || d > maxDimension || n < 0 || n > UINT32_MAX) return false;
+  if (bytes.size() / 8 / static_cast<uint64_t>(d) != static_cast<uint64_t>(n) || bytes.size() % (8 * d) != 0)
+    return false;
+  dimension_ = static_cast<unsigned>(d);
+  numSamples_ = static_cast<unsigned>(n);
+  samples_.assign(bytes.size() / 8, 0.0);
+  for (size_t i = 0; i < samples_.size(); ++i) {
+    uint64_t bits = 0;
+    for (int b = 0; b < 8; ++b) bits |= static_cast<uint64_t>(bytes[i * 8 + static_cast<size_t>(b)]) << (8 * b);
+    samples_[i] = std::bit_cast<double>(bits);
+  }
+  changed();
+  return true;
 }

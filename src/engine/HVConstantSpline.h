@@ -8,13 +8,15 @@
 // Evaluation allocates nothing; a kind may precompute lazily on the first
 // evaluation after a change, so a spline evaluated on a worker belongs to
 // that job alone.
+#include "platform/Archiver.h"
+
 #include <memory>
 #include <string>
 #include <vector>
 
 class PlistValue;
 
-class HVConstantSpline {
+class HVConstantSpline : public Archivable {
  public:
   HVConstantSpline();  // no samples, dimension 0
   // Raises std::invalid_argument("Number of dimensions must be positive") for 0.
@@ -60,8 +62,13 @@ class HVConstantSpline {
   // names no spline class or the dimension is unusable.
   static std::shared_ptr<HVConstantSpline> splineFromParameterDictionary(const PlistValue& dict);
 
-  // The largest dimension a parameter dictionary may ask for.
+  // The largest dimension a parameter dictionary or an archive may ask for.
   static constexpr unsigned maxDimension = 256;
+
+  // Archive form: dimension, number of samples, then all samples' doubles.
+  // Reading leaves the spline to initialise on its first evaluation.
+  void encodeWithCoder(Archiver& coder) const override;
+  bool initWithCoder(Unarchiver& coder) override;
 
  protected:
   const double* sampleAt(unsigned i) const { return data_ + static_cast<size_t>(i) * dimension_; }

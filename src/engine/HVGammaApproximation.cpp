@@ -1,11 +1,11 @@
 #include "engine/HVGammaApproximation.h"
 
-#include "platform/ClassRegistry.h"
+#include "platform/Archiver.h"
 
 #include <algorithm>
 #include <cmath>
 
-OV_REGISTER_CLASS(HVGammaApproximation, HVConstantSpline)
+OV_REGISTER_ARCHIVABLE(HVGammaApproximation, 1, HVConstantSpline)
 
 void HVGammaApproximation::initializeSpline() {
   HVConstantSpline::initializeSpline();

@@ -1,10 +1,10 @@
 #include "engine/HVLinearSpline.h"
 
-#include "platform/ClassRegistry.h"
+#include "platform/Archiver.h"
 
 #include <cstring>
 
-OV_REGISTER_CLASS(HVLinearSpline, HVConstantSpline)
+OV_REGISTER_ARCHIVABLE(HVLinearSpline, 1, HVConstantSpline)
 
 void HVLinearSpline::getVector(double* vector, double t) {
   const unsigned n = numSamples_;

@@ -1,10 +1,10 @@
 #include "engine/HVTrigonometricSpline.h"
 
-#include "platform/ClassRegistry.h"
+#include "platform/Archiver.h"
 
 #include <cmath>
 
-OV_REGISTER_CLASS(HVTrigonometricSpline, HVConstantSpline)
+OV_REGISTER_ARCHIVABLE(HVTrigonometricSpline, 1, HVConstantSpline)
 
 void HVTrigonometricSpline::getVector(double* vector, double t) {
   const unsigned n = numSamples_;

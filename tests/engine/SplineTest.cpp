@@ -3,6 +3,7 @@
 #include "engine/HVGammaApproximation.h"
 #include "engine/HVLinearSpline.h"
 #include "engine/HVTrigonometricSpline.h"
+#include "platform/Archiver.h"
 #include "platform/PropertyList.h"
 
 #include <gtest/gtest.h>
@@ -347,5 +348,62 @@ TEST(Spline, DamagedParameterDictionaries) {
     auto s = HVConstantSpline::splineFromParameterDictionary(dictFrom(c.text));
     ASSERT_TRUE(s) << c.text;
     EXPECT_EQ(samples(*s), c.samples) << c.text;
+  }
+}
+
+TEST(Spline, ArchiveRoundTripAndDamagedArchives) {
+  for (const Kind& kind : kInterpolatingKinds) {
+    auto s = kind.make({{0.1, -2.5, 1e300}, {-3, 0.0, -0.0}, {7, 1.0 / 3, 42}});
+    const auto bytes = Archiver::archivedDataWithRootObject(s);
+    ASSERT_FALSE(bytes.empty()) << kind.name;
+    auto back = Unarchiver::unarchiveObjectWithData<HVConstantSpline>(bytes);
+    ASSERT_TRUE(back) << kind.name;
+    EXPECT_EQ(ClassRegistry::shared().nameOf(*back), kind.name);
+    EXPECT_EQ(back->dimension(), 3u);
+    EXPECT_EQ(samples(*back), samples(*s)) << kind.name;
+    EXPECT_EQ(at(*back, 3.0), at(*s, 3.0)) << kind.name;
+    // Every truncation is refused.
+    for (size_t n = 0; n < bytes.size(); ++n)
+      EXPECT_FALSE(Unarchiver::unarchiveObjectWithData<HVConstantSpline>(
+          std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(n))))
+          << kind.name << " " << n;
+  }
+  auto g = make<HVGammaApproximation>({{0, 0}, {0.5, 0.25}, {1, 1}});
+  auto gb = Unarchiver::unarchiveObjectWithData<HVGammaApproximation>(Archiver::archivedDataWithRootObject(g));
+  ASSERT_TRUE(gb);
+  EXPECT_NEAR(gb->gamma(), 0.5, 1e-12);
+}
+
+namespace {
+// A spline archive with the counts given here rather than the real ones.
+class ForgedSpline : public HVConstantSpline {
+ public:
+  int64_t d = 2, n = 1;
+  size_t doubles = 2;
+  void encodeWithCoder(Archiver& coder) const override {
+    coder.encodeInt64(d);
+    coder.encodeInt64(n);
+    std::vector<uint8_t> bytes(doubles * 8);
+    coder.encodeData(bytes.data(), bytes.size());
+  }
+};
+}  // namespace
+OV_REGISTER_ARCHIVABLE(ForgedSpline, 1, HVConstantSpline)
+
+TEST(Spline, ArchivesWithInconsistentCountsAreRefused) {
+  struct Case {
+    int64_t d, n;
+    size_t doubles;
+    bool readable;
+  };
+  const Case cases[] = {
+      {2, 1, 2, true},  {2, 0, 0, true},         {0, 0, 0, false},  {-1, 1, 2, false}, {2, 2, 2, false},
+      {2, 1, 3, false}, {2, -1, 2, false},       {1000, 0, 0, false}, {2, int64_t(1) << 40, 2, false},
+  };
+  for (const Case& c : cases) {
+    auto f = std::make_shared<ForgedSpline>();
+    f->d = c.d, f->n = c.n, f->doubles = c.doubles;
+    auto back = Unarchiver::unarchiveObjectWithData<HVConstantSpline>(Archiver::archivedDataWithRootObject(f));
+    EXPECT_EQ(static_cast<bool>(back), c.readable) << c.d << " " << c.n << " " << c.doubles;
   }
 }
