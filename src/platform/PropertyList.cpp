@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <filesystem>
 #include <new>
+#include <system_error>
 
 // ---- PlistValue -------------------------------------------------------------
 
@@ -479,13 +481,30 @@ std::optional<std::map<std::string, std::string>> stringsFromText(std::string_vi
   }
 }
 
-std::optional<PlistValue> readFile(const std::string& path) {
+namespace {
+// Regular files only: a pipe or a device could block or never end.
+std::optional<QByteArray> readSmallFile(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
   QFile f(QString::fromStdString(path));
   if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-  // A fixed cap also keeps devices and pipes from being read without end.
   QByteArray bytes = f.read(kMaxFileSize + 1);
   if (bytes.size() > kMaxFileSize) return std::nullopt;
-  return fromText(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+  return bytes;
+}
+std::string_view view(const QByteArray& b) { return std::string_view(b.constData(), static_cast<size_t>(b.size())); }
+}  // namespace
+
+std::optional<PlistValue> readFile(const std::string& path) {
+  auto bytes = readSmallFile(path);
+  if (!bytes) return std::nullopt;
+  return fromText(view(*bytes));
+}
+
+std::optional<std::map<std::string, std::string>> readStringsFile(const std::string& path) {
+  auto bytes = readSmallFile(path);
+  if (!bytes) return std::nullopt;
+  return stringsFromText(view(*bytes));
 }
 
 bool writeFile(const PlistValue& value, const std::string& path) {

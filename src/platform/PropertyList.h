@@ -91,4 +91,7 @@ bool writeFile(const PlistValue& value, const std::string& path);
 // `"key" = "key";`. Nil for damaged text or values that are not strings.
 std::optional<std::map<std::string, std::string>> stringsFromText(std::string_view text);
 
+// A string table file; nil when it cannot be read or does not parse.
+std::optional<std::map<std::string, std::string>> readStringsFile(const std::string& path);
+
 }  // namespace PropertyList
