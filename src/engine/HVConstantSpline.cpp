@@ -29,10 +29,7 @@ void HVConstantSpline::initDimension(unsigned dimension) {
   changed();
 }
 
-void HVConstantSpline::changed() {
-  data_ = samples_.data();
-  splineInitialized_ = false;
-}
+void HVConstantSpline::changed() { splineInitialized_ = false; }
 
 unsigned HVConstantSpline::binarySearch(const double* data, unsigned n, unsigned d, double x) {
   long lo = 0, hi = static_cast<long>(n) - 1;
@@ -67,7 +64,7 @@ void HVConstantSpline::addSample(const double* sample, unsigned index) {
 unsigned HVConstantSpline::setSample(const double* sample, unsigned index) {
   if (index >= numSamples_) throw std::out_of_range(kIndexOutOfRange);
   const unsigned d = dimension_;
-  unsigned pos = binarySearch(data_, numSamples_, d, sample[0]);
+  unsigned pos = binarySearch(samples_.data(), numSamples_, d, sample[0]);
   if (index < pos) --pos;
   if (pos < index)
     std::memmove(sampleAt(pos + 1), sampleAt(pos), static_cast<size_t>(index - pos) * d * sizeof(double));
@@ -114,10 +111,7 @@ int HVConstantSpline::clampIndex(double t, int lo, int hi) {
   return static_cast<int>(t);
 }
 
-void HVConstantSpline::initializeSpline() {
-  data_ = samples_.data();
-  splineInitialized_ = true;
-}
+void HVConstantSpline::initializeSpline() { splineInitialized_ = true; }
 
 void HVConstantSpline::getVector(double* vector) {
   initializeSplineIfNeeded();
@@ -127,7 +121,7 @@ void HVConstantSpline::getVector(double* vector) {
     return;
   }
   const double x = vector[0];
-  const unsigned i = binarySearch(data_, n, dimension_, x);
+  const unsigned i = binarySearch(samples_.data(), n, dimension_, x);
   if (i == 0) {
     getVector(vector, 0.0);
   } else if (i < n) {

@@ -43,6 +43,7 @@ class HVConstantSpline : public Archivable {
   // The curve at sample parameter t (t = k + f between samples k and k+1).
   virtual void getVector(double* vector, double t);
 
+  // Precomputation a kind needs after the samples changed.
   virtual void initializeSpline();
   void initializeSplineIfNeeded() {
     if (!splineInitialized_) initializeSpline();
@@ -71,8 +72,8 @@ class HVConstantSpline : public Archivable {
   bool initWithCoder(Unarchiver& coder) override;
 
  protected:
-  const double* sampleAt(unsigned i) const { return data_ + static_cast<size_t>(i) * dimension_; }
-  double* sampleAt(unsigned i) { return data_ + static_cast<size_t>(i) * dimension_; }
+  const double* sampleAt(unsigned i) const { return samples_.data() + static_cast<size_t>(i) * dimension_; }
+  double* sampleAt(unsigned i) { return samples_.data() + static_cast<size_t>(i) * dimension_; }
   void changed();
   // Components 1.. of vector become 0.0.
   void clearValues(double* vector) const;
@@ -82,6 +83,5 @@ class HVConstantSpline : public Archivable {
   unsigned dimension_ = 0;
   unsigned numSamples_ = 0;
   std::vector<double> samples_;
-  double* data_ = nullptr;  // start of samples_, refreshed when it may have moved
   bool splineInitialized_ = false;
 };
