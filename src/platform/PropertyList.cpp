@@ -22,8 +22,8 @@ PlistValue::PlistValue(const char* s) {
   if (s) v_ = std::string(s);
 }
 PlistValue::PlistValue(Data bytes) : v_(std::move(bytes)) {}
-PlistValue::PlistValue(Array items) : v_(std::make_shared<const Array>(std::move(items))) {}
-PlistValue::PlistValue(Dictionary entries) : v_(std::make_shared<const Dictionary>(std::move(entries))) {}
+PlistValue::PlistValue(Array items) : v_(std::make_shared<Array>(std::move(items))) {}
+PlistValue::PlistValue(Dictionary entries) : v_(std::make_shared<Dictionary>(std::move(entries))) {}
 
 const std::string& PlistValue::asString() const {
   const auto* s = std::get_if<std::string>(&v_);
@@ -36,25 +36,25 @@ const PlistValue::Data& PlistValue::asData() const {
 }
 
 const PlistValue::Array& PlistValue::asArray() const {
-  const auto* a = std::get_if<std::shared_ptr<const Array>>(&v_);
+  const auto* a = std::get_if<std::shared_ptr<Array>>(&v_);
   return a ? **a : kEmptyArray;
 }
 
 const PlistValue::Dictionary& PlistValue::asDictionary() const {
-  const auto* d = std::get_if<std::shared_ptr<const Dictionary>>(&v_);
+  const auto* d = std::get_if<std::shared_ptr<Dictionary>>(&v_);
   return d ? **d : kEmptyDictionary;
 }
 
 PlistValue::Array& PlistValue::mutableArray() {
-  auto& p = std::get<std::shared_ptr<const Array>>(v_);
-  if (p.use_count() != 1) p = std::make_shared<const Array>(*p);
-  return const_cast<Array&>(*p);
+  auto& p = std::get<std::shared_ptr<Array>>(v_);
+  if (p.use_count() != 1) p = std::make_shared<Array>(*p);
+  return *p;
 }
 
 PlistValue::Dictionary& PlistValue::mutableDictionary() {
-  auto& p = std::get<std::shared_ptr<const Dictionary>>(v_);
-  if (p.use_count() != 1) p = std::make_shared<const Dictionary>(*p);
-  return const_cast<Dictionary&>(*p);
+  auto& p = std::get<std::shared_ptr<Dictionary>>(v_);
+  if (p.use_count() != 1) p = std::make_shared<Dictionary>(*p);
+  return *p;
 }
 
 PlistValue PlistValue::objectForKey(const std::string& key) const {
@@ -68,7 +68,7 @@ void PlistValue::setObjectForKey(const std::string& key, PlistValue value) {
     removeObjectForKey(key);
     return;
   }
-  if (isNil()) v_ = std::make_shared<const Dictionary>();
+  if (isNil()) v_ = std::make_shared<Dictionary>();
   if (!isDictionary()) return;
   mutableDictionary().insert_or_assign(key, std::move(value));
 }
@@ -85,7 +85,7 @@ PlistValue PlistValue::objectAtIndex(size_t index) const {
 
 void PlistValue::addObject(PlistValue value) {
   if (value.isNil()) return;
-  if (isNil()) v_ = std::make_shared<const Array>();
+  if (isNil()) v_ = std::make_shared<Array>();
   if (!isArray()) return;
   mutableArray().push_back(std::move(value));
 }

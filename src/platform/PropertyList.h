@@ -60,8 +60,8 @@ class PlistValue {
  private:
   // Containers are shared between copies and copied on the first change,
   // so passing dictionaries around by value stays cheap.
-  using Storage = std::variant<std::monostate, std::string, Data, std::shared_ptr<const Array>,
-                               std::shared_ptr<const Dictionary>>;
+  using Storage = std::variant<std::monostate, std::string, Data, std::shared_ptr<Array>,
+                               std::shared_ptr<Dictionary>>;
   Array& mutableArray();
   Dictionary& mutableDictionary();
   Storage v_;

@@ -40,6 +40,9 @@ TEST(HVMeasurementUnit, Converts) {
   EXPECT_DOUBLE_EQ(M(1, M::inch).valueInUnit(M::pixel), 72);
   EXPECT_DOUBLE_EQ(M(1, M::inch).valueInUnit(M::pixel, 300), 300);
   EXPECT_DOUBLE_EQ(M(17.3, M::pixel).valueInUnit(M::pixel, 300), 17.3);
+  // Its own unit is answered as stored, with no arithmetic that could overflow.
+  EXPECT_EQ(M(1e300, M::pixel).valueInUnit(M::pixel, 1e-300), 1e300);
+  EXPECT_EQ(M(1e308, M::point).valueInUnit(M::point), 1e308);
   EXPECT_DOUBLE_EQ(M(1, M::pica).valueInUnit(M::point), 12);
   EXPECT_DOUBLE_EQ(M(1, M::metre).valueInUnit(M::millimetre), 1000);
   EXPECT_DOUBLE_EQ(M(72, M::point).valueInUnit(M::centimetre), 2.54);
