@@ -17,7 +17,7 @@ void exerciseValue(const PlistValue& value) {
   if (value.isDictionary()) {
     if (auto spline = HVConstantSpline::splineFromParameterDictionary(value)) {
       double v[HVConstantSpline::maxDimension] = {};
-      for (double x : {-1.0, 0.0, 0.5, 1.0, 1e300, NAN}) {
+      for (double x : {-1.0, 0.0, 0.5, 1.0, 1e300, std::nan("")}) {
         v[0] = x;
         spline->getVector(v);
       }
