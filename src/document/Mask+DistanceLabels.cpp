@@ -4,6 +4,8 @@
 // weights keep the search exact; the circular buckets hold only the frontier.
 #include "document/Mask.h"
 
+#include "kit/HVMaths.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -20,7 +22,7 @@ struct Move {
 };
 
 // 17 times the move's length, rounded half up.
-int moveWeight(int dx, int dy) { return int(std::floor(17.0 * std::sqrt(double(dx * dx + dy * dy)) + 0.5)); }
+int moveWeight(int dx, int dy) { return int(HVRound(17.0 * std::sqrt(double(dx * dx + dy * dy)))); }
 
 // The moves of the search by accuracy: 4, 8, 16 or 32 of them, none below 0.
 int buildMoves(int accuracy, Move moves[32]) {
@@ -81,8 +83,7 @@ void Mask::createDistanceLabelsWithAccuracy(int accuracy) {
     offsets[i] = moves[i].dy * P + moves[i].dx;
     maxWeight = std::max(maxWeight, moves[i].weight);
   }
-  int B = 2;
-  while (B < maxWeight) B *= 2;
+  const int B = std::max(2, HVHigherPowerOfTwo(maxWeight));
   const int bucketMask = B - 1;
   std::vector<std::vector<int>> buckets(static_cast<size_t>(B));
   for (auto& b : buckets) b.reserve(256);

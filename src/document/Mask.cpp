@@ -1,6 +1,7 @@
 #include "document/Mask.h"
 
 #include "document/MaskSpans.h"
+#include "kit/HVMaths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +19,7 @@ bool Mask::isFullMask() const { return typeid(*this) == typeid(Mask); }
 void Mask::setIntensity(double f) {
   // Outside 0 .. 1 the table would leave the byte range.
   f = std::isnan(f) ? 0.0 : std::clamp(f, 0.0, 1.0);
-  for (int i = 0; i < 256; ++i) transfer_[i] = int(std::floor(i * f + 0.5));
+  for (int i = 0; i < 256; ++i) transfer_[i] = int(HVRound(i * f));
   intensity_ = int(std::floor(255 * f + 0.5));
 }
 

@@ -1,8 +1,11 @@
 #include "document/MutableIntensityMap.h"
 
+#include "kit/HVRandom.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 std::shared_ptr<MutableIntensityMap> MutableIntensityMap::initWithSize(int width, int height) {
@@ -117,6 +120,30 @@ void MutableIntensityMap::compositeMax(const unsigned char* block, int x, int y,
     const unsigned char* src = c.block + int64_t(j) * width;
     unsigned char* dst = row(c.y + j) + c.x;
     for (int i = 0; i < c.width; ++i) dst[i] = std::max(dst[i], src[i]);
+  }
+}
+
+void MutableIntensityMap::compositeMax(const unsigned char* block, int x, int y, int width, int height,
+                                       double airbrushDensity) {
+  Clip c;
+  if (!clip(block, x, y, width, height, c)) return;
+  // Densities outside 0 .. 1 would lower weights or overflow the product.
+  const int D = int(std::clamp(std::isnan(airbrushDensity) ? 0.0 : airbrushDensity, 0.0, 1.0) * 64);
+  uint32_t state;
+  HVInitSeed(&state);
+  for (int j = 0; j < c.height; ++j) {
+    const unsigned char* src = c.block + int64_t(j) * width;
+    unsigned char* dst = row(c.y + j) + c.x;
+    for (int i = 0; i < c.width; ++i) {
+      const int s = src[i];
+      const int m = dst[i];
+      if (s <= m) continue;
+      // Four bytes summed lie near 510 most often: r is small, rarely up to 510.
+      int sum = 0;
+      for (int k = 0; k < 4; ++k) sum += HVRandom(&state) & 0xFF;
+      const int r = std::abs(sum - 510);
+      dst[i] = static_cast<unsigned char>(std::min(s, m + ((r * D * s) >> 16)));
+    }
   }
 }
 
