@@ -86,13 +86,13 @@ TEST(IntensityMap, GetRowPadsOutsideWithZeros) {
 TEST(IntensityMap, SpansMatchPixelByPixel) {
   std::mt19937 rng(7);
   for (int trial = 0; trial < 40; ++trial) {
-    const int w = 1 + int(rng() % 9), h = 1 + int(rng() % 6);
+    const int w = 1 + int(rng() % (trial % 2 ? 9 : 50)), h = 1 + int(rng() % 6);
     const Grid g = maskfixtures::randomGrid(rng, w, h);
     auto map = mapFrom(g);
     for (int k = 0; k < 60; ++k) {
-      const int x = int(rng() % 16) - 5, y = int(rng() % 12) - 3, n = 1 + int(rng() % 14);
-      unsigned char buf[32];
-      std::fill(buf, buf + 32, 0xEE);
+      const int x = int(rng() % 16) - 5, y = int(rng() % 12) - 3, n = 1 + int(rng() % 60);
+      unsigned char buf[64];
+      std::fill(buf, buf + 64, 0xEE);
       map->getRow(buf, x, y, n);
       for (int i = 0; i < n; ++i) ASSERT_EQ(buf[i], at(g, x + i, y)) << "row " << x << "," << y;
       EXPECT_EQ(buf[n], 0xEE);
@@ -100,7 +100,7 @@ TEST(IntensityMap, SpansMatchPixelByPixel) {
       for (int i = 0; i < n; ++i) ASSERT_EQ(buf[i], at(g, x, y + i)) << "col " << x << "," << y;
       EXPECT_EQ(buf[n], 0xEE);
       for (int mode : {0, 1, 2, 3, -1}) {
-        unsigned char before[32];
+        unsigned char before[64];
         for (int i = 0; i < n; ++i) before[i] = buf[i] = static_cast<unsigned char>(rng());
         buf[n] = 0xEE;
         map->mergeRow(buf, x, y, n, mode);

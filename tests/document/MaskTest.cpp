@@ -121,7 +121,7 @@ Model randomModel(std::mt19937& rng, int depth) {
   m.kind = pick == 0 ? Model::Plain : pick < 3 ? Model::Map : Model::Group;
   const int types[] = {0, 0, 1, 2, 4};
   m.type = types[rng() % 5];
-  const double intensities[] = {1.0, 1.0, 0.5, 0.0, 0.3, 1.7};  // 1.7: clamped to 1
+  const double intensities[] = {1.0, 254 / 255.0, 0.5, 0.0, 1 / 255.0, 1.7};  // 1.7: clamped to 1
   m.intensity = rng() % 4 == 0 ? (rng() % 256) / 255.0 : intensities[rng() % 6];
   if (m.kind == Model::Group) {
     const int n = int(rng() % 4);
@@ -130,7 +130,7 @@ Model randomModel(std::mt19937& rng, int depth) {
   }
   m.x = int(rng() % 10) - 3;
   m.y = int(rng() % 8) - 2;
-  m.w = int(rng() % 8);  // 0: an empty mask now and then
+  m.w = rng() % 4 == 0 ? 16 + int(rng() % 40) : int(rng() % 8);  // 0: an empty mask now and then
   m.h = 1 + int(rng() % 6);
   if (m.kind == Model::Map) {
     m.w = std::max(m.w, 1);
@@ -160,14 +160,14 @@ TEST(Mask, SpansMatchPixelByPixel) {
       EXPECT_EQ(mask->maxY(), b.y1) << trial;
     }
     for (int k = 0; k < 30; ++k) {
-      const int x = int(rng() % 20) - 8, y = int(rng() % 14) - 4, n = 1 + int(rng() % 18);
-      unsigned char buf[40];
-      std::fill(buf, buf + 40, 0xEE);
+      const int x = int(rng() % 30) - 10, y = int(rng() % 14) - 4, n = 1 + int(rng() % 70);
+      unsigned char buf[80];
+      std::fill(buf, buf + 80, 0xEE);
       mask->getSpan(buf, x, y, n);
       for (int i = 0; i < n; ++i) ASSERT_EQ(buf[i], model.weight(x + i, y)) << "trial " << trial << " getSpan";
       ASSERT_EQ(buf[n], 0xEE);
 
-      unsigned char before[40];
+      unsigned char before[80];
       for (int i = 0; i < n; ++i) before[i] = buf[i] = static_cast<unsigned char>(rng() % 3 == 0 ? 255 : rng());
       mask->addSpan(buf, x, y, n);
       for (int i = 0; i < n; ++i)
