@@ -4,7 +4,6 @@
 #include "platform/QtImageCodec.h"
 #include "platform/TIFFImageCodec.h"
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QFile>
 #include <QImageReader>
@@ -39,19 +38,17 @@ std::vector<BitmapImageRep> readFile(const std::string& path, bool firstOnly) {
   const QByteArray head = file.peek(8);
   if (TIFFImageCodec::isTIFF(reinterpret_cast<const uint8_t*>(head.constData()), size_t(head.size()))) {
     file.close();
-    return TIFFImageCodec::readFile(path, firstOnly);
+    return TIFFImageCodec::readFile(path, firstOnly);  // memory-mapped by libtiff
   }
-  return QtImageCodec::read(&file, firstOnly);
+  if (file.size() > BitmapImageRep::kMaxBytes) return {};
+  const QByteArray data = file.readAll();
+  return QtImageCodec::read(reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size()), firstOnly);
 }
 
 std::vector<BitmapImageRep> readData(const uint8_t* bytes, size_t length, bool firstOnly) {
   if (!bytes || length == 0) return {};
   if (TIFFImageCodec::isTIFF(bytes, length)) return TIFFImageCodec::readData(bytes, length, firstOnly);
-  const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), qsizetype(length));
-  QBuffer buffer;
-  buffer.setData(data);
-  if (!buffer.open(QIODevice::ReadOnly)) return {};
-  return QtImageCodec::read(&buffer, firstOnly);
+  return QtImageCodec::read(bytes, length, firstOnly);
 }
 
 std::optional<BitmapImageRep> first(std::vector<BitmapImageRep>&& reps) {
@@ -267,11 +264,7 @@ std::vector<BitmapImageRep> BitmapImageRep::imageRepsWithData(const uint8_t* byt
 bool BitmapImageRep::canInitWithData(const uint8_t* bytes, size_t length) {
   if (!bytes || length == 0) return false;
   if (TIFFImageCodec::isTIFF(bytes, length)) return TIFFImageCodec::canRead(bytes, length);
-  const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), qsizetype(length));
-  QBuffer buffer;
-  buffer.setData(data);
-  if (!buffer.open(QIODevice::ReadOnly)) return false;
-  return QtImageCodec::canRead(&buffer);
+  return QtImageCodec::canRead(bytes, length);
 }
 
 std::optional<BitmapImageRep> BitmapImageRep::imageRepWithTIFFData(const uint8_t* bytes, size_t length) {

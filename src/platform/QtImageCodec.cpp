@@ -2,6 +2,8 @@
 
 #include "platform/Color.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
 #include <QImageReader>
 
@@ -165,14 +167,142 @@ std::optional<BitmapImageRep> QtImageCodec::fromImage(const QImage& image) {
   }
 }
 
-bool QtImageCodec::canRead(QIODevice* device) {
-  QImageReader reader(device);
+namespace {
+
+uint32_t le16(const uint8_t* b) { return uint32_t(b[0]) | uint32_t(b[1]) << 8; }
+uint32_t le32(const uint8_t* b) { return le16(b) | le16(b + 2) << 16; }
+uint32_t be32(const uint8_t* b) { return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3]; }
+
+// Chunks up to IEND.
+bool completePNG(const uint8_t* b, size_t n) {
+  size_t at = 8;
+  while (at + 12 <= n) {
+    const uint64_t length = be32(b + at);
+    if (std::memcmp(b + at + 4, "IEND", 4) == 0) return true;
+    at += 12 + length;
+  }
+  return false;
+}
+
+// Blocks up to the trailer.
+bool completeGIF(const uint8_t* b, size_t n) {
+  if (n < 13) return false;
+  size_t at = 13;
+  if (b[10] & 0x80) at += 3u * (2u << (b[10] & 7));
+  auto skipSubBlocks = [&]() {
+    while (at < n && b[at] != 0) at += 1u + b[at];
+    if (at >= n) return false;
+    ++at;
+    return true;
+  };
+  while (at < n) {
+    const uint8_t kind = b[at];
+    if (kind == 0x3B) return true;
+    if (kind == 0x21) {
+      at += 2;
+      if (!skipSubBlocks()) return false;
+    } else if (kind == 0x2C) {
+      if (at + 10 > n) return false;
+      const uint8_t flags = b[at + 9];
+      at += 10;
+      if (flags & 0x80) at += 3u * (2u << (flags & 7));
+      at += 1;  // LZW minimum code size
+      if (!skipSubBlocks()) return false;
+    } else {
+      return false;
+    }
+  }
+  return false;
+}
+
+// An end-of-image marker after the first scan (entropy-coded data never
+// holds FF D9).
+bool completeJPEG(const uint8_t* b, size_t n) {
+  size_t at = 2;
+  while (at + 4 <= n) {  // marker segments up to the first scan
+    if (b[at] != 0xFF) return false;
+    const uint8_t marker = b[at + 1];
+    if (marker == 0xFF) {
+      ++at;
+      continue;
+    }
+    if (marker == 0xD9) return true;
+    const size_t length = size_t(b[at + 2]) << 8 | b[at + 3];
+    at += 2 + length;
+    if (marker == 0xDA) break;
+  }
+  for (; at + 1 < n; ++at)
+    if (b[at] == 0xFF && b[at + 1] == 0xD9) return true;
+  return false;
+}
+
+// The pixel array as long as the header says; run-length data up to its
+// end-of-bitmap code.
+bool completeBMP(const uint8_t* b, size_t n) {
+  if (n < 26) return false;
+  const uint64_t offset = le32(b + 10);
+  const uint32_t header = le32(b + 14);
+  int64_t w, h;
+  uint32_t bpp, compression = 0;
+  if (header == 12) {
+    w = le16(b + 18), h = le16(b + 20), bpp = le16(b + 24);
+  } else {
+    if (n < 34) return false;
+    w = int32_t(le32(b + 18)), h = int32_t(le32(b + 22)), bpp = le16(b + 28), compression = le32(b + 30);
+  }
+  if (w <= 0 || h == 0 || offset > n) return false;
+  if (h < 0) h = -h;
+  if (compression == 1 || compression == 2) {  // RLE8, RLE4
+    size_t at = size_t(offset);
+    while (at + 2 <= n) {
+      const uint8_t count = b[at], value = b[at + 1];
+      at += 2;
+      if (count != 0) continue;
+      if (value == 1) return true;
+      if (value == 2) {
+        at += 2;
+      } else if (value > 2) {
+        const size_t bytes = compression == 1 ? value : (value + 1u) / 2;
+        at += bytes + (bytes & 1);
+      }
+    }
+    return false;
+  }
+  if (compression != 0 && compression != 3 && compression != 6) return true;  // left to Qt
+  const uint64_t row = ((uint64_t(w) * bpp + 31) / 32) * 4;
+  return offset + row * uint64_t(h) <= n;
+}
+
+QByteArray rawBytes(const uint8_t* bytes, size_t length) {
+  return QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), qsizetype(length));
+}
+
+}  // namespace
+
+bool QtImageCodec::isComplete(const uint8_t* b, size_t n) {
+  if (n >= 8 && std::memcmp(b, "\x89PNG\r\n\x1a\n", 8) == 0) return completePNG(b, n);
+  if (n >= 6 && (std::memcmp(b, "GIF87a", 6) == 0 || std::memcmp(b, "GIF89a", 6) == 0)) return completeGIF(b, n);
+  if (n >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return completeJPEG(b, n);
+  if (n >= 2 && b[0] == 'B' && b[1] == 'M') return completeBMP(b, n);
+  return true;
+}
+
+bool QtImageCodec::canRead(const uint8_t* bytes, size_t length) {
+  if (!bytes || length == 0 || !isComplete(bytes, length)) return false;
+  QBuffer buffer;
+  buffer.setData(rawBytes(bytes, length));
+  if (!buffer.open(QIODevice::ReadOnly)) return false;
+  QImageReader reader(&buffer);
   return reader.canRead();
 }
 
-std::vector<BitmapImageRep> QtImageCodec::read(QIODevice* device, bool firstOnly) {
+std::vector<BitmapImageRep> QtImageCodec::read(const uint8_t* bytes, size_t length, bool firstOnly) {
+  if (!bytes || length == 0 || !isComplete(bytes, length)) return {};
   try {
-    QImageReader reader(device);
+    QBuffer buffer;
+    buffer.setData(rawBytes(bytes, length));
+    if (!buffer.open(QIODevice::ReadOnly)) return {};
+    QImageReader reader(&buffer);
     reader.setAllocationLimit(int(BitmapImageRep::kMaxBytes >> 20));
     if (!reader.canRead()) return {};
     const QSize announced = reader.size();

@@ -3,17 +3,23 @@
 // BitmapImageRep, each in the nearest layout of ours.
 #include "platform/BitmapImageRep.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
-class QIODevice;
 class QImage;
 
 class QtImageCodec {
  public:
-  // Every image the device holds (every frame of an animation), or only the
-  // first; empty when Qt cannot read it or it is too large.
-  static std::vector<BitmapImageRep> read(QIODevice* device, bool firstOnly);
-  static bool canRead(QIODevice* device);
+  // Every image the data holds (every frame of an animation), or only the
+  // first; empty when Qt cannot read it, it is too large, or it is cut short.
+  static std::vector<BitmapImageRep> read(const uint8_t* bytes, size_t length, bool firstOnly);
+  static bool canRead(const uint8_t* bytes, size_t length);
   static std::optional<BitmapImageRep> fromImage(const QImage& image);
+
+  // Qt's readers fill what is missing from a truncated BMP, GIF or JPEG and
+  // call it a success; these formats are checked for their end first.
+  // Other data answers true.
+  static bool isComplete(const uint8_t* bytes, size_t length);
 };

@@ -9,7 +9,9 @@
 // a subclass (OBitmap) when asked, `HVBitmap::imageRepWithContentsOfFile<OBitmap>(path)`.
 // A subclass is constructible from (BitmapImageRep&&, reference) - inheriting
 // HVBitmap's constructors does it - and overrides bitmapOfSameClass so that
-// copies and compacted copies keep its class.
+// copies and compacted copies keep its class. The template argument is not
+// deduced from the class named: `OBitmap::imageRepWithContentsOfFile(path)`
+// still makes an HVBitmap unless OBitmap declares its own one-line wrappers.
 #include "platform/BitmapImageRep.h"
 
 #include <array>

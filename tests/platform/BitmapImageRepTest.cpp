@@ -699,6 +699,32 @@ TEST(BitmapImageRepDamage, TruncatedTIFFAnswersNothing) {
   }
 }
 
+TEST(BitmapImageRepDamage, TruncatedQtTypesAnswerNothing) {
+  QImage image(40, 30, QImage::Format_RGB32), mono(41, 9, QImage::Format_Mono);
+  mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) image.setPixel(x, y, qRgb(x * 6, y * 8, x * y % 256));
+  mono.fill(1);
+  std::vector<uint8_t> palette(768);
+  for (int i = 0; i < 768; ++i) palette[size_t(i)] = uint8_t(i * 3);
+  giffixture::Frame frame{40, 30, {}};
+  for (int i = 0; i < 1200; ++i) frame.indices.push_back(uint8_t(i % 256));
+  const std::vector<std::pair<const char*, std::vector<uint8_t>>> files = {
+      {"png", encodeWithQt(image, "png")}, {"bmp", encodeWithQt(image, "bmp")},
+      {"bmp mono", encodeWithQt(mono, "bmp")}, {"jpeg", encodeWithQt(image, "jpeg")},
+      {"ppm", encodeWithQt(image, "ppm")}, {"gif", giffixture::write(palette, {frame, frame})},
+  };
+  for (const auto& [name, whole] : files) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(fromData(whole));
+    for (size_t cut = 0; cut < whole.size(); cut += (cut < 64 ? 1 : 7)) {
+      std::vector<uint8_t> part(whole.begin(), whole.begin() + long(cut));
+      EXPECT_FALSE(fromData(part)) << "cut at " << cut;
+      EXPECT_TRUE(BitmapImageRep::imageRepsWithData(part.data(), part.size()).empty()) << "cut at " << cut;
+    }
+  }
+}
+
 TEST(BitmapImageRepDamage, HeadersClaimingHugeImagesAnswerNothing) {
   ASSERT_TRUE(fromData(claimedTiff(1, 1)));  // the hand-made file itself is sound
   for (uint32_t side : {100000u, 20000u, 65535u}) EXPECT_FALSE(fromData(claimedTiff(side, side))) << side;
