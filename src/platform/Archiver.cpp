@@ -167,7 +167,8 @@ void Archiver::encodeObject(const std::shared_ptr<const Archivable>& object) {
     return;
   }
   std::string name;
-  const std::type_index type(typeid(*object));
+  const Archivable& dynamic = *object;
+  const std::type_index type(typeid(dynamic));
   {
     auto& c = archivableClasses();
     std::lock_guard<std::mutex> guard(c.lock);
