@@ -1,0 +1,31 @@
+#pragma once
+// Small tools: the system version, whether a file reads as an image, and
+// bytes to hexadecimal text and back.
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The kernel's version (uname release) as a three-digit number: 5.0 gives 500.
+int NSVersion();
+// The decoding NSVersion applies: the first three decimal digits from the
+// first digit on, other characters between them skipped, ended early by
+// white space; padded with zeros ("4.2.1" 421, "12" 120, no digits 0).
+int HVVersionFromText(std::string_view text);
+
+// YES when the path's extension is one of the image file types (exact
+// comparison).
+bool isFilterableToImage(const std::string& path);
+// The image file types it compares with: by default those the platform's
+// readers take (TIFF, every Qt image reader, EPS); the application replaces
+// them once more image classes are registered.
+std::vector<std::string> HVImageFileTypes();
+void HVSetImageFileTypes(std::vector<std::string> types);
+
+// Two lower-case hexadecimal digits per byte, high nibble first, then a NUL:
+// `out` holds 2 × count + 1 characters.
+void hexdump(const unsigned char* bytes, int count, char* out);
+// Reads the NUL-terminated text in pairs of digits (0-9, a-f), one byte per
+// pair, first digit the high nibble; a lone last digit is ignored and any
+// other character ends the text. `out` holds strlen(text) / 2 bytes.
+// Answers the number of bytes written.
+int unhexdump(const char* text, unsigned char* out);

@@ -1,0 +1,15 @@
+#pragma once
+// The path operations of the platform's strings that the kit needs.
+#include <string>
+
+// "~" and "~/..." become the home folder ($HOME, else the account's), and
+// "~name/..." that user's home; anything else, or an unknown user, is
+// answered unchanged.
+std::string stringByExpandingTildeInPath(const std::string& path);
+
+// The text after the last point of the last component ("" when there is
+// none; a leading point, as in ".profile", starts no extension).
+std::string pathExtension(const std::string& path);
+
+// The path followed by "/" and the name (no doubled separator).
+std::string stringByAppendingPathComponent(const std::string& path, const std::string& name);
