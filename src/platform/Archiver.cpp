@@ -204,7 +204,11 @@ void Archiver::encodeConditionalObject(const std::shared_ptr<const Archivable>& 
 
 std::vector<uint8_t> Archiver::archivedData() const {
   if (failed_) return {};
-  std::vector<uint8_t> out(std::begin(kMagic), std::end(kMagic));
+  std::vector<uint8_t> out;
+  size_t tableSize = 16;
+  for (const auto& c : classes_) tableSize += c.first.size() + 14;
+  out.reserve(sizeof kMagic + 4 + tableSize + body_.size());
+  out.insert(out.end(), std::begin(kMagic), std::end(kMagic));
   appendLE(out, kFormatVersion);
   appendVarint(out, classes_.size());
   for (const auto& [name, version] : classes_) {

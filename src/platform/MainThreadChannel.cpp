@@ -1,0 +1,101 @@
+#include "platform/MainThreadChannel.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QObject>
+#include <QThread>
+#include <QtGlobal>
+
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+
+namespace {
+
+// What a waiting worker waits for.
+struct Completion {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool finished = false;
+  bool ran = false;
+  std::exception_ptr error;
+
+  void finish(bool didRun) {
+    std::lock_guard<std::mutex> guard(lock);
+    if (finished) return;
+    finished = true;
+    ran = didRun;
+    changed.notify_all();
+  }
+};
+
+// Travels with the queued call. When the event is dropped unrun (its receiver
+// or the application is destroyed), the last copy going away releases the waiter.
+struct Release {
+  explicit Release(std::shared_ptr<Completion> c) : completion(std::move(c)) {}
+  Release(const Release&) = delete;
+  Release& operator=(const Release&) = delete;
+  std::shared_ptr<Completion> completion;
+  ~Release() {
+    if (completion) completion->finish(false);
+  }
+};
+
+}  // namespace
+
+MainThreadChannel::MainThreadChannel() : receiver_(std::make_unique<QObject>()) {
+  if (QCoreApplication* app = QCoreApplication::instance()) receiver_->moveToThread(app->thread());
+}
+
+MainThreadChannel::~MainThreadChannel() = default;
+
+MainThreadChannel& MainThreadChannel::shared() {
+  static MainThreadChannel channel;
+  return channel;
+}
+
+bool MainThreadChannel::isMainThread() {
+  const QCoreApplication* app = QCoreApplication::instance();
+  return app && QThread::currentThread() == app->thread();
+}
+
+void MainThreadChannel::perform(std::function<void()> call) {
+  if (!call) return;
+  if (isMainThread()) return call();
+  if (!QCoreApplication::instance()) {
+    qWarning("MainThreadChannel: no application object, call dropped");
+    return;
+  }
+  QMetaObject::invokeMethod(receiver_.get(), std::move(call), Qt::QueuedConnection);
+}
+
+bool MainThreadChannel::performAndWait(std::function<void()> call) {
+  if (!call) return true;
+  if (isMainThread()) {
+    call();
+    return true;
+  }
+  if (!QCoreApplication::instance()) {
+    qWarning("MainThreadChannel: no application object, call dropped");
+    return false;
+  }
+  auto completion = std::make_shared<Completion>();
+  {
+    auto release = std::make_shared<Release>(completion);
+    QMetaObject::invokeMethod(
+        receiver_.get(),
+        [call = std::move(call), release] {
+          try {
+            call();
+          } catch (...) {
+            release->completion->error = std::current_exception();
+          }
+          release->completion->finish(true);
+        },
+        Qt::QueuedConnection);
+  }
+  std::unique_lock<std::mutex> guard(completion->lock);
+  completion->changed.wait(guard, [&] { return completion->finished; });
+  if (completion->error) std::rethrow_exception(completion->error);
+  return completion->ran;
+}
