@@ -9,16 +9,12 @@
 #include <QStringList>
 #include <QUrl>
 
-#include <charconv>
-#include <chrono>
 #include <functional>
 #include <map>
 #include <mutex>
-#include <random>
 #include <set>
 #include <unordered_map>
 
-#include <unistd.h>
 
 void PasteboardOwner::pasteboardChangedOwner(Pasteboard&) {}
 
