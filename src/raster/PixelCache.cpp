@@ -91,12 +91,12 @@ void PixelCache::cleanupCache() {
 }
 
 template <>
-RGBAPixel* PixelCache::slots<RGBAPixel>() {
+RGBAPixel* PixelCache::slotPixels<RGBAPixel>() {
   return rgba_.data();
 }
 
 template <>
-CMYKAPixel* PixelCache::slots<CMYKAPixel>() {
+CMYKAPixel* PixelCache::slotPixels<CMYKAPixel>() {
   return cmyka_.data();
 }
 
@@ -163,7 +163,7 @@ void PixelCache::read(Pixel* pixels, int x, int y, int count) {
 template <class Pixel>
 void PixelCache::readInside(Pixel* pixels, int x, int y, int count) {
   const int s = slotOf(y);
-  Pixel* slot = slots<Pixel>() + static_cast<size_t>(s) * static_cast<size_t>(pixelsWide_);
+  Pixel* slot = slotPixels<Pixel>() + static_cast<size_t>(s) * static_cast<size_t>(pixelsWide_);
   const int last = x + count - 1;
   if (row_[s] != y) {
     row_[s] = y;

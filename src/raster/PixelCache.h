@@ -62,7 +62,7 @@ class PixelCache : public PixelSource {
   template <class Pixel>
   void readInside(Pixel* pixels, int x, int y, int count);
   template <class Pixel>
-  Pixel* slots();
+  Pixel* slotPixels();
   int slotOf(int y) const { return slotMask_ >= 0 ? (y & slotMask_) : y % cacheHeight_; }
 
   std::shared_ptr<PixelSource> source_;

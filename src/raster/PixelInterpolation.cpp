@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <type_traits>
+
+#include "raster/PixelInterpolationFast.h"
 
 namespace {
 
@@ -14,6 +17,8 @@ constexpr double kFarthest = 1e9;
 // A run needing more columns than this is resampled piece by piece, so
 // the work buffers stay bounded whatever the gap.
 constexpr int kMostColumns = 1 << 16;
+// Rows summed into the columns together.
+constexpr int kRowGroup = 16;
 
 // The layout of one pixel kind: colour channels first, alpha last.
 template <class Pixel>
@@ -24,9 +29,22 @@ const uint8_t* bytes(const Pixel* p) {
   return reinterpret_cast<const uint8_t*>(p);
 }
 
-// Phase of a position's fraction: the distance from pos up to cell, in
-// 256ths. cell − pos can round to 1 for a pos just above an integer.
-int phaseOf(double cell, double pos) { return std::clamp(static_cast<int>(std::floor((cell - pos) * 256.0)), 0, 255); }
+// The first pixel at or after a position, ceil(pos), and the phase of the
+// distance up to it, floor((ceil(pos) − pos) · 256), both through the one
+// integer ceil(pos · 256) (exact: the product is a power of two away): no
+// rounding can make the phase 256, and no floating-point ceil is needed.
+struct Cell {
+  int cell;
+  int phase;
+};
+
+Cell cellOf(double pos) {
+  const double q = pos * 256.0;
+  int64_t c = static_cast<int64_t>(q);  // |q| < 2^39: usable positions only
+  if (static_cast<double>(c) < q) ++c;
+  const int64_t cell = (c + 255) >> 8;  // ceil(c / 256), also below zero
+  return {static_cast<int>(cell), static_cast<int>(cell * 256 - c)};
+}
 
 bool usable(double v) { return std::isfinite(v) && std::fabs(v) <= kFarthest; }
 
@@ -98,16 +116,9 @@ Pixel* PixelInterpolation::work(int pixels) {
   return reinterpret_cast<Pixel*>(buffer_.data());
 }
 
-template <>
-int32_t* PixelInterpolation::sums<int32_t>(size_t n) {
-  if (sum32_.size() < n) sum32_.resize(n);
-  return sum32_.data();
-}
-
-template <>
-int64_t* PixelInterpolation::sums<int64_t>(size_t n) {
-  if (sum64_.size() < n) sum64_.resize(n);
-  return sum64_.data();
+int32_t* PixelInterpolation::sums(size_t n) {
+  if (sum_.size() < n) sum_.resize(n);
+  return sum_.data();
 }
 
 namespace {
@@ -128,9 +139,8 @@ void PixelInterpolation::pixelAt(Pixel* pixel, double x, double y) {
   }
   const int hs = horizontal_.support, vs = vertical_.support;
   const double fx = x - hs / 512.0, fy = y - vs / 512.0;
-  const double cx = std::ceil(fx), cy = std::ceil(fy);
-  const int x0 = static_cast<int>(cx), y0 = static_cast<int>(cy);
-  const int ph = phaseOf(cx, fx), pv = phaseOf(cy, fy);
+  const auto [x0, ph] = cellOf(fx);
+  const auto [y0, pv] = cellOf(fy);
   const int nh = horizontal_.tapsOf(ph), nv = vertical_.tapsOf(pv);
   const int32_t* hw = horizontal_.phase(ph);
   const int32_t* vw = vertical_.phase(pv);
@@ -181,71 +191,114 @@ void PixelInterpolation::run(Pixel* pixels, double x, double y, double gap, int 
   int piece = count;
   if (reach * count > kMostColumns - margin)
     piece = std::max(1, static_cast<int>((kMostColumns - margin) / std::max(reach, 1.0)));
-  const bool narrow = narrowSums();
-  for (int i = 0; i < count; i += piece) {
-    const int n = std::min(piece, count - i);
-    if (narrow)
-      runPiece<Pixel, int32_t>(pixels + i, x + i * gap, y, gap, n);
-    else
-      runPiece<Pixel, int64_t>(pixels + i, x + i * gap, y, gap, n);
+  if (!narrowSums()) {
+    // Kernels of this class never get here; sums that might not fit 32
+    // bits are taken pixel by pixel, in 64.
+    for (int i = 0; i < count; ++i) pixelAt(pixels + i, x + i * gap, y);
+    return;
   }
+  for (int i = 0; i < count; i += piece) runPiece(pixels + i, x + i * gap, y, gap, std::min(piece, count - i));
 }
 
 // Vertically first: every column the run needs is filtered once, then each
 // output pixel takes its horizontal taps from those columns.
-template <class Pixel, class Acc>
+template <class Pixel>
 void PixelInterpolation::runPiece(Pixel* pixels, double x, double y, double gap, int count) {
   constexpr int nc = kColours<Pixel>;
   constexpr int stride = nc + 1;
+  using Acc = int32_t;
+  constexpr bool kFastKind = std::is_same_v<Pixel, RGBAPixel>;
+  const bool fast = kFastKind && interpolationfast::available();
   const int hs = horizontal_.support, vs = vertical_.support;
   const double fx = x - hs / 512.0, fy = y - vs / 512.0;
   const double lastFx = fx + (count - 1) * gap;
-  const double cy = std::ceil(fy);
-  const int y0 = static_cast<int>(cy), pv = phaseOf(cy, fy);
-  const int x0 = static_cast<int>(std::ceil(std::min(fx, lastFx)));
-  const int m = static_cast<int>(std::ceil(std::max(fx, lastFx))) + (hs >> 8) - x0 + 1;
+  const auto [y0, pv] = cellOf(fy);
+  const int x0 = cellOf(std::min(fx, lastFx)).cell;
+  const int m = cellOf(std::max(fx, lastFx)).cell + (hs >> 8) - x0 + 1;
 
-  Pixel* row = work<Pixel>(m);
-  Acc* col = sums<Acc>(static_cast<size_t>(m) * stride);
+  Acc* col = sums(static_cast<size_t>(m) * stride);
   std::fill(col, col + static_cast<size_t>(m) * stride, Acc{0});
 
+  // Rows are read a group at a time and summed into the columns together.
+  Pixel* buffer = work<Pixel>(kRowGroup * m);
+  const Pixel* rows[kRowGroup];
+  int32_t weights[kRowGroup];
+  int n = 0;
+  auto addRows = [&] {
+    if constexpr (kFastKind) {
+      if (fast) {
+        interpolationfast::accumulateColumns(rows, weights, n, m, col);
+        n = 0;
+        return;
+      }
+    }
+    for (int j = 0; j < m; ++j) {
+      Acc* a = col + static_cast<size_t>(j) * stride;
+      for (int k = 0; k < n; ++k) {
+        const uint8_t* p = bytes(rows[k] + j);
+        const Acc w = Acc{weights[k]} * p[nc];
+        for (int c = 0; c < nc; ++c) a[c] += p[c] * w;
+        a[nc] += w;
+      }
+    }
+    n = 0;
+  };
   const int nv = vertical_.tapsOf(pv);
   const int32_t* vw = vertical_.phase(pv);
   for (int k = 0; k < nv; ++k) {
-    const Acc wk = vw[k];
-    if (wk == 0) continue;
+    if (vw[k] == 0) continue;  // the row would add nothing
+    Pixel* row = buffer + static_cast<size_t>(n) * static_cast<size_t>(m);
     readRow(*this, row, x0, y0 + k, m);
-    for (int j = 0; j < m; ++j) {
-      const uint8_t* p = bytes(row + j);
-      Acc* a = col + static_cast<size_t>(j) * stride;
-      const Acc w = wk * p[nc];
-      for (int c = 0; c < nc; ++c) a[c] += p[c] * w;
-      a[nc] += w;
-    }
+    rows[n] = row;
+    weights[n] = vw[k];
+    if (++n == kRowGroup) addRows();
   }
+  if (n > 0) addRows();
+
   // Each column as its alpha-normalised colour times its alpha weight, so
   // the horizontal pass is one multiply-add per tap and channel.
-  for (int j = 0; j < m; ++j) {
-    Acc* a = col + static_cast<size_t>(j) * stride;
-    const Acc w = a[nc];
-    if (w > 0) {
-      const Acc w12 = w >> 12;
-      for (int c = 0; c < nc; ++c) a[c] = (a[c] / w) * w12;
-      a[nc] = w12;
-    } else {
-      for (int c = 0; c <= nc; ++c) a[c] = 0;
+  if constexpr (kFastKind) {
+    if (fast) interpolationfast::normaliseColumns(col, m);
+  }
+  if (!fast) {
+    for (int j = 0; j < m; ++j) {
+      Acc* a = col + static_cast<size_t>(j) * stride;
+      const Acc w = a[nc];
+      if (w > 0) {
+        const Acc w12 = w >> 12;
+        for (int c = 0; c < nc; ++c) a[c] = (a[c] / w) * w12;
+        a[nc] = w12;
+      } else {
+        for (int c = 0; c <= nc; ++c) a[c] = 0;
+      }
     }
   }
 
+  // Where each output pixel's taps begin, and their phase.
+  if (first_.size() < static_cast<size_t>(count)) {
+    first_.resize(static_cast<size_t>(count));
+    phase_.resize(static_cast<size_t>(count));
+  }
   for (int i = 0; i < count; ++i) {
-    const double fxi = fx + i * gap;
-    const double cx = std::ceil(fxi);
-    const int ph = phaseOf(cx, fxi);
-    const int32_t* hw = horizontal_.phase(ph);
-    const int nh = horizontal_.tapsOf(ph);
-    const Acc* a = col + static_cast<size_t>(static_cast<int>(cx) - x0) * stride;
+    const Cell c = cellOf(fx + i * gap);
+    first_[static_cast<size_t>(i)] = c.cell - x0;
+    phase_[static_cast<size_t>(i)] = c.phase;
+  }
+  // Every phase runs over all taps of the table: those past the support
+  // weigh 0, and their columns lie within m.
+  const int taps = horizontal_.taps;
+  if constexpr (kFastKind) {
+    if (fast) {
+      interpolationfast::filterRow(col, horizontal_.byPhase.data(), taps, first_.data(), phase_.data(), count,
+                                   pixels);
+      return;
+    }
+  }
+  for (int i = 0; i < count; ++i) {
+    const int32_t* hw = horizontal_.phase(phase_[static_cast<size_t>(i)]);
+    const Acc* a = col + static_cast<size_t>(first_[static_cast<size_t>(i)]) * stride;
     Acc t[stride] = {};
-    for (int j = 0; j < nh; ++j, a += stride)
+    for (int j = 0; j < taps; ++j, a += stride)
       for (int c = 0; c < stride; ++c) t[c] += hw[j] * a[c];
     store(pixels + i, t);
   }

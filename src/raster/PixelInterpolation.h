@@ -55,18 +55,18 @@ class PixelInterpolation : public PixelCache {
   void pixelAt(Pixel* pixel, double x, double y);
   template <class Pixel>
   void run(Pixel* pixels, double x, double y, double gap, int count);
-  template <class Pixel, class Acc>
+  template <class Pixel>
   void runPiece(Pixel* pixels, double x, double y, double gap, int count);
   template <class Pixel>
   Pixel* work(int pixels);
-  template <class Acc>
-  Acc* sums(size_t n);
+  int32_t* sums(size_t n);
   // Whether the run's column sums fit 32 bits for the current kernels.
   bool narrowSums() const;
 
   Axis horizontal_;
   Axis vertical_;
   std::vector<uint8_t> buffer_;  // work row, 5 bytes a pixel
-  std::vector<int32_t> sum32_;   // column sums, 5 a column
-  std::vector<int64_t> sum64_;
+  std::vector<int32_t> sum_;     // column sums, 5 a column
+  std::vector<int> first_;  // per output pixel of a run: its first column
+  std::vector<int> phase_;  // and its horizontal phase
 };

@@ -179,6 +179,42 @@ TEST(PixelInterpolation, MatchesThePointwiseReference) {
   }
 }
 
+// RGBA runs take the processor's vector path where it has one, CMYKA runs
+// never do: with C, M, Y = R, G, B and the same alpha the two must agree to
+// the last bit, every alpha (0 and 1 included), odd counts and widths too.
+TEST(PixelInterpolation, RGBAAndCMYKARunsAgree) {
+  constexpr int kW = 23, kH = 9;
+  std::mt19937 rng(6);
+  auto rgba = StraightImage::random(kW, kH, false, rng);
+  auto cmyk = std::make_shared<StraightImage>(kW, kH, true);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const uint8_t* p = rgba->at(x, y);
+      uint8_t* q = cmyk->at(x, y);
+      q[0] = p[0], q[1] = p[1], q[2] = p[2], q[3] = static_cast<uint8_t>(rng()), q[4] = p[3];
+    }
+  const double scales[] = {1.0, 0.5, 0.37};
+  const double gaps[] = {1.0, 2.0, 2.7, 0.33, -1.0, -3.1};
+  std::uniform_real_distribution<double> pos(-4, kW + 4);
+  for (int mode : kModes)
+    for (double scale : scales)
+      for (int wrap : {0, 1, 2}) {
+        auto a = interpolation(rgba, mode, scale, scale, wrap);
+        auto b = interpolation(cmyk, mode, scale, scale, wrap);
+        for (double gap : gaps)
+          for (int count : {1, 2, 7, 40}) {
+            const double x = pos(rng), y = pos(rng) * kH / kW;
+            const std::vector<uint8_t> ra = run(*a, false, x, y, gap, count), rb = run(*b, true, x, y, gap, count);
+            for (int i = 0; i < count; ++i) {
+              const std::vector<uint8_t> pa = nth(ra, false, i), pb = nth(rb, true, i);
+              ASSERT_EQ(pa, (std::vector<uint8_t>{pb[0], pb[1], pb[2], pb[4]}))
+                  << "mode " << mode << " scale " << scale << " wrap " << wrap << " gap " << gap << " count "
+                  << count << " from (" << x << ", " << y << "), pixel " << i;
+            }
+          }
+      }
+}
+
 // At scale 1, pixel (n, m) sits at (n, m): every filter but the gauss, which
 // smooths by design, answers the source there exactly; a transparent
 // pixel's colour does not survive.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -32,6 +33,8 @@ TEST(ResamplingKernel, SupportFollowsModeAndScale) {
     EXPECT_EQ(ResamplingKernel(c.scale, c.mode).support(), c.support) << "mode " << c.mode << " scale " << c.scale;
 }
 
+// The sums of |weight| stay far below what the interpolation's 32-bit
+// column sums allow (about 11,600 on both axes).
 TEST(ResamplingKernel, EveryPhaseOfEveryKernelSumsTo4096) {
   const double scales[] = {1.0, 0.999, 0.75, 0.5, 1.0 / 3, 0.3, 0.1, 0.017, 1e-9};
   for (int mode : kModes)
@@ -39,9 +42,13 @@ TEST(ResamplingKernel, EveryPhaseOfEveryKernelSumsTo4096) {
       const ResamplingKernel k(scale, mode);
       const std::vector<int> w = weights(k);
       for (int p = 0; p < 256; ++p) {
-        long sum = 0;
-        for (int i = p; i < k.support(); i += 256) sum += w[static_cast<size_t>(i)];
+        long sum = 0, absolute = 0;
+        for (int i = p; i < k.support(); i += 256) {
+          sum += w[static_cast<size_t>(i)];
+          absolute += std::abs(w[static_cast<size_t>(i)]);
+        }
         ASSERT_EQ(sum, 4096) << "mode " << mode << " scale " << scale << " phase " << p;
+        ASSERT_LE(absolute, 8192) << "mode " << mode << " scale " << scale << " phase " << p;
       }
     }
 }
