@@ -16,7 +16,7 @@ int BrushShape::pixelsFor(double v) {
 }
 
 BrushShape::Footprint BrushShape::footprintFor(double dpi) const {
-  const double scale = dpi > 0 ? dpi / 72.0 : 0.0;
+  const double scale = std::isfinite(dpi) && dpi > 0 ? dpi / 72.0 : 0.0;
   return {std::max(1, pixelsFor(scale * width_)), std::max(1, pixelsFor(scale * height_)), scale};
 }
 

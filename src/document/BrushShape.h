@@ -58,7 +58,7 @@ class BrushShape {
     double scale;  // pixels per point
   };
   // max(1, round(scale × side)) each way, at most kMaxFootprintSide; a
-  // resolution that is not positive has scale 0, hence 1 × 1.
+  // resolution that is not positive and finite has scale 0, hence 1 × 1.
   Footprint footprintFor(double dpi) const;
   // round(v) as a pixel count: 0 for anything below 1 or not a number, at
   // most kMaxFootprintSide.
