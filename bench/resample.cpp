@@ -7,7 +7,6 @@
 // are wall-clock; peer_cpu_s is the child's own processor time (user and
 // system), which stays at the wall time when it really ran on one thread.
 #include <benchmark/benchmark.h>
-
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -39,8 +38,8 @@ constexpr int kHalf = kSide / 2;
 // and a band of partial transparency.
 std::shared_ptr<OBitmap> sourceBitmap() {
   static std::shared_ptr<OBitmap> b = [] {
-    auto bm = HVBitmap::initWithBitmapDataPlanes<OBitmap>(nullptr, kSide, kSide, 8, 4, true, false,
-                                                          NSDeviceRGBColorSpace);
+    auto bm =
+        HVBitmap::initWithBitmapDataPlanes<OBitmap>(nullptr, kSide, kSide, 8, 4, true, false, NSDeviceRGBColorSpace);
     std::vector<RGBAPixel> row(kSide);
     uint32_t noise = 12345;
     for (int y = 0; y < kSide; ++y) {
@@ -176,8 +175,8 @@ int runChild(const std::vector<std::string>& args, const std::vector<std::string
   int status = 0;
   rusage usage{};
   if (wait4(pid, &status, 0, &usage) != pid) return -1;
-  *cpuSeconds += usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
-                 usage.ru_stime.tv_usec / 1e6;
+  *cpuSeconds +=
+      usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

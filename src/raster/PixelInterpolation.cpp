@@ -289,8 +289,7 @@ void PixelInterpolation::runPiece(Pixel* pixels, double x, double y, double gap,
   const int taps = horizontal_.taps;
   if constexpr (kFastKind) {
     if (fast) {
-      interpolationfast::filterRow(col, horizontal_.byPhase.data(), taps, first_.data(), phase_.data(), count,
-                                   pixels);
+      interpolationfast::filterRow(col, horizontal_.byPhase.data(), taps, first_.data(), phase_.data(), count, pixels);
       return;
     }
   }

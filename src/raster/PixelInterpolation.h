@@ -60,13 +60,13 @@ class PixelInterpolation : public PixelCache {
   template <class Pixel>
   Pixel* work(int pixels);
   int32_t* sums(size_t n);
-  // Whether the run's column sums fit 32 bits for the current kernels.
+  // Whether a run's column and output sums fit 32 bits for these kernels.
   bool narrowSums() const;
 
   Axis horizontal_;
   Axis vertical_;
-  std::vector<uint8_t> buffer_;  // work row, 5 bytes a pixel
-  std::vector<int32_t> sum_;     // column sums, 5 a column
-  std::vector<int> first_;  // per output pixel of a run: its first column
-  std::vector<int> phase_;  // and its horizontal phase
+  std::vector<uint8_t> buffer_;  // work rows, 5 bytes a pixel; grows only
+  std::vector<int32_t> sum_;     // column sums, 5 a column; grows only
+  std::vector<int> first_;       // per output pixel of a run: its first column
+  std::vector<int> phase_;       // and its horizontal phase
 };

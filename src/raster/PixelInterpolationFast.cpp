@@ -120,14 +120,14 @@ OV_AVX2 void filterRow(const int32_t* columns, const int32_t* weights, int taps,
     __m256i t = _mm256_setzero_si256();
     if (w0 == w1) {
       for (int j = 0; j < taps; ++j) {
-        const __m256i col = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(c0 + j)),
-                                                    _mm_loadu_si128(c1 + j), 1);
+        const __m256i col =
+            _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(c0 + j)), _mm_loadu_si128(c1 + j), 1);
         t = _mm256_add_epi32(t, _mm256_mullo_epi32(col, _mm256_set1_epi32(w0[j])));
       }
     } else {
       for (int j = 0; j < taps; ++j) {
-        const __m256i col = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(c0 + j)),
-                                                    _mm_loadu_si128(c1 + j), 1);
+        const __m256i col =
+            _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(c0 + j)), _mm_loadu_si128(c1 + j), 1);
         const __m256i w = _mm256_inserti128_si256(_mm256_set1_epi32(w0[j]), _mm_set1_epi32(w1[j]), 1);
         t = _mm256_add_epi32(t, _mm256_mullo_epi32(col, w));
       }

@@ -23,7 +23,7 @@ void normaliseColumns(int32_t* sums, int m);
 // Output pixel i: T = Σ_{j < taps} weights[phase[i] · taps + j] · column
 // first[i] + j; colours T / T_W and alpha T_W >> 12 when T_W > 0, else the
 // sums themselves; each clamped to 0 … 255.
-void filterRow(const int32_t* columns, const int32_t* weights, int taps, const int* first, const int* phase,
-               int count, RGBAPixel* out);
+void filterRow(const int32_t* columns, const int32_t* weights, int taps, const int* first, const int* phase, int count,
+               RGBAPixel* out);
 
 }  // namespace interpolationfast

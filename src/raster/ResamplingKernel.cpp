@@ -20,13 +20,20 @@ struct Filter {
 
 Filter filterFor(int mode) {
   switch (mode) {
-    case ResamplingKernel::kTent: return {ResamplingKernel::tent, 2};
-    case ResamplingKernel::kGauss: return {ResamplingKernel::gauss, 3};
-    case ResamplingKernel::kCubic: return {ResamplingKernel::cubic, 4};
-    case ResamplingKernel::kCatmullRom: return {ResamplingKernel::catmullrom, 4};
-    case ResamplingKernel::kLanczos2: return {ResamplingKernel::lanczos2, 4};
-    case ResamplingKernel::kLanczos3: return {ResamplingKernel::lanczos3, 6};
-    default: return {ResamplingKernel::box, 1};
+    case ResamplingKernel::kTent:
+      return {ResamplingKernel::tent, 2};
+    case ResamplingKernel::kGauss:
+      return {ResamplingKernel::gauss, 3};
+    case ResamplingKernel::kCubic:
+      return {ResamplingKernel::cubic, 4};
+    case ResamplingKernel::kCatmullRom:
+      return {ResamplingKernel::catmullrom, 4};
+    case ResamplingKernel::kLanczos2:
+      return {ResamplingKernel::lanczos2, 4};
+    case ResamplingKernel::kLanczos3:
+      return {ResamplingKernel::lanczos3, 6};
+    default:
+      return {ResamplingKernel::box, 1};
   }
 }
 

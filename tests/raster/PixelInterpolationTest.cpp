@@ -22,13 +22,20 @@ constexpr int kInterpolating[] = {0, 1, 3, 4, 5, 6};  // all but the gauss
 
 double (*filter(int mode))(double) {
   switch (mode) {
-    case 1: return ResamplingKernel::tent;
-    case 2: return ResamplingKernel::gauss;
-    case 3: return ResamplingKernel::cubic;
-    case 4: return ResamplingKernel::catmullrom;
-    case 5: return ResamplingKernel::lanczos2;
-    case 6: return ResamplingKernel::lanczos3;
-    default: return ResamplingKernel::box;
+    case 1:
+      return ResamplingKernel::tent;
+    case 2:
+      return ResamplingKernel::gauss;
+    case 3:
+      return ResamplingKernel::cubic;
+    case 4:
+      return ResamplingKernel::catmullrom;
+    case 5:
+      return ResamplingKernel::lanczos2;
+    case 6:
+      return ResamplingKernel::lanczos3;
+    default:
+      return ResamplingKernel::box;
   }
 }
 
@@ -37,8 +44,8 @@ int baseWidth(int mode) {
   return widths[mode];
 }
 
-std::shared_ptr<PixelInterpolation> interpolation(std::shared_ptr<StraightImage> image, int mode, double sx,
-                                                  double sy, int wrap) {
+std::shared_ptr<PixelInterpolation> interpolation(std::shared_ptr<StraightImage> image, int mode, double sx, double sy,
+                                                  int wrap) {
   auto p = std::make_shared<PixelInterpolation>(std::move(image));
   p->setWrapMode(wrap);
   p->setHorizontalResamplingKernel(std::make_shared<ResamplingKernel>(sx, mode));
@@ -66,7 +73,8 @@ std::vector<uint8_t> run(PixelInterpolation& p, bool cmyk, double x, double y, d
 
 std::vector<uint8_t> nth(const std::vector<uint8_t>& pixels, bool cmyk, int i) {
   const size_t px = cmyk ? 5 : 4;
-  return std::vector<uint8_t>(pixels.begin() + static_cast<long>(i * px), pixels.begin() + static_cast<long>((i + 1) * px));
+  return std::vector<uint8_t>(pixels.begin() + static_cast<long>(i * px),
+                              pixels.begin() + static_cast<long>((i + 1) * px));
 }
 
 // What the cache's wrap mode makes of (x, y): the source pixel, or null for
@@ -131,7 +139,8 @@ int differenceFrom(const Reference& r, const std::vector<uint8_t>& got) {
   int worst = std::abs(got[static_cast<size_t>(nc)] - static_cast<int>(std::clamp(r.alpha * 255, 0.0, 255.0)));
   if (r.alpha * 255 >= 32)
     for (int c = 0; c < nc; ++c)
-      worst = std::max(worst, std::abs(got[static_cast<size_t>(c)] - static_cast<int>(std::clamp(r.colour[c], 0.0, 255.0))));
+      worst = std::max(worst,
+                       std::abs(got[static_cast<size_t>(c)] - static_cast<int>(std::clamp(r.colour[c], 0.0, 255.0))));
   return worst;
 }
 
@@ -160,8 +169,8 @@ TEST(PixelInterpolation, MatchesThePointwiseReference) {
             const double x = at256(rng) / 256.0, y = at256(rng) / 256.0;
             const Reference r = reference(*image, kW, kH, wrap, mode, sc.sx, sc.sy, x, y);
             ASSERT_LE(differenceFrom(r, one(*p, cmyk, x, y)), kTolerance)
-                << kind << " mode " << mode << " scale " << sc.sx << " x " << sc.sy << " wrap " << wrap << " at ("
-                << x << ", " << y << ")";
+                << kind << " mode " << mode << " scale " << sc.sx << " x " << sc.sy << " wrap " << wrap << " at (" << x
+                << ", " << y << ")";
           }
           for (double gap : gaps) {
             const double x = at256(rng) / 256.0, y = at256(rng) / 256.0;
@@ -208,8 +217,8 @@ TEST(PixelInterpolation, RGBAAndCMYKARunsAgree) {
             for (int i = 0; i < count; ++i) {
               const std::vector<uint8_t> pa = nth(ra, false, i), pb = nth(rb, true, i);
               ASSERT_EQ(pa, (std::vector<uint8_t>{pb[0], pb[1], pb[2], pb[4]}))
-                  << "mode " << mode << " scale " << scale << " wrap " << wrap << " gap " << gap << " count "
-                  << count << " from (" << x << ", " << y << "), pixel " << i;
+                  << "mode " << mode << " scale " << scale << " wrap " << wrap << " gap " << gap << " count " << count
+                  << " from (" << x << ", " << y << "), pixel " << i;
             }
           }
       }
@@ -259,7 +268,8 @@ TEST(PixelInterpolation, ConstantImagesStayConstant) {
               const double x = pos(rng), y = pos(rng);
               ASSERT_EQ(one(*p, cmyk, x, y), want) << "mode " << mode << " scale " << scale << " at " << x << ", " << y;
               const std::vector<uint8_t> r = run(*p, cmyk, x, y, 1.0 / scale + 0.01 * k, 8);
-              for (int i = 0; i < 8; ++i) ASSERT_EQ(nth(r, cmyk, i), want) << "run, mode " << mode << " scale " << scale;
+              for (int i = 0; i < 8; ++i)
+                ASSERT_EQ(nth(r, cmyk, i), want) << "run, mode " << mode << " scale " << scale;
             }
           }
     }

@@ -25,9 +25,9 @@ TEST(ResamplingKernel, SupportFollowsModeAndScale) {
     int support;
   };
   const Case cases[] = {
-      {0, 1.0, 256},  {1, 1.0, 512},   {2, 1.0, 768},   {3, 1.0, 1024}, {4, 1.0, 1024}, {5, 1.0, 1024},
-      {6, 1.0, 1536}, {9, 1.0, 256},   {-1, 1.0, 256},  {1, 0.5, 1024}, {1, 3.0, 512},  {6, 0.5, 3072},
-      {2, 0.3, 2560}, {0, 0.75, 341},  {6, 1.0 / 3, 4608},
+      {0, 1.0, 256},  {1, 1.0, 512},  {2, 1.0, 768},  {3, 1.0, 1024}, {4, 1.0, 1024},
+      {5, 1.0, 1024}, {6, 1.0, 1536}, {9, 1.0, 256},  {-1, 1.0, 256}, {1, 0.5, 1024},
+      {1, 3.0, 512},  {6, 0.5, 3072}, {2, 0.3, 2560}, {0, 0.75, 341}, {6, 1.0 / 3, 4608},
   };
   for (const Case& c : cases)
     EXPECT_EQ(ResamplingKernel(c.scale, c.mode).support(), c.support) << "mode " << c.mode << " scale " << c.scale;
@@ -80,15 +80,23 @@ TEST(ResamplingKernel, FilterValues) {
   };
   const double pi = 3.141592654;
   const Case cases[] = {
-      {ResamplingKernel::box, -0.5, 1},       {ResamplingKernel::box, 0.5, 0},
-      {ResamplingKernel::tent, -0.25, 0.75},  {ResamplingKernel::tent, 1.0, 0},
-      {ResamplingKernel::gauss, 1.0, 0.25},   {ResamplingKernel::gauss, 2.0, 0},
-      {ResamplingKernel::cubic, 0.5, 0.625},  {ResamplingKernel::cubic, -1.5, -0.125},
-      {ResamplingKernel::cubic, 2.0, 0},      {ResamplingKernel::catmullrom, 0.5, 0.5625},
+      {ResamplingKernel::box, -0.5, 1},
+      {ResamplingKernel::box, 0.5, 0},
+      {ResamplingKernel::tent, -0.25, 0.75},
+      {ResamplingKernel::tent, 1.0, 0},
+      {ResamplingKernel::gauss, 1.0, 0.25},
+      {ResamplingKernel::gauss, 2.0, 0},
+      {ResamplingKernel::cubic, 0.5, 0.625},
+      {ResamplingKernel::cubic, -1.5, -0.125},
+      {ResamplingKernel::cubic, 2.0, 0},
+      {ResamplingKernel::catmullrom, 0.5, 0.5625},
       {ResamplingKernel::catmullrom, 1.5, -0.0625},
-      {ResamplingKernel::lanczos2, 0.0, 1},   {ResamplingKernel::lanczos2, 0.5, (2 / pi) * (std::sin(pi / 4) / (pi / 4))},
-      {ResamplingKernel::lanczos2, 2.0, 0},   {ResamplingKernel::lanczos3, 1.5, (-2 / (3 * pi)) * (1 / (pi / 2))},
-      {ResamplingKernel::lanczos3, -3.0, 0},  {ResamplingKernel::lanczos3, 1e-7, 1},
+      {ResamplingKernel::lanczos2, 0.0, 1},
+      {ResamplingKernel::lanczos2, 0.5, (2 / pi) * (std::sin(pi / 4) / (pi / 4))},
+      {ResamplingKernel::lanczos2, 2.0, 0},
+      {ResamplingKernel::lanczos3, 1.5, (-2 / (3 * pi)) * (1 / (pi / 2))},
+      {ResamplingKernel::lanczos3, -3.0, 0},
+      {ResamplingKernel::lanczos3, 1e-7, 1},
   };
   for (const Case& c : cases) EXPECT_NEAR(c.f(c.x), c.want, 1e-9) << "x " << c.x;
 }
