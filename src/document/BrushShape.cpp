@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 void BrushShape::setBrushMask(BrushMask&, double) const {}
 
