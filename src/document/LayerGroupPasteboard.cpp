@@ -205,6 +205,10 @@ void LayerGroupPasteboard::flushPBContents() {
   GroupRoot::unlisten();
 }
 
+void LayerGroupPasteboard::pasteboardChangedOwner(Pasteboard& pasteboard) {
+  if (&pasteboard == GroupRoot::pasteboard()) GroupRoot::unlisten();
+}
+
 void LayerGroupPasteboard::flushPasteboard(const void* document) {
   std::shared_ptr<DocumentQuery> context = GroupRoot::context();
   if (!document || !context || !ownsContext() || static_cast<const void*>(context->document()) != document) return;

@@ -67,6 +67,9 @@ class LayerGroupPasteboard : public GroupRoot::ClassSide {
   void pasteboardProvideDataForType(Pasteboard& pasteboard, const std::string& type) override;
   // Writes "LayerGroupType" now when a context exists, then ends it.
   void flushPBContents() override;
+  // Ends the context when it is the context's pasteboard that changed hands;
+  // an earlier drag's pasteboard going away leaves the current copy alone.
+  void pasteboardChangedOwner(Pasteboard& pasteboard) override;
   // "MayChange" or "DocDied" of a document: flushes when it is the context's.
   void flushPasteboard(const void* document);
 
