@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/NotificationCenter.h"
+
 namespace {
 
 // The one pasteboard context of the program, shared by every kind of group.
@@ -16,6 +18,13 @@ PasteboardContext& pbContext() {
   static PasteboardContext* state = new PasteboardContext;  // alive for the whole run
   return *state;
 }
+
+// The context's registrations with the notification centre go by this name.
+const void* observerOfDocuments() { return &pbContext(); }
+
+const char* const kMayChange = "MayChange";
+const char* const kDocDied = "DocDied";
+const char* const kNewPasteboard = "NewPasteboard";
 
 bool contains(const GroupObjectList& list, const GroupObject* object) {
   return std::any_of(list.begin(), list.end(), [object](const auto& o) { return o.get() == object; });
@@ -258,6 +267,16 @@ void GroupRoot::setPBContext(const std::shared_ptr<DocumentQuery>& context, Past
   else
     pb.selection = deepActiveLayers();  // nothing selected: every active object
   pb.owner = &groupClass();
+
+  // Before the copy's document changes or closes, its data is written.
+  NotificationCenter& center = NotificationCenter::defaultCenter();
+  center.removeObserver(observerOfDocuments());
+  if (const Document* document = context->document()) {  // no sender would mean every sender
+    auto flush = [](const Notification& n) { GroupRoot::flushPasteboard(n); };
+    center.addObserver(observerOfDocuments(), kMayChange, document, flush);
+    center.addObserver(observerOfDocuments(), kDocDied, document, flush);
+  }
+  center.postNotificationName(kNewPasteboard, pasteboard);
 }
 
 Pasteboard* GroupRoot::pasteboard() { return pbContext().pasteboard; }
@@ -268,18 +287,22 @@ GroupObjectList GroupRoot::pbSelection() { return pbContext().selection; }
 
 GroupRoot::ClassSide* GroupRoot::contextOwner() { return pbContext().owner; }
 
-void GroupRoot::flushPasteboard(const Document* notificationObject) {
+void GroupRoot::flushPasteboard(const Notification& notification) {
   PasteboardContext& pb = pbContext();
-  if (!pb.context || !notificationObject || pb.context->document() != notificationObject) return;
+  if (!pb.context || !notification.object) return;
+  if (static_cast<const void*>(pb.context->document()) != notification.object) return;
   (pb.owner ? pb.owner : &classSide())->flushPBContents();
 }
 
 void GroupRoot::unlisten() {
   PasteboardContext& pb = pbContext();
+  NotificationCenter& center = NotificationCenter::defaultCenter();
+  center.postNotificationName(kNewPasteboard, pb.pasteboard);
   // Taken out first: letting go of the context may run the view's code.
   GroupObjectList selection = std::move(pb.selection);
-  std::shared_ptr<DocumentQuery> context = std::move(pb.context);
   pb.selection.clear();
+  center.removeObserver(observerOfDocuments());
+  std::shared_ptr<DocumentQuery> context = std::move(pb.context);
   pb.context.reset();
   pb.pasteboard = nullptr;
   pb.owner = nullptr;
@@ -323,6 +346,9 @@ bool GroupRoot::initWithCoder(Unarchiver& coder) {
   if (coder.failed()) return false;
   layers_.clear();
   for (auto& child : children) {
+    // A node in two groups (or twice in one) is no tree, and sharing lets a
+    // small archive stand for an exponentially large one.
+    if (child->supergroup()) return false;
     layers_.push_back(child);
     adopt(child);
   }

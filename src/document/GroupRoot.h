@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "document/GroupObject.h"
+#include "platform/Notification.h"
 #include "platform/Pasteboard.h"
 
 class GroupRoot : public GroupObject {
@@ -102,9 +103,11 @@ class GroupRoot : public GroupObject {
   static std::shared_ptr<DocumentQuery> context();
   static GroupObjectList pbSelection();
   static ClassSide* contextOwner();
-  // The context's document posted "MayChange" or "DocDied": the owner writes
-  // its data now and the context ends. Other documents change nothing.
-  static void flushPasteboard(const Document* notificationObject);
+  // Observing "MayChange" and "DocDied" of the context's document: when the
+  // notification comes from it, the owner writes its data now and the
+  // context ends. setPBContext and unlisten post "NewPasteboard" with the
+  // pasteboard.
+  static void flushPasteboard(const Notification& notification);
   static void unlisten();
 
   static ClassSide& classSide();

@@ -9,6 +9,7 @@
 #include "document/GroupRoot.h"
 #include "document/LayerGroup.h"
 #include "platform/Archiver.h"
+#include "platform/NotificationCenter.h"
 #include "platform/Pasteboard.h"
 
 using namespace treetest;
@@ -93,8 +94,14 @@ class ClipGroup : public GroupRoot {
 }  // namespace
 
 OV_REGISTER_ARCHIVABLE(NodeList, 0)
+OV_REGISTER_ARCHIVABLE(ClipGroup, 0, GroupRoot, GroupObject)
 
 namespace {
+
+// What a document posts before it changes ("MayChange") or when it closes ("DocDied").
+void post(const std::string& name, const Document* document) {
+  NotificationCenter::defaultCenter().postNotificationName(name, document);
+}
 
 class PasteboardContext : public testing::Test {
  protected:
@@ -167,7 +174,7 @@ TEST_F(PasteboardContext, ANilContextKeepsTheRest) {
   EXPECT_EQ(GroupRoot::context(), nullptr);
   EXPECT_EQ(GroupRoot::pasteboard(), &other);
   EXPECT_EQ(names(GroupRoot::pbSelection()), (Names{"a"}));
-  GroupRoot::flushPasteboard(documentA());  // no context: nothing to flush
+  post("MayChange", documentA());  // no context: nothing to flush
   EXPECT_EQ(GroupRoot::pasteboard(), &other);
   GroupRoot::unlisten();
   EXPECT_EQ(GroupRoot::pasteboard(), nullptr);
@@ -181,12 +188,14 @@ TEST_F(PasteboardContext, OnlyTheContextsDocumentFlushes) {
   view->selected = {a};
   ClipGroup::side().flushes = 0;
   copyFrom(*clip, ClipGroup::side(), {kCopyType, kRefType});
-  GroupRoot::flushPasteboard(documentB());
-  GroupRoot::flushPasteboard(nullptr);
+  post("MayChange", documentB());
+  post("DocDied", documentB());
+  post("DidChange", documentA());
+  GroupRoot::flushPasteboard(Notification{"MayChange", nullptr, {}});
   EXPECT_EQ(ClipGroup::side().flushes, 0);
   EXPECT_EQ(GroupRoot::context(), view);
 
-  GroupRoot::flushPasteboard(documentA());  // "MayChange" of the copy's document
+  post("MayChange", documentA());  // a job starts on the copy's document
   EXPECT_EQ(ClipGroup::side().flushes, 1);
   EXPECT_EQ(GroupRoot::context(), nullptr);
   EXPECT_EQ(GroupRoot::contextOwner(), nullptr);
@@ -202,6 +211,40 @@ TEST_F(PasteboardContext, OnlyTheContextsDocumentFlushes) {
   EXPECT_EQ(pasted[0]->boundingBox(), QRectF(0, 0, 10, 10));
   EXPECT_NE(pasted[0], a);
   EXPECT_TRUE(ClipGroup::side().canInitWithPasteboard(Pasteboard::generalPasteboard()));
+
+  post("MayChange", documentA());  // the context has ended: no more flushing
+  EXPECT_EQ(ClipGroup::side().flushes, 1);
+}
+
+TEST_F(PasteboardContext, ClosingTheDocumentFlushesToo) {
+  auto clip = std::make_shared<ClipGroup>();
+  clip->setName("clip");
+  clip->addLayer(a);
+  ClipGroup::side().flushes = 0;
+  copyFrom(*clip, ClipGroup::side(), {kCopyType});
+  // A second copy in another view replaces the first; only its document counts.
+  auto other = std::make_shared<FakeContext>(documentB());
+  Pasteboard::generalPasteboard().declareTypes({kCopyType}, &ClipGroup::side());
+  clip->setPBContext(other, &Pasteboard::generalPasteboard());
+  post("DocDied", documentA());
+  EXPECT_EQ(ClipGroup::side().flushes, 0);
+  post("DocDied", documentB());
+  EXPECT_EQ(ClipGroup::side().flushes, 1);
+  EXPECT_EQ(names(ClipGroup::side().objectFromPasteboard(Pasteboard::generalPasteboard())), (Names{"clip", "a"}));
+}
+
+TEST_F(PasteboardContext, NewPasteboardIsAnnounced) {
+  std::vector<const void*> announced;
+  int tag;
+  NotificationCenter::defaultCenter().addObserver(&tag, "NewPasteboard", nullptr,
+                                                  [&](const Notification& n) { announced.push_back(n.object); });
+  Pasteboard drag;
+  drag.declareTypes({"LayerGroupType"}, &LayerGroup::classSide());
+  root->setPBContext(view, &drag);
+  EXPECT_EQ(announced, (std::vector<const void*>{&drag}));
+  GroupRoot::unlisten();
+  EXPECT_EQ(announced, (std::vector<const void*>{&drag, &drag}));
+  NotificationCenter::defaultCenter().removeObserver(&tag);
 }
 
 TEST_F(PasteboardContext, GroupsGoOnThePasteboardAndComeBack) {
@@ -291,6 +334,6 @@ TEST_F(PasteboardContext, TheBaseKindWritesAndReadsNothing) {
   EXPECT_EQ(base.draggingSourceOperationMaskForLocal(false), 1);
   EXPECT_FALSE(base.ignoreModifierKeysWhileDragging());
   EXPECT_EQ(LayerGroup::classSide().draggingSourceOperationMaskForLocal(true), 5);
-  GroupRoot::flushPasteboard(documentA());  // the base only ends the context
+  post("MayChange", documentA());  // the base only ends the context
   EXPECT_EQ(GroupRoot::context(), nullptr);
 }
