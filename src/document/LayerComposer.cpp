@@ -8,7 +8,6 @@
 
 #include "document/GroupRoot.h"
 #include "document/Layer.h"
-#include "platform/Color.h"
 #include "raster/HVCMYKConverter.h"
 #include "raster/OBitmap.h"
 #include "raster/PixelRow.h"

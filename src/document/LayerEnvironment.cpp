@@ -4,7 +4,6 @@
 
 #include "document/LayerComposer.h"
 #include "platform/Bundle.h"
-#include "platform/Pasteboard.h"
 
 namespace {
 
@@ -29,8 +28,6 @@ std::string LayerEnvironment::localizedString(const std::string& key) {
   qWarning("Unknown localized string %s requested", key.c_str());
   return key;
 }
-
-Pasteboard& LayerEnvironment::pasteboard() { return Pasteboard::generalPasteboard(); }
 
 std::string LayerEnvironment::documentName(const Document*) { return std::string(); }
 

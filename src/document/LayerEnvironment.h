@@ -7,8 +7,8 @@
 //
 // The built-in answers: no active context; localized strings from the
 // application's string table "Main" (resource Main.strings of the main
-// bundle); the general pasteboard; for a document, the empty name, no
-// layers, the zero rectangle and stamp 0; and LayerComposer as renderer.
+// bundle); for a document, the empty name, no layers, the zero rectangle
+// and stamp 0; and LayerComposer as renderer.
 //
 // Main thread only.
 #include <QImage>
@@ -20,7 +20,6 @@
 #include "document/DocumentQuery.h"
 
 class Document;
-class Pasteboard;
 
 class LayerEnvironment {
  public:
@@ -31,13 +30,12 @@ class LayerEnvironment {
   // Not owned; nullptr brings back the built-in one.
   static void install(LayerEnvironment* environment);
 
-  // The application ([NSApp activeContext], localizedString:, pasteboard).
+  // The application ([NSApp activeContext], localizedString:).
   // The current document context, or nil; not owned by the caller.
   virtual DocumentQuery* activeContext();
   // The key's text in the string table; a missing key is logged and
   // answered itself.
   virtual std::string localizedString(const std::string& key);
-  virtual Pasteboard& pasteboard();
 
   // The document (never null here).
   virtual std::string documentName(const Document* document);

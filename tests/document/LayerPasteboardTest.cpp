@@ -156,5 +156,4 @@ TEST_F(LayerCopy, TheGeneralPasteboardOffersTheLayerToEveryone) {
   auto pasted = paste(general);
   ASSERT_TRUE(pasted);
   EXPECT_EQ(pixelsOf(*pasted->bitmap()), pixelsOf(*layer->bitmap()));
-  EXPECT_EQ(LayerEnvironment::current().pasteboard().changeCount(), general.changeCount());
 }
