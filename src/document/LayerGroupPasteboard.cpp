@@ -170,8 +170,13 @@ bool LayerGroupPasteboard::writeLayerInSelectionToFile(const GroupObjectList& ob
   const std::string path =
       createFileForName(temporaryDirectory(), list.front()->name(), lastWasLocal_ ? "ovlayer" : "tiff");
   if (path.empty()) return false;
-  const bool written = lastWasLocal_ ? LayerArray::archiveToFile(list, path)
-                                     : writeAtomically(path, imageRepInSelection(&list, pasteboard));
+  bool written;
+  if (lastWasLocal_) {
+    written = LayerArray::archiveToFile(list, path);
+  } else {
+    const std::vector<uint8_t> tiff = imageRepInSelection(&list, pasteboard);
+    written = !tiff.empty() && writeAtomically(path, tiff);  // no picture, no file
+  }
   if (!written) {
     ::unlink(path.c_str());  // the empty file made for it
     return false;

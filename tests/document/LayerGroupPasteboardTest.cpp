@@ -387,3 +387,14 @@ TEST_F(LayerGroupCopy, GroupIconShowsItsVisibleLayers) {
   LayerGroupPasteboard::iconWithSize(*shared, QSizeF(20, 10));
   EXPECT_EQ(env.renders, 2);  // groups keep no cache
 }
+
+TEST_F(LayerGroupCopy, ADragWithNothingToDrawLeavesNoFile) {
+  Pasteboard pb;
+  copyFrom(*root, {a}, pb, {NSFilenamesPboardType});
+  side().draggingSourceOperationMaskForLocal(false);
+  auto empty = std::make_shared<LayerGroup>();
+  empty->setName("empty");
+  EXPECT_FALSE(side().writeLayerInSelectionToFile({empty}, pb));
+  EXPECT_FALSE(side().writeLayerInSelectionToFile({}, pb));
+  EXPECT_TRUE(fs::is_empty(tmpDir));
+}
