@@ -278,3 +278,34 @@ TEST(TextMarquee, OutlinesOfAPostScriptFont) {
   EXPECT_EQ(w[25 * 60 + 10 + 5], 255);  // inside the stem of the I
   EXPECT_EQ(w[25 * 60 + 10 + 20], 0);
 }
+
+#include "document/MutableIntensityMap.h"
+
+TEST(MarqueeGroup, ShrinkMapTrimsToTheNonZeroArea) {
+  auto m = MutableIntensityMap::initWithSize(10, 10);
+  const unsigned char one = 200;
+  m->compositeMax(&one, 3, 7, 1, 1);
+  std::shared_ptr<IntensityMap> map = m;
+  int x = -1, y = -1;
+  shrinkMap(map, x, y);
+  EXPECT_EQ(map->width(), 1);
+  EXPECT_EQ(map->height(), 1);
+  EXPECT_EQ(x, 3);
+  EXPECT_EQ(y, 7);
+  unsigned char v = 0;
+  map->getRow(&v, 0, 0, 1);
+  EXPECT_EQ(v, 200);
+
+  std::shared_ptr<IntensityMap> zero = MutableIntensityMap::initWithSize(6, 4);
+  shrinkMap(zero, x, y);
+  EXPECT_EQ(zero->width() * zero->height(), 1);
+
+  auto full = MutableIntensityMap::initWithSize(3, 2);
+  const unsigned char block[6] = {1, 1, 1, 1, 1, 1};
+  full->compositeMax(block, 0, 0, 3, 2);
+  std::shared_ptr<IntensityMap> same = full;
+  shrinkMap(same, x, y);
+  EXPECT_EQ(same.get(), full.get());
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 0);
+}
