@@ -1,0 +1,245 @@
+// Rendering selections into masks, against exact pixel coverage.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "SelectionFixtures.h"
+#include "document/BitmapMask.h"
+#include "document/MarqueeGroup.h"
+#include "document/MaskGroup.h"
+
+using namespace selfix;
+
+namespace {
+
+constexpr int kW = 64, kH = 48;
+// Edge pixels (partly covered) may differ from the exact area by this much:
+// the rasterizer's own sub-pixel precision and the curve flattening.
+constexpr double kEdgeBand = 4.0;
+
+struct CoverageCase {
+  const char* name;
+  std::function<std::shared_ptr<BezierMarquee>()> make;
+  std::function<double(int, int)> coverage;
+};
+
+}  // namespace
+
+TEST(SelectionMask, ShapesMatchExactCoverage) {
+  const QPointF c(31.3, 23.6);
+  const std::vector<QPointF> starPoly = starPolygon(c, 20.0, 0.45, 10);
+  const CoverageCase cases[] = {
+      {"rectangle", [&] { return rectangle(c, 17.25, 9.6); },
+       [&](int x, int y) {
+         return polygonCoverage({c + QPointF(-17.25, -9.6), c + QPointF(17.25, -9.6), c + QPointF(17.25, 9.6),
+                                 c + QPointF(-17.25, 9.6)},
+                                x, y);
+       }},
+      {"ellipse", [&] { return ellipse(c, 22.4, 15.7); }, [&](int x, int y) { return ellipseCoverage(c, 22.4, 15.7, x, y); }},
+      {"star", [&] { return star(c, 20.0, 0.45, 10); }, [&](int x, int y) { return polygonCoverage(starPoly, x, y); }},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    auto m = k.make();
+    const std::vector<int> got = weights(m->maskForLayer(layer72(kW, kH)), kW, kH);
+    double total = 0, exactTotal = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        const double exact = 255 * k.coverage(x, y);
+        const int v = got[size_t(y) * kW + x];
+        total += v;
+        exactTotal += exact;
+        const bool edge = exact > 0.5 && exact < 254.5;
+        ASSERT_NEAR(v, exact, edge ? kEdgeBand : 1.0) << x << "," << y;
+      }
+    EXPECT_NEAR(total / exactTotal, 1.0, 0.002);
+  }
+}
+
+TEST(SelectionMask, RectangleOnPixelsGivesFullWeightsAndAOneMarginImage) {
+  // Pixels 10 .. 29 by 10 .. 19.
+  auto m = rectangle(QPointF(20, 15), 10, 5);
+  auto mask = std::dynamic_pointer_cast<BitmapMask>(m->maskForLayer(layer72(40, 30)));
+  ASSERT_TRUE(mask);
+  EXPECT_EQ(mask->minX(), 9);
+  EXPECT_EQ(mask->minY(), 9);
+  EXPECT_EQ(mask->pixelsWide(), 22);
+  EXPECT_EQ(mask->pixelsHigh(), 12);
+  const std::vector<int> got = weights(mask, 40, 30);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) {
+      const bool in = x >= 10 && x <= 29 && y >= 10 && y <= 19;
+      ASSERT_EQ(got[size_t(y) * 40 + x], in ? 255 : 0) << x << "," << y;
+    }
+}
+
+TEST(SelectionMask, SoftEdgeChoosesAntialiasingOrSmoothing) {
+  struct Case {
+    double dpi, smoothstep;
+    bool antialiased;
+    int smooth;
+  } cases[] = {{72, 0, false, 0}, {72, 1, true, 0}, {72, 2, false, 2}, {144, 0.5, true, 0}, {144, 2, false, 4}};
+  for (const auto& k : cases) {
+    auto m = ellipse(QPointF(30, 20), 12, 8);
+    m->setSmoothstep(k.smoothstep);
+    LayerPlacement l = layer72(60, 40);
+    l.dpi = k.dpi;
+    auto mask = std::dynamic_pointer_cast<BitmapMask>(m->maskForLayer(l));
+    ASSERT_TRUE(mask);
+    EXPECT_EQ(mask->isAntialiased(), k.antialiased) << k.dpi << " " << k.smoothstep;
+    EXPECT_EQ(mask->smoothstep(), k.smooth);
+    const std::vector<int> got = weights(mask, 60, 40);
+    EXPECT_EQ(got[20 * 60 + 30], 255);  // the centre
+    EXPECT_EQ(got[20 * 60 + 2], 0);
+  }
+}
+
+TEST(SelectionMask, OutlineStrokesWithItsWidthInDocumentPoints) {
+  // A rectangle outline of width 4 points: 2 points on each side of the path.
+  auto m = rectangle(QPointF(30, 20), 15, 10);
+  m->setIsOutline(true);
+  m->setOutline(4);
+  std::vector<int> got = weights(m->maskForLayer(layer72(60, 40)), 60, 40);
+  EXPECT_EQ(got[20 * 60 + 13], 255);  // x 13 .. 14 lies within 2 of the left edge at 15
+  EXPECT_EQ(got[20 * 60 + 16], 255);
+  EXPECT_EQ(got[20 * 60 + 12], 0);
+  EXPECT_EQ(got[20 * 60 + 17], 0);
+  EXPECT_EQ(got[20 * 60 + 30], 0);  // the inside is not selected
+
+  // At 300 dpi one point spans 300/72 pixels: the stroke is about 16.7 pixels
+  // wide and must not be cut by the border of the rendering.
+  LayerPlacement hi = layer72(260, 180);
+  hi.dpi = 300;
+  hi.transform = HVAffineTransform::scaleTransform(72.0 / 300);
+  got = weights(m->maskForLayer(hi), 260, 180);
+  const int left = int(15 * 300 / 72.0);  // the left edge in pixels, 62.5
+  const int midRow = int(20 * 300 / 72.0);
+  EXPECT_EQ(got[size_t(midRow) * 260 + left - 7], 255);
+  EXPECT_EQ(got[size_t(midRow) * 260 + left + 7], 255);
+  EXPECT_EQ(got[size_t(midRow) * 260 + left - 10], 0);
+}
+
+TEST(SelectionMask, SoftEdgeAtHighResolutionIsNotCutAtTheRenderingBorder) {
+  // 10 points of soft edge at 300 dpi are 42 pixels of smoothing, spreading
+  // about 21 pixels beyond the outline.
+  auto m = rectangle(QPointF(100, 100), 30, 30);
+  m->setSmoothstep(10);
+  LayerPlacement l = layer72(300, 300);
+  l.dpi = 300;
+  auto mask = m->maskForLayer(l);
+  ASSERT_TRUE(mask);
+  const std::vector<int> got = weights(mask, 300, 300);
+  EXPECT_GT(got[100 * 300 + 130 + 15], 0);
+  EXPECT_LT(got[100 * 300 + 130 + 15], 64);
+  EXPECT_EQ(got[100 * 300 + 130 + 23], 0);
+  EXPECT_LE(mask->maxX(), 299);
+  EXPECT_GE(mask->maxX(), 130 + 22);
+}
+
+TEST(SelectionMask, NegativeOriginTruncatesTowardsZeroAndDegenerateGivesNil) {
+  auto m = rectangle(QPointF(-20, 10), 5.25, 5);  // x from -25.25 to -14.75
+  auto mask = m->maskForLayer(layer72(40, 30));
+  ASSERT_TRUE(mask);
+  EXPECT_EQ(mask->minX(), -26);  // -26.25 towards zero
+  auto point = std::make_shared<BezierMarquee>(QPointF(5, 5));
+  point->addKnobAtPoint(QPointF(5, 5));
+  EXPECT_EQ(point->maskForLayer(layer72(40, 30)), nullptr);
+  EXPECT_EQ(std::make_shared<BezierMarquee>()->maskForLayer(layer72(40, 30)), nullptr);
+}
+
+TEST(SelectionMask, IntensityAndTypeReachTheMask) {
+  auto m = rectangle(QPointF(20, 15), 10, 5);
+  m->setIntensity(0.5);
+  m->setMarqueeType(Marquee::kSubtract);
+  auto mask = m->maskForLayer(layer72(40, 30));
+  ASSERT_TRUE(mask);
+  EXPECT_EQ(mask->marqueeType(), Marquee::kSubtract);
+  EXPECT_EQ(weights(mask, 40, 30)[15 * 40 + 20], 128);
+}
+
+// Combined masks
+
+namespace {
+
+std::vector<int> combine(const std::vector<std::shared_ptr<Marquee>>& list, int w, int h) {
+  // The reference: each selection's own mask, folded per pixel in the
+  // group's order (adds, then subtracts, then intersects).
+  bool anyAdd = false;
+  for (auto& m : list) anyAdd |= m->marqueeType() == Marquee::kAdd;
+  std::vector<int> out(size_t(w) * h, anyAdd ? 0 : 255);
+  for (int type = 0; type <= 2; ++type)
+    for (auto& m : list) {
+      if (m->marqueeType() != type) continue;
+      const std::vector<int> single = weights(m->maskForLayer(layer72(w, h)), w, h);
+      for (size_t i = 0; i < out.size(); ++i) {
+        if (type == 0) out[i] = std::max(out[i], single[i]);
+        if (type == 1) out[i] = std::max(out[i] - single[i], 0);
+        if (type == 2) out[i] = std::min(out[i], single[i]);
+      }
+    }
+  return out;
+}
+
+}  // namespace
+
+TEST(SelectionGroupMask, CombinationEqualsThePerPixelFoldOfSingleMasks) {
+  struct Case {
+    const char* name;
+    int types[3];
+    double intensity[3];
+  } cases[] = {
+      {"add add add", {0, 0, 0}, {1, 1, 1}},
+      {"subtract add intersect", {1, 0, 2}, {1, 1, 1}},
+      {"intersect subtract add", {2, 1, 0}, {1, 0.5, 1}},
+      {"only subtract", {1, 1, 1}, {1, 1, 0.3}},
+      {"add intersect intersect", {0, 2, 2}, {0.7, 1, 1}},
+  };
+  const int w = 80, h = 60;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::vector<std::shared_ptr<Marquee>> list = {rectangle(QPointF(30, 30), 20, 15), ellipse(QPointF(45, 28), 22, 18),
+                                                  star(QPointF(40, 32), 25, 0.5, 10)};
+    list[2]->setSmoothstep(2);
+    auto root = std::make_shared<MarqueeGroup>();
+    for (int i = 0; i < 3; ++i) {
+      list[i]->setMarqueeType(k.types[i]);
+      list[i]->setIntensity(k.intensity[i]);
+      root->addLayer(list[i]);
+    }
+    EXPECT_EQ(weights(root->maskForLayer(layer72(w, h)), w, h), combine(list, w, h));
+  }
+}
+
+TEST(SelectionGroupMask, EmptyOneAndNothing) {
+  auto root = std::make_shared<MarqueeGroup>();
+  auto full = root->maskForLayer(layer72(20, 10));
+  ASSERT_TRUE(full);
+  EXPECT_TRUE(full->isFullMask());
+  EXPECT_EQ(weights(full, 20, 10), std::vector<int>(200, 255));
+
+  root->addLayer(rectangle(QPointF(10, 5), 3, 3));
+  EXPECT_TRUE(std::dynamic_pointer_cast<BitmapMask>(root->maskForLayer(layer72(20, 10))));  // the mask itself
+
+  auto nothing = std::make_shared<MarqueeGroup>();
+  nothing->addLayer(std::make_shared<BezierMarquee>());
+  EXPECT_EQ(nothing->maskForLayer(layer72(20, 10)), nullptr);
+}
+
+TEST(SelectionGroupMask, NestedGroupChoosesThePassNotTheOperation) {
+  const int w = 40, h = 30;
+  auto root = std::make_shared<MarqueeGroup>();
+  auto nested = std::make_shared<MarqueeGroup>();
+  nested->setMarqueeType(Marquee::kSubtract);
+  auto inner = rectangle(QPointF(30, 15), 5, 5);
+  nested->addLayer(inner);
+  auto big = rectangle(QPointF(15, 15), 10, 10);
+  big->setMarqueeType(Marquee::kSubtract);
+  root->addLayer(nested);
+  root->addLayer(big);
+  // No add member at the root: the whole layer, minus the big rectangle,
+  // then the nested group's rectangle added in the subtract pass.
+  const std::vector<int> got = weights(root->maskForLayer(layer72(w, h)), w, h);
+  EXPECT_EQ(got[15 * w + 15], 0);
+  EXPECT_EQ(got[15 * w + 30], 255);
+  EXPECT_EQ(got[2 * w + 38], 255);
+}
