@@ -1,0 +1,180 @@
+// PostScript and EPS rendered through Ghostscript: the data goes into a
+// fresh temporary folder, `gs` runs there with -dSAFER from an argument
+// vector under a time limit, and its PNG comes back through Qt's reader.
+#include "platform/BitmapImageRep.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kStartLimitMs = 10000;
+constexpr int kTimeLimitMs = 60000;
+constexpr size_t kCommentScan = 256 * 1024;  // where DSC comments are looked for
+
+struct Box {
+  double llx, lly, urx, ury;
+};
+
+uint32_t littleEndian32(const uint8_t* b) {
+  return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
+
+bool isDOSEPS(const uint8_t* b, size_t n) {
+  return n >= 30 && b[0] == 0xC5 && b[1] == 0xD0 && b[2] == 0xD3 && b[3] == 0xC6;
+}
+
+// The PostScript text; a DOS EPS binary file carries it at an offset.
+std::string_view postScriptSection(const uint8_t* b, size_t n) {
+  if (isDOSEPS(b, n)) {
+    const uint32_t off = littleEndian32(b + 4), len = littleEndian32(b + 8);
+    if (off > n || len > n - off) return {};
+    return {reinterpret_cast<const char*>(b) + off, len};
+  }
+  return {reinterpret_cast<const char*>(b), n};
+}
+
+bool parseNumber(std::string_view& s, double& v) {
+  size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  s.remove_prefix(i);
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);  // independent of the locale
+  if (ec != std::errc() || !std::isfinite(v)) return false;
+  s.remove_prefix(size_t(end - s.data()));
+  return true;
+}
+
+// The numbers of the "%%BoundingBox:" comment at `at`, if they parse.
+std::optional<Box> parseBox(std::string_view text, size_t at) {
+  std::string_view line = text.substr(at + 14);
+  line = line.substr(0, line.find_first_of("\r\n"));
+  Box b;
+  if (!parseNumber(line, b.llx) || !parseNumber(line, b.lly) || !parseNumber(line, b.urx) ||
+      !parseNumber(line, b.ury))
+    return std::nullopt;
+  return b;
+}
+
+// The bounding box from the header comments, or from the trailer when the
+// header defers it with "(atend)".
+std::optional<Box> boundingBox(std::string_view ps) {
+  static constexpr std::string_view kKey = "%%BoundingBox:";
+  const std::string_view head = ps.substr(0, kCommentScan);
+  for (size_t at = head.find(kKey); at != std::string_view::npos; at = head.find(kKey, at + 1)) {
+    if (at != 0 && head[at - 1] != '\n' && head[at - 1] != '\r') continue;
+    if (std::optional<Box> b = parseBox(ps, at)) return b;
+    break;  // "(atend)"
+  }
+  const size_t tailStart = ps.size() > kCommentScan ? ps.size() - kCommentScan : 0;
+  const std::string_view tail = ps.substr(tailStart);
+  std::optional<Box> last;
+  for (size_t at = tail.find(kKey); at != std::string_view::npos; at = tail.find(kKey, at + 1))
+    if (std::optional<Box> b = parseBox(tail, at)) last = b;
+  return last;
+}
+
+bool isReadableRegularFile(const std::string& path) {
+  struct stat st;
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), R_OK) == 0;
+}
+
+}  // namespace
+
+bool BitmapImageRep::isPostScriptData(const uint8_t* bytes, size_t length) {
+  if (!bytes) return false;
+  if (isDOSEPS(bytes, length)) return !postScriptSection(bytes, length).empty();
+  return length >= 2 && bytes[0] == '%' && bytes[1] == '!';
+}
+
+std::optional<BitmapImageRep> BitmapImageRep::imageRepWithPostScriptData(const uint8_t* bytes, size_t length) {
+  if (!isPostScriptData(bytes, length)) return std::nullopt;
+  try {
+    const std::string_view ps = postScriptSection(bytes, length);
+    const std::string_view firstLine = ps.substr(0, ps.find_first_of("\r\n"));
+    const bool eps = isDOSEPS(bytes, length) || firstLine.find("EPSF") != std::string_view::npos;
+    if (eps) {
+      // An EPS is as large as its bounding box; none, or one under a point, is nothing.
+      const std::optional<Box> box = boundingBox(ps);
+      if (!box) return std::nullopt;
+      const double w = box->urx - box->llx, h = box->ury - box->lly;
+      if (!(w >= 1.0 && h >= 1.0)) return std::nullopt;
+      if (std::ceil(w) * std::ceil(h) * 4.0 > double(kMaxBytes)) return std::nullopt;
+    }
+
+    const QString gs = QStandardPaths::findExecutable(QStringLiteral("gs"));
+    if (gs.isEmpty()) return std::nullopt;
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/ovgs-XXXXXX"));
+    if (!dir.isValid()) return std::nullopt;
+    const QString input = dir.filePath(QStringLiteral("input.ps"));
+    const QString output = dir.filePath(QStringLiteral("page.png"));
+    {
+      QFile f(input);
+      if (!f.open(QIODevice::WriteOnly)) return std::nullopt;
+      if (f.write(reinterpret_cast<const char*>(bytes), qint64(length)) != qint64(length)) return std::nullopt;
+    }
+    QString outputArgument = output;
+    outputArgument.replace(QLatin1Char('%'), QStringLiteral("%%"));  // gs reads % as a page-number format
+    const QStringList arguments{QStringLiteral("-dSAFER"),
+                                QStringLiteral("-dBATCH"),
+                                QStringLiteral("-dNOPAUSE"),
+                                QStringLiteral("-dQUIET"),
+                                QStringLiteral("-sDEVICE=pngalpha"),
+                                QStringLiteral("-r72"),
+                                eps ? QStringLiteral("-dEPSCrop") : QStringLiteral("-dFIXEDMEDIA"),
+                                QStringLiteral("-dFirstPage=1"),
+                                QStringLiteral("-dLastPage=1"),
+                                QStringLiteral("-sOutputFile=") + outputArgument,
+                                QStringLiteral("-f"),
+                                input};
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString& key : environment.keys())
+      if (key.startsWith(QLatin1String("GS_"))) environment.remove(key);  // GS_OPTIONS would add arguments
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(dir.path());
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(gs, arguments);
+    if (!process.waitForStarted(kStartLimitMs)) return std::nullopt;
+    if (!process.waitForFinished(kTimeLimitMs)) {
+      process.kill();
+      process.waitForFinished(kStartLimitMs);
+      return std::nullopt;
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return std::nullopt;
+
+    std::optional<BitmapImageRep> rep = imageRepWithContentsOfFile(QFile::encodeName(output).toStdString());
+    if (!rep) return std::nullopt;
+    rep->setSize(QSizeF(rep->pixelsWide(), rep->pixelsHigh()));  // one pixel per point
+    rep->setCompression(NSTIFFCompressionNone, 0);
+    return rep;
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+std::optional<BitmapImageRep> BitmapImageRep::imageRepWithPostScriptFile(const std::string& path) {
+  if (!isReadableRegularFile(path)) return std::nullopt;
+  QFile file(QFile::decodeName(QByteArray::fromStdString(path)));
+  if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxBytes) return std::nullopt;
+  const QByteArray head = file.peek(4);
+  if (!isPostScriptData(reinterpret_cast<const uint8_t*>(head.constData()), size_t(head.size())) &&
+      !(head.size() == 4 && uint8_t(head[0]) == 0xC5))
+    return std::nullopt;
+  const QByteArray data = file.readAll();
+  return imageRepWithPostScriptData(reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size()));
+}

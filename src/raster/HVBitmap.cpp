@@ -1,0 +1,227 @@
+#include "raster/HVBitmap.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QMimeData>
+
+#include <atomic>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::array<unsigned char, 65536> makeOverAlphaTable() {
+  std::array<unsigned char, 65536> t{};
+  for (int a = 0; a < 256; ++a)
+    for (int v = 0; v < 256; ++v) t[size_t(a * 256 + v)] = static_cast<unsigned char>(v * (255 - a) / 255);
+  return t;
+}
+
+std::atomic<int> gKiffOrientation{0};
+
+std::string expandTilde(const std::string& path) {
+  if (path == "~" || path.rfind("~/", 0) == 0) return QDir::homePath().toStdString() + path.substr(1);
+  return path;
+}
+
+bool isReadableFile(const std::string& path) {
+  struct stat st;
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), R_OK) == 0;
+}
+
+}  // namespace
+
+constinit const std::array<unsigned char, 65536> overAlphaTable = makeOverAlphaTable();
+
+HVBitmap::HVBitmap(BitmapImageRep&& rep, std::shared_ptr<const void> reference)
+    : BitmapImageRep(std::move(rep)), reference_(std::move(reference)) {}
+
+HVBitmap::HVBitmap(const HVBitmap& other) : BitmapImageRep(other) {}
+
+void HVBitmap::setupBitmap() {
+  getBitmapDataPlanes(cache_.data);
+  cache_.bpr = bytesPerRow();
+  cache_.bps = bitsPerSample();
+  cache_.spp = samplesPerPixel();
+  cache_.bpp = bitsPerPixel();
+  cache_.space = colorSpaceName();
+  cache_.planar = isPlanar();
+  cache_.alpha = hasAlpha();
+  cache_.pixelsWide = pixelsWide();
+  cache_.pixelsHigh = pixelsHigh();
+  cache_.scanline.assign(size_t(cache_.pixelsHigh), 0);
+  for (int y = 0; y < cache_.pixelsHigh; ++y) cache_.scanline[size_t(y)] = (cache_.pixelsHigh - (y + 1)) * cache_.bpr;
+  // composite, fade and mask stay null until the per-format pixel functions
+  // exist; they will be chosen here for the layout.
+  cache_.initialized = true;
+}
+
+std::shared_ptr<HVBitmap> HVBitmap::bitmapOfSameClass(BitmapImageRep&& rep) const {
+  return std::make_shared<HVBitmap>(std::move(rep));
+}
+
+std::shared_ptr<HVBitmap> HVBitmap::copy() const {
+  try {
+    return bitmapOfSameClass(BitmapImageRep(*this));
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+bool HVBitmap::canCompactRep(const BitmapImageRep& rep) {
+  return rep.bitsPerSample() * (rep.samplesPerPixel() / rep.numberOfPlanes()) < rep.bitsPerPixel();
+}
+
+bool HVBitmap::canCompact() const { return canCompactRep(*this); }
+
+std::optional<BitmapImageRep> HVBitmap::compactedRep(const BitmapImageRep& rep) {
+  const int w = rep.pixelsWide(), h = rep.pixelsHigh(), planes = rep.numberOfPlanes();
+  const int packed = rep.bitsPerSample() * rep.samplesPerPixel() / planes;
+  std::optional<BitmapImageRep> out;
+  if (planes == 1 && rep.bitsPerPixel() == 72 && rep.bitsPerSample() == 8) {
+    // Such a bitmap holds its rows packed already, whatever it reports.
+    out = BitmapImageRep::initWithBitmapDataPlanes(nullptr, w, h, 8, rep.samplesPerPixel(), rep.hasAlpha(), false,
+                                                   rep.colorSpaceName());
+    if (!out) return std::nullopt;
+    const size_t bytes = size_t(int64_t(w) * packed / 8);
+    for (int y = 0; y < h; ++y)
+      std::memcpy(out->bitmapData() + int64_t(y) * out->bytesPerRow(), rep.bitmapData() + int64_t(y) * rep.bytesPerRow(),
+                  bytes);
+  } else {
+    out = BitmapImageRep::initWithBitmapDataPlanes(nullptr, w, h, rep.bitsPerSample(), rep.samplesPerPixel(),
+                                                   rep.hasAlpha(), rep.isPlanar(), rep.colorSpaceName(), 0, packed);
+    if (!out) return std::nullopt;
+    for (int p = 0; p < planes; ++p)
+      for (int y = 0; y < h; ++y)
+        BitmapImageRep::repackRow(rep.planes()[p] + int64_t(y) * rep.bytesPerRow(), rep.bitsPerPixel(),
+                                  out->planes()[p] + int64_t(y) * out->bytesPerRow(), packed, w);
+  }
+  out->setSize(rep.size());
+  out->setCompression(rep.compression(), rep.compressionFactor());
+  return out;
+}
+
+std::shared_ptr<HVBitmap> HVBitmap::compactedBitmap() const {
+  try {
+    std::optional<BitmapImageRep> rep = compactedRep(*this);
+    if (!rep) return nullptr;
+    return bitmapOfSameClass(std::move(*rep));
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+std::optional<BitmapImageRep> HVBitmap::compacted(std::optional<BitmapImageRep>&& rep) {
+  if (!rep || !canCompactRep(*rep)) return std::move(rep);
+  return compactedRep(*rep);
+}
+
+std::optional<BitmapImageRep> HVBitmap::loadFile(const std::string& path) {
+  const std::string p = expandTilde(path);
+  if (!isReadableFile(p)) return std::nullopt;
+  std::optional<BitmapImageRep> rep = BitmapImageRep::imageRepWithContentsOfFile(p);
+  if (!rep) return renderEPSFile(p);
+  return compacted(std::move(rep));
+}
+
+std::vector<BitmapImageRep> HVBitmap::loadFiles(const std::string& path) {
+  try {
+    const std::string p = expandTilde(path);
+    if (!isReadableFile(p)) return {};
+    std::vector<BitmapImageRep> reps = BitmapImageRep::imageRepsWithContentsOfFile(p);
+    if (reps.empty()) {
+      std::optional<BitmapImageRep> eps = renderEPSFile(p);
+      if (eps) reps.push_back(std::move(*eps));
+      return reps;
+    }
+    std::vector<BitmapImageRep> out;
+    out.reserve(reps.size());
+    for (BitmapImageRep& rep : reps) {
+      std::optional<BitmapImageRep> c = compacted(std::move(rep));
+      if (!c) return {};
+      out.push_back(std::move(*c));
+    }
+    return out;
+  } catch (...) {
+    return {};
+  }
+}
+
+std::optional<BitmapImageRep> HVBitmap::initWithKIFFData(const uint8_t*, size_t, int, bool) {
+  // Kodak DCS 465 raw files are decoded here once that decoder is built;
+  // until then no data is taken for one and the platform's readers decide.
+  return std::nullopt;
+}
+
+bool HVBitmap::canInitWithKIFFData(const uint8_t*, size_t) {
+  // Recognising Kodak raw files belongs to the same decoder (see above).
+  return false;
+}
+
+std::optional<BitmapImageRep> HVBitmap::loadData(const uint8_t* bytes, size_t length) {
+  std::optional<BitmapImageRep> rep = initWithKIFFData(bytes, length, kiffOrientation(), true);
+  if (!rep) rep = BitmapImageRep::imageRepWithData(bytes, length);
+  return compacted(std::move(rep));
+}
+
+std::vector<BitmapImageRep> HVBitmap::loadDatas(const uint8_t* bytes, size_t length) {
+  try {
+    if (canInitWithKIFFData(bytes, length)) {
+      std::optional<BitmapImageRep> rep = loadData(bytes, length);
+      std::vector<BitmapImageRep> one;
+      if (rep) one.push_back(std::move(*rep));
+      return one;
+    }
+    // Compacted like every other loader's result, so padded pixels never
+    // reach the row functions.
+    std::vector<BitmapImageRep> out;
+    for (BitmapImageRep& rep : BitmapImageRep::imageRepsWithData(bytes, length)) {
+      std::optional<BitmapImageRep> c = compacted(std::move(rep));
+      if (!c) return {};
+      out.push_back(std::move(*c));
+    }
+    return out;
+  } catch (...) {
+    return {};
+  }
+}
+
+std::optional<BitmapImageRep> HVBitmap::loadPasteboard(const QMimeData* pasteboard) {
+  if (!pasteboard) return std::nullopt;
+  static const QString tiffType = QStringLiteral("image/tiff");
+  static const QString postScriptType = QStringLiteral("application/postscript");
+  if (pasteboard->hasFormat(tiffType)) {
+    const QByteArray data = pasteboard->data(tiffType);
+    return compacted(
+        BitmapImageRep::imageRepWithData(reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size())));
+  }
+  if (pasteboard->hasFormat(postScriptType)) {
+    const QByteArray data = pasteboard->data(postScriptType);
+    return compacted(BitmapImageRep::imageRepWithPostScriptData(reinterpret_cast<const uint8_t*>(data.constData()),
+                                                                size_t(data.size())));
+  }
+  return std::nullopt;
+}
+
+std::optional<BitmapImageRep> HVBitmap::renderEPSFile(const std::string& path) {
+  return compacted(BitmapImageRep::imageRepWithPostScriptFile(expandTilde(path)));
+}
+
+bool HVBitmap::canInitWithData(const uint8_t* bytes, size_t length) {
+  try {
+    return BitmapImageRep::canInitWithData(bytes, length) || canInitWithKIFFData(bytes, length);
+  } catch (...) {
+    return false;
+  }
+}
+
+std::vector<std::string> HVBitmap::imageUnfilteredFileTypes() {
+  std::vector<std::string> types = BitmapImageRep::imageUnfilteredFileTypes();
+  for (const char* t : {"kif", "KIF", "kiff", "KIFF", "TIF"}) types.emplace_back(t);
+  return types;
+}
+
+void HVBitmap::setKiffOrientation(int orientation) { gKiffOrientation.store(orientation); }
+
+int HVBitmap::kiffOrientation() { return gKiffOrientation.load(); }

@@ -1,0 +1,176 @@
+#include "raster/OBitmap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "raster/BitmapUndoEntry.h"
+
+namespace {
+
+// The row functions of one pixel kind over a bitmap's cached geometry.
+template <class Pixel>
+struct Rows;
+
+template <>
+struct Rows<RGBAPixel> {
+  static void get(const HVBitmap::Cache& c, RGBAPixel* p, int x, int row, int n) {
+    HVGetRowRGBA(c.data, p, x, row, n, c.bpr, c.bps, c.spp, c.space, c.planar, c.alpha);
+  }
+  static void put(const HVBitmap::Cache& c, const RGBAPixel* p, int x, int row, int n) {
+    HVPutRowRGBA(c.data, p, x, row, n, c.bpr, c.bps, c.spp, c.space, c.planar, c.alpha);
+  }
+  static void saved(const BitmapShard& s, RGBAPixel* p, int x, int y, int n) { s.getRGBAPixel(p, x, y, n); }
+};
+
+template <>
+struct Rows<CMYKAPixel> {
+  static void get(const HVBitmap::Cache& c, CMYKAPixel* p, int x, int row, int n) {
+    HVGetRowCMYKA(c.data, p, x, row, n, c.bpr, c.bps, c.spp, c.space, c.planar, c.alpha);
+  }
+  static void put(const HVBitmap::Cache& c, const CMYKAPixel* p, int x, int row, int n) {
+    HVPutRowCMYKA(c.data, p, x, row, n, c.bpr, c.bps, c.spp, c.space, c.planar);
+  }
+  static void saved(const BitmapShard& s, CMYKAPixel* p, int x, int y, int n) { s.getCMYKAPixel(p, x, y, n); }
+};
+
+// Writes compare at most this many pixels at a time, in a fixed buffer.
+constexpr int kChunk = 256;
+
+}  // namespace
+
+OBitmap::OBitmap() : HVBitmap(BitmapImageRep()) {}
+
+OBitmap::OBitmap(BitmapImageRep&& rep, std::shared_ptr<const void> reference)
+    : HVBitmap(std::move(rep), std::move(reference)) {
+  // Set up before anyone can share the bitmap: later accesses only read the cache.
+  if (isValid()) setupBitmap();
+}
+
+OBitmap::OBitmap(const OBitmap& other)
+    : HVBitmap(other), PixelDestination(), Archivable(), std::enable_shared_from_this<OBitmap>() {
+  if (isValid()) setupBitmap();
+}
+
+OBitmap::~OBitmap() = default;
+
+std::shared_ptr<HVBitmap> OBitmap::bitmapOfSameClass(BitmapImageRep&& rep) const {
+  return std::make_shared<OBitmap>(std::move(rep));
+}
+
+template <class Pixel>
+void OBitmap::getPixels(Pixel* pixels, int x, int y, int count) {
+  const Cache& c = ready();
+  const int row = c.pixelsHigh - 1 - y;
+  const BitmapUndoEntry* undo = undo_.load(std::memory_order_acquire);
+  if (!undo) {
+    Rows<Pixel>::get(c, pixels, x, row, count);
+    return;
+  }
+  // Piece by piece along the tiles: a saved tile answers the pixels from
+  // before the operation.
+  const int tileWidth = undo->tileWidth();
+  int cell = (y / undo->tileHeight()) * undo->tilesWide() + x / tileWidth;
+  int n = std::min(count, tileWidth - x % tileWidth);
+  while (count > 0) {
+    if (const BitmapShard* shard = undo->shardAt(cell))
+      Rows<Pixel>::saved(*shard, pixels, x, y, n);
+    else
+      Rows<Pixel>::get(c, pixels, x, row, n);
+    pixels += n;
+    x += n;
+    count -= n;
+    ++cell;
+    n = std::min(count, tileWidth);
+  }
+}
+
+template <class Pixel>
+void OBitmap::putPixels(const Pixel* pixels, int x, int y, int count) {
+  const Cache& c = ready();
+  const int row = c.pixelsHigh - 1 - y;
+  BitmapUndoEntry* undo = undo_.load(std::memory_order_acquire);
+  if (!undo || undo->hasShardRow(x, y, count)) {
+    Rows<Pixel>::put(c, pixels, x, row, count);
+    return;
+  }
+  // Save and write only the stretches that change.
+  Pixel current[kChunk];
+  for (int start = 0; start < count; start += kChunk) {
+    const int n = std::min(kChunk, count - start);
+    const Pixel* wanted = pixels + start;
+    Rows<Pixel>::get(c, current, x + start, row, n);
+    int i = 0;
+    while (i < n) {
+      while (i < n && std::memcmp(&current[i], &wanted[i], sizeof(Pixel)) == 0) ++i;
+      if (i == n) break;
+      int j = i + 1;
+      while (j < n && std::memcmp(&current[j], &wanted[j], sizeof(Pixel)) != 0) ++j;
+      undo->createShardRow(x + start + i, y, j - i);
+      Rows<Pixel>::put(c, wanted + i, x + start + i, row, j - i);
+      i = j;
+    }
+  }
+}
+
+void OBitmap::getRGBAPixel(RGBAPixel* pixels, int x, int y, int count) { getPixels(pixels, x, y, count); }
+void OBitmap::getCMYKAPixel(CMYKAPixel* pixels, int x, int y, int count) { getPixels(pixels, x, y, count); }
+void OBitmap::putRGBAPixel(const RGBAPixel* pixels, int x, int y, int count) { putPixels(pixels, x, y, count); }
+void OBitmap::putCMYKAPixel(const CMYKAPixel* pixels, int x, int y, int count) { putPixels(pixels, x, y, count); }
+
+double OBitmap::dpi() {
+  const QSizeF points = size();
+  // A bitmap without a size in points is taken at 72 dpi rather than divided by zero.
+  if (!(points.width() > 0) || !(points.height() > 0)) return 72.0;
+  return 36.0 * (pixelsHigh() / points.height() + pixelsWide() / points.width());
+}
+
+void OBitmap::setDpi(double dpi) {
+  if (!(dpi > 0) || !std::isfinite(dpi)) return;
+  setSize(QSizeF(pixelsWide() * 72.0 / dpi, pixelsHigh() * 72.0 / dpi));
+}
+
+Color OBitmap::colorAt(QPointF point) {
+  if (!isValid()) return Color();
+  const Cache& c = ready();
+  auto clamp = [](double v, int size) {
+    v = std::floor(v);
+    if (!(v > 0)) return 0;  // NaN too
+    return v >= size - 1 ? size - 1 : static_cast<int>(v);
+  };
+  const int x = clamp(point.x(), c.pixelsWide);
+  const int row = c.pixelsHigh - 1 - clamp(point.y(), c.pixelsHigh);
+  constexpr float k = 1.0f / 255.0f;
+  if (isCMYKA()) {
+    CMYKAPixel p;
+    Rows<CMYKAPixel>::get(c, &p, x, row, 1);
+    return Color::deviceCMYK(p.c * k, p.m * k, p.y * k, p.k * k, p.a * k);
+  }
+  RGBAPixel p;
+  Rows<RGBAPixel>::get(c, &p, x, row, 1);
+  return Color::calibratedRGB(p.r * k, p.g * k, p.b * k, p.a * k);
+}
+
+void OBitmap::beginOperation() {
+  if (undoOwner_) return;  // operations do not nest: the open one goes on
+  std::shared_ptr<OBitmap> self = weak_from_this().lock();
+  // Not owned by a shared_ptr: the entry refers to the bitmap without owning it.
+  if (!self) self = std::shared_ptr<OBitmap>(std::shared_ptr<OBitmap>(), this);
+  undoOwner_ = std::make_shared<BitmapUndoEntry>(std::move(self));
+  undo_.store(undoOwner_.get(), std::memory_order_release);
+}
+
+void OBitmap::createUndoAt(int x, int y, int count) {
+  if (BitmapUndoEntry* undo = undo_.load(std::memory_order_acquire)) undo->createShardRow(x, y, count);
+}
+
+void OBitmap::createUndoRect(int x, int y, int width, int height) {
+  BitmapUndoEntry* undo = undo_.load(std::memory_order_acquire);
+  if (!undo) return;
+  for (int row = y; row < y + height; ++row) undo->createShardRow(x, row, width);
+}
+
+std::shared_ptr<BitmapUndoEntry> OBitmap::endOperation() {
+  undo_.store(nullptr, std::memory_order_release);
+  return std::move(undoOwner_);
+}

@@ -1,0 +1,89 @@
+#pragma once
+// The editable raster of a layer, and the bitmap plug-ins receive and
+// create. Pixels go in and out as runs of straight 8-bit pixels with y
+// counted from the bottom row.
+//
+// Between beginOperation and endOperation the bitmap holds an open
+// BitmapUndoEntry: every write first saves, once, the tiles it is about to
+// change and writes only the pixels that really change, and every read of a
+// saved tile answers the pixels from before the operation, so an action can
+// read its source from the very bitmap it writes into. The worker writes
+// while the main thread may read for display; nothing is locked. The entry
+// is opened and taken away on the main thread, outside the worker's run.
+#include <QPointF>
+
+#include <atomic>
+#include <memory>
+
+#include "platform/Archiver.h"
+#include "platform/Color.h"
+#include "raster/HVBitmap.h"
+#include "raster/PixelDestination.h"
+
+class BitmapUndoEntry;
+
+class OBitmap : public HVBitmap,
+                public PixelDestination,
+                public Archivable,
+                public std::enable_shared_from_this<OBitmap> {
+ public:
+  OBitmap();  // empty, for archives
+  explicit OBitmap(BitmapImageRep&& rep, std::shared_ptr<const void> reference = nullptr);
+  OBitmap(const OBitmap& other);  // the pixels, without the open operation
+  ~OBitmap() override;
+
+  // PixelSource and PixelDestination.
+  void getRGBAPixel(RGBAPixel* pixels, int x, int y, int count) override;
+  void getCMYKAPixel(CMYKAPixel* pixels, int x, int y, int count) override;
+  void putRGBAPixel(const RGBAPixel* pixels, int x, int y, int count) override;
+  void putCMYKAPixel(const CMYKAPixel* pixels, int x, int y, int count) override;
+  // The mean resolution of both directions, from the size in points.
+  double dpi() override;
+  int width() override { return pixelsWide(); }
+  int height() override { return pixelsHigh(); }
+  bool isCMYKA() override { return colorSpaceName() == NSDeviceCMYKColorSpace; }
+
+  // Sets the size in points for the resolution; the pixels stay.
+  void setDpi(double dpi);
+  // One pixel as it is now (saved tiles are not consulted), the point
+  // clamped into the bitmap: device CMYK for CMYK bitmaps, else calibrated RGB.
+  Color colorAt(QPointF point);
+
+  // The undo bracket. Operations do not nest. A bitmap that no shared_ptr
+  // owns must outlive its entries.
+  void beginOperation();
+  // Saves the tiles under a run or a rectangle (rows y to y + height − 1)
+  // for code that writes into the planes directly; nothing when no
+  // operation is open.
+  void createUndoAt(int x, int y, int count);
+  void createUndoRect(int x, int y, int width, int height);
+  // The open entry, which the caller titles and adds to the document's
+  // history; null when none is open.
+  std::shared_ptr<BitmapUndoEntry> endOperation();
+
+  // --- OBitmap(Tiro): class-wide archive compression and archiving ---
+  // LZW (5) when YES (at start), none (1) when NO.
+  static void setUsesCompressionForArchiving(bool flag);
+  static int archiveCompression();
+  // TIFF of the pixels at the archive compression, the size in points and
+  // the colour-space name, then the bitmap's own compression and factor.
+  void encodeWithCoder(Archiver& coder) const override;
+  bool initWithCoder(Unarchiver& coder) override;
+
+ protected:
+  std::shared_ptr<HVBitmap> bitmapOfSameClass(BitmapImageRep&& rep) const override;
+
+ private:
+  template <class Pixel>
+  void getPixels(Pixel* pixels, int x, int y, int count);
+  template <class Pixel>
+  void putPixels(const Pixel* pixels, int x, int y, int count);
+  const Cache& ready() {
+    if (!initialized()) setupBitmap();
+    return cache();
+  }
+
+  // What the worker reads; the owner below is touched on the main thread only.
+  std::atomic<BitmapUndoEntry*> undo_{nullptr};
+  std::shared_ptr<BitmapUndoEntry> undoOwner_;
+};

@@ -1,0 +1,327 @@
+#include "raster/PixelRowFast.h"
+
+#include <cstring>
+
+// Each row runs through up to three stages: blocks of 8 pixels with AVX2
+// when the processor has it (chosen at run time: the build targets plain
+// x86-64), then blocks of 4 with SSE2, then single pixels. Every stage
+// gives the same bytes as the single-pixel code.
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define OV_ROW_SSE2 1
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define OV_ROW_AVX2 1
+#endif
+
+namespace {
+
+using u8 = uint8_t;
+
+// (c * kFast[a]) >> 16 == c * 256 / (a + (a >> 7)) for every c and a in
+// 0..255: the reciprocal is rounded up and its error, c / 2^16 at most,
+// stays below the gap 1 / divisor to the next quotient. kFast[0] = 0 makes
+// a transparent pixel's colour 0.
+struct FastReciprocals {
+  uint32_t r[256];
+};
+
+constexpr FastReciprocals makeFast() {
+  FastReciprocals t{};
+  for (uint32_t a = 1; a < 256; ++a) {
+    const uint32_t d = a + (a >> 7);
+    t.r[a] = ((1u << 24) + d - 1) / d;
+  }
+  return t;
+}
+
+constexpr FastReciprocals kFast = makeFast();
+
+inline u8 unpremultiplied(unsigned c, uint32_t reciprocal) {
+  const uint32_t q = (c * reciprocal) >> 16;
+  return static_cast<u8>(q > 255 ? 255 : q);
+}
+
+void getRGB8Scalar(const u8* __restrict p, RGBAPixel* __restrict out, int count) {
+  for (int j = 0; j < count; ++j) out[j] = {p[3 * j], p[3 * j + 1], p[3 * j + 2], 255};
+}
+
+void getRGBA8Scalar(const u8* __restrict p, RGBAPixel* __restrict out, int count) {
+  for (int j = 0; j < count; ++j) {
+    const u8* q = p + 4 * j;
+    const uint32_t r = kFast.r[q[3]];
+    out[j] = {unpremultiplied(q[0], r), unpremultiplied(q[1], r), unpremultiplied(q[2], r), q[3]};
+  }
+}
+
+void putRGB8Scalar(u8* __restrict p, const RGBAPixel* __restrict in, int count) {
+  for (int j = 0; j < count; ++j) {
+    p[3 * j] = in[j].r;
+    p[3 * j + 1] = in[j].g;
+    p[3 * j + 2] = in[j].b;
+  }
+}
+
+void putRGBA8Scalar(u8* __restrict p, const RGBAPixel* __restrict in, int count) {
+  for (int j = 0; j < count; ++j) {
+    const RGBAPixel s = in[j];
+    const unsigned w = s.a + (s.a >> 7);
+    p[4 * j] = static_cast<u8>((s.r * w) >> 8);
+    p[4 * j + 1] = static_cast<u8>((s.g * w) >> 8);
+    p[4 * j + 2] = static_cast<u8>((s.b * w) >> 8);
+    p[4 * j + 3] = s.a;
+  }
+}
+
+#if OV_ROW_SSE2
+
+// The reciprocal split into 16-bit halves for 16-bit lanes:
+// (c * R) >> 16 = c * hi + ((c * lo) >> 16). The alpha lane gets hi = 1,
+// lo = 0 and so passes through unchanged.
+struct alignas(16) LaneMultiplier {
+  uint16_t lo[4], hi[4];
+};
+struct LaneMultipliers {
+  LaneMultiplier m[256];
+};
+
+constexpr LaneMultipliers makeLanes() {
+  LaneMultipliers t{};
+  for (unsigned a = 0; a < 256; ++a) {
+    for (int i = 0; i < 3; ++i) {
+      t.m[a].lo[i] = static_cast<uint16_t>(kFast.r[a] & 0xFFFF);
+      t.m[a].hi[i] = static_cast<uint16_t>(kFast.r[a] >> 16);
+    }
+    t.m[a].lo[3] = 0;
+    t.m[a].hi[3] = 1;
+  }
+  return t;
+}
+
+alignas(16) constexpr LaneMultipliers kLanes = makeLanes();
+
+inline bool opaque4(__m128i x) {
+  const __m128i o = _mm_or_si128(x, _mm_set1_epi32(0x00FFFFFF));
+  return _mm_movemask_epi8(_mm_cmpeq_epi32(o, _mm_set1_epi32(-1))) == 0xFFFF;
+}
+
+// Four premultiplied pixels at q (already loaded into x) to straight ones.
+inline __m128i unpremultiply4(const u8* q, __m128i x) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i limit = _mm_set1_epi16(static_cast<short>(0xFF00));
+  const __m128i t0 = _mm_load_si128(reinterpret_cast<const __m128i*>(&kLanes.m[q[3]]));
+  const __m128i t1 = _mm_load_si128(reinterpret_cast<const __m128i*>(&kLanes.m[q[7]]));
+  const __m128i t2 = _mm_load_si128(reinterpret_cast<const __m128i*>(&kLanes.m[q[11]]));
+  const __m128i t3 = _mm_load_si128(reinterpret_cast<const __m128i*>(&kLanes.m[q[15]]));
+  const __m128i lo = _mm_unpacklo_epi8(x, zero), hi = _mm_unpackhi_epi8(x, zero);
+  __m128i vlo = _mm_add_epi16(_mm_mullo_epi16(lo, _mm_unpackhi_epi64(t0, t1)),
+                              _mm_mulhi_epu16(lo, _mm_unpacklo_epi64(t0, t1)));
+  __m128i vhi = _mm_add_epi16(_mm_mullo_epi16(hi, _mm_unpackhi_epi64(t2, t3)),
+                              _mm_mulhi_epu16(hi, _mm_unpacklo_epi64(t2, t3)));
+  // At most 255 (unsigned), before the signed pack.
+  vlo = _mm_subs_epu16(_mm_adds_epu16(vlo, limit), limit);
+  vhi = _mm_subs_epu16(_mm_adds_epu16(vhi, limit), limit);
+  return _mm_packus_epi16(vlo, vhi);
+}
+
+int getRGBA8SSE2(const u8* __restrict p, RGBAPixel* __restrict out, int count) {
+  int j = 0;
+  for (; j + 4 <= count; j += 4) {
+    const u8* q = p + 4 * j;
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), opaque4(x) ? x : unpremultiply4(q, x));
+  }
+  return j;
+}
+
+// Same SWAR product as the scalar code: r and b share one 32-bit lane, g
+// and a another, each 16-bit half c * w <= 255 * 256.
+int putRGBA8SSE2(u8* __restrict p, const RGBAPixel* __restrict in, int count) {
+  const __m128i mrb = _mm_set1_epi32(0x00FF00FF), mg = _mm_set1_epi32(0x0000FF00);
+  const __m128i ma = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  int j = 0;
+  for (; j + 4 <= count; j += 4) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + j));
+    const __m128i a = _mm_srli_epi32(x, 24);
+    __m128i w = _mm_add_epi32(a, _mm_srli_epi32(a, 7));
+    w = _mm_or_si128(w, _mm_slli_epi32(w, 16));
+    const __m128i rb = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(x, mrb), w), 8);
+    const __m128i g = _mm_and_si128(_mm_mullo_epi16(_mm_srli_epi16(x, 8), w), mg);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4 * j), _mm_or_si128(_mm_or_si128(rb, g), _mm_and_si128(x, ma)));
+  }
+  return j;
+}
+
+// Reads 16 bytes for 12: stops while those stay inside the run.
+int getRGB8SSE2(const u8* __restrict p, RGBAPixel* __restrict out, int count) {
+  const __m128i ma = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  int j = 0;
+  for (; j + 6 <= count; j += 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 3 * j));
+    const __m128i a = _mm_unpacklo_epi32(v, _mm_srli_si128(v, 3));
+    const __m128i b = _mm_unpacklo_epi32(_mm_srli_si128(v, 6), _mm_srli_si128(v, 9));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), _mm_or_si128(_mm_unpacklo_epi64(a, b), ma));
+  }
+  return j;
+}
+
+// Writes exactly the run's 12 bytes per 4 pixels.
+int putRGB8SSE2(u8* __restrict p, const RGBAPixel* __restrict in, int count) {
+  const __m128i even = _mm_set1_epi64x(0x0000000000FFFFFFll), odd = _mm_set1_epi64x(0x00FFFFFF00000000ll);
+  const __m128i low6 = _mm_set_epi32(0, 0, 0x0000FFFF, -1);
+  int j = 0;
+  for (; j + 4 <= count; j += 4) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + j));
+    const __m128i t = _mm_or_si128(_mm_and_si128(x, even), _mm_srli_epi64(_mm_and_si128(x, odd), 8));
+    const __m128i r = _mm_or_si128(_mm_and_si128(t, low6), _mm_slli_si128(_mm_srli_si128(t, 8), 6));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 3 * j), r);
+    const int tail = _mm_cvtsi128_si32(_mm_srli_si128(r, 8));
+    std::memcpy(p + 3 * j + 8, &tail, 4);
+  }
+  return j;
+}
+
+#endif  // OV_ROW_SSE2
+
+#if OV_ROW_AVX2
+
+bool haveAVX2() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes;
+}
+
+// Float division, exact here: 256 / d and c * (256 / d) are each within a
+// relative 2^-24 of the true values, so a bias of 1/1024 lifts every exact
+// quotient above its integer without reaching the next one (the gap is at
+// least 1 / d >= 1/256).
+__attribute__((target("avx2"))) int getRGBA8AVX2(const u8* __restrict p, RGBAPixel* __restrict out, int count) {
+  const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF), ones = _mm256_set1_epi32(-1);
+  const __m256i m8 = _mm256_set1_epi32(0xFF), ma = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256 k256 = _mm256_set1_ps(256.0f), bias = _mm256_set1_ps(1.0f / 1024), top = _mm256_set1_ps(255.0f);
+  int j = 0;
+  for (; j + 8 <= count; j += 8) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 4 * j));
+    __m256i* dst = reinterpret_cast<__m256i*>(out + j);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_or_si256(x, rgb), ones)) == -1) {
+      _mm256_storeu_si256(dst, x);
+      continue;
+    }
+    const __m256i a = _mm256_srli_epi32(x, 24);
+    const __m256i d = _mm256_add_epi32(a, _mm256_srli_epi32(a, 7));
+    __m256 r = _mm256_div_ps(k256, _mm256_cvtepi32_ps(d));
+    r = _mm256_andnot_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(a, _mm256_setzero_si256())), r);
+    const __m256 fr = _mm256_cvtepi32_ps(_mm256_and_si256(x, m8));
+    const __m256 fg = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(x, 8), m8));
+    const __m256 fb = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(x, 16), m8));
+    const __m256i cr = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_add_ps(_mm256_mul_ps(fr, r), bias), top));
+    const __m256i cg = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_add_ps(_mm256_mul_ps(fg, r), bias), top));
+    const __m256i cb = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_add_ps(_mm256_mul_ps(fb, r), bias), top));
+    _mm256_storeu_si256(dst, _mm256_or_si256(_mm256_or_si256(cr, _mm256_slli_epi32(cg, 8)),
+                                             _mm256_or_si256(_mm256_slli_epi32(cb, 16), _mm256_and_si256(x, ma))));
+  }
+  return j;
+}
+
+__attribute__((target("avx2"))) int putRGBA8AVX2(u8* __restrict p, const RGBAPixel* __restrict in, int count) {
+  const __m256i mrb = _mm256_set1_epi32(0x00FF00FF), mg = _mm256_set1_epi32(0x0000FF00);
+  const __m256i ma = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  int j = 0;
+  for (; j + 8 <= count; j += 8) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + j));
+    const __m256i a = _mm256_srli_epi32(x, 24);
+    __m256i w = _mm256_add_epi32(a, _mm256_srli_epi32(a, 7));
+    w = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+    const __m256i rb = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(x, mrb), w), 8);
+    const __m256i g = _mm256_and_si256(_mm256_mullo_epi16(_mm256_srli_epi16(x, 8), w), mg);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 4 * j),
+                        _mm256_or_si256(_mm256_or_si256(rb, g), _mm256_and_si256(x, ma)));
+  }
+  return j;
+}
+
+// Two 16-byte loads of 12 useful bytes each: stops while the second stays
+// inside the run.
+__attribute__((target("avx2"))) int getRGB8AVX2(const u8* __restrict p, RGBAPixel* __restrict out, int count) {
+  const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,  //
+                                          0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const __m256i ma = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  int j = 0;
+  for (; j + 10 <= count; j += 8) {
+    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 3 * j));
+    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 3 * j + 12));
+    const __m256i v = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), _mm256_or_si256(_mm256_shuffle_epi8(v, spread), ma));
+  }
+  return j;
+}
+
+// Writes exactly the run's 24 bytes per 8 pixels: the first 16-byte store's
+// last 4 bytes are written again at once by the second half.
+__attribute__((target("avx2"))) int putRGB8AVX2(u8* __restrict p, const RGBAPixel* __restrict in, int count) {
+  const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,  //
+                                        0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+  int j = 0;
+  for (; j + 8 <= count; j += 8) {
+    const __m256i v = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + j)), pack);
+    u8* q = p + 3 * j;
+    const __m128i hi = _mm256_extracti128_si256(v, 1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm256_castsi256_si128(v));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(q + 12), hi);
+    const int tail = _mm_cvtsi128_si32(_mm_srli_si128(hi, 8));
+    std::memcpy(q + 20, &tail, 4);
+  }
+  return j;
+}
+
+#endif  // OV_ROW_AVX2
+
+}  // namespace
+
+namespace pixelrow {
+
+void getRGB8(const uint8_t* src, RGBAPixel* out, int count) {
+  int done = 0;
+#if OV_ROW_AVX2
+  if (haveAVX2()) done = getRGB8AVX2(src, out, count);
+#endif
+#if OV_ROW_SSE2
+  done += getRGB8SSE2(src + 3 * done, out + done, count - done);
+#endif
+  getRGB8Scalar(src + 3 * done, out + done, count - done);
+}
+
+void getRGBA8(const uint8_t* src, RGBAPixel* out, int count) {
+  int done = 0;
+#if OV_ROW_AVX2
+  if (haveAVX2()) done = getRGBA8AVX2(src, out, count);
+#endif
+#if OV_ROW_SSE2
+  done += getRGBA8SSE2(src + 4 * done, out + done, count - done);
+#endif
+  getRGBA8Scalar(src + 4 * done, out + done, count - done);
+}
+
+void putRGB8(uint8_t* dst, const RGBAPixel* in, int count) {
+  int done = 0;
+#if OV_ROW_AVX2
+  if (haveAVX2()) done = putRGB8AVX2(dst, in, count);
+#endif
+#if OV_ROW_SSE2
+  done += putRGB8SSE2(dst + 3 * done, in + done, count - done);
+#endif
+  putRGB8Scalar(dst + 3 * done, in + done, count - done);
+}
+
+void putRGBA8(uint8_t* dst, const RGBAPixel* in, int count) {
+  int done = 0;
+#if OV_ROW_AVX2
+  if (haveAVX2()) done = putRGBA8AVX2(dst, in, count);
+#endif
+#if OV_ROW_SSE2
+  done += putRGBA8SSE2(dst + 4 * done, in + done, count - done);
+#endif
+  putRGBA8Scalar(dst + 4 * done, in + done, count - done);
+}
+
+}  // namespace pixelrow
