@@ -157,25 +157,31 @@ using GetKernel = void (*)(const u8* const* s, int stride, Pixel* out, int count
 template <class Pixel>
 using PutKernel = void (*)(u8* const* d, int stride, const Pixel* in, int count);
 
+// The sample pointers are copied into locals first: the pixel stores are
+// bytes and could otherwise alias the pointer array, reloading it per pixel.
 template <Space S, bool Alpha, int Stride>
-void getRGBA(const u8* const* s, int stride, RGBAPixel* out, int count) {
+void getRGBA(const u8* const* s, int stride, RGBAPixel* __restrict out, int count) {
   const ptrdiff_t st = Stride ? Stride : stride;
   constexpr int n = colours(S);
+  const u8* __restrict s0 = s[0];
+  const u8* __restrict s1 = s[1];
+  const u8* __restrict s2 = s[2];
+  const u8* __restrict sa = s[n];
   for (int j = 0; j < count; ++j) {
     const ptrdiff_t o = j * st;
     RGBAPixel p;
     if constexpr (S == Space::RGB) {
       if constexpr (Alpha) {
-        const u8 a = s[3][o];
+        const u8 a = sa[o];
         const uint32_t r = kRecip.exact[a];
-        p = {divideBy(s[0][o], r), divideBy(s[1][o], r), divideBy(s[2][o], r), a};
+        p = {divideBy(s0[o], r), divideBy(s1[o], r), divideBy(s2[o], r), a};
       } else {
-        p = {s[0][o], s[1][o], s[2][o], 255};
+        p = {s0[o], s1[o], s2[o], 255};
       }
     } else {
-      u8 a = 255, v = s[0][o];
+      u8 a = 255, v = s0[o];
       if constexpr (Alpha) {
-        a = s[n][o];
+        a = sa[o];
         v = divideBy(v, kRecip.exact[a]);
       }
       if constexpr (S == Space::Black) v = static_cast<u8>(255 - v);
@@ -186,17 +192,22 @@ void getRGBA(const u8* const* s, int stride, RGBAPixel* out, int count) {
 }
 
 template <bool Alpha, int Stride>
-void getCMYKA(const u8* const* s, int stride, CMYKAPixel* out, int count) {
+void getCMYKA(const u8* const* s, int stride, CMYKAPixel* __restrict out, int count) {
   const ptrdiff_t st = Stride ? Stride : stride;
+  const u8* __restrict s0 = s[0];
+  const u8* __restrict s1 = s[1];
+  const u8* __restrict s2 = s[2];
+  const u8* __restrict s3 = s[3];
+  const u8* __restrict sa = s[4];
   for (int j = 0; j < count; ++j) {
     const ptrdiff_t o = j * st;
     CMYKAPixel p;
     if constexpr (Alpha) {
-      const u8 a = s[4][o];
+      const u8 a = sa[o];
       const uint32_t r = kRecip.exact[a];
-      p = {divideBy(s[0][o], r), divideBy(s[1][o], r), divideBy(s[2][o], r), divideBy(s[3][o], r), a};
+      p = {divideBy(s0[o], r), divideBy(s1[o], r), divideBy(s2[o], r), divideBy(s3[o], r), a};
     } else {
-      p = {s[0][o], s[1][o], s[2][o], s[3][o], 255};
+      p = {s0[o], s1[o], s2[o], s3[o], 255};
     }
     out[j] = p;
   }
@@ -205,38 +216,47 @@ void getCMYKA(const u8* const* s, int stride, CMYKAPixel* out, int count) {
 // Premultiplies by A exactly (A * c / 255; A = 255 leaves c as it is) and
 // writes the colour samples, then A when the layout has room for it.
 template <Space S, bool Alpha, int Stride>
-void putRGBA(u8* const* d, int stride, const RGBAPixel* in, int count) {
+void putRGBA(u8* const* d, int stride, const RGBAPixel* __restrict in, int count) {
   const ptrdiff_t st = Stride ? Stride : stride;
   constexpr int n = colours(S);
+  u8* __restrict d0 = d[0];
+  u8* __restrict d1 = d[1];
+  u8* __restrict d2 = d[2];
+  u8* __restrict da = d[n];
   for (int j = 0; j < count; ++j) {
     const ptrdiff_t o = j * st;
     const RGBAPixel p = in[j];
     const unsigned a = p.a;
     if constexpr (S == Space::RGB) {
-      d[0][o] = static_cast<u8>(a * p.r / 255);
-      d[1][o] = static_cast<u8>(a * p.g / 255);
-      d[2][o] = static_cast<u8>(a * p.b / 255);
+      d0[o] = static_cast<u8>(a * p.r / 255);
+      d1[o] = static_cast<u8>(a * p.g / 255);
+      d2[o] = static_cast<u8>(a * p.b / 255);
     } else {
       unsigned v = grey(p.r, p.g, p.b);
       if constexpr (S == Space::Black) v = 255 - v;
-      d[0][o] = static_cast<u8>(a * v / 255);
+      d0[o] = static_cast<u8>(a * v / 255);
     }
-    if constexpr (Alpha) d[n][o] = p.a;
+    if constexpr (Alpha) da[o] = p.a;
   }
 }
 
 template <bool Alpha, int Stride>
-void putCMYKA(u8* const* d, int stride, const CMYKAPixel* in, int count) {
+void putCMYKA(u8* const* d, int stride, const CMYKAPixel* __restrict in, int count) {
   const ptrdiff_t st = Stride ? Stride : stride;
+  u8* __restrict d0 = d[0];
+  u8* __restrict d1 = d[1];
+  u8* __restrict d2 = d[2];
+  u8* __restrict d3 = d[3];
+  u8* __restrict da = d[4];
   for (int j = 0; j < count; ++j) {
     const ptrdiff_t o = j * st;
     const CMYKAPixel p = in[j];
     const unsigned a = p.a;
-    d[0][o] = static_cast<u8>(a * p.c / 255);
-    d[1][o] = static_cast<u8>(a * p.m / 255);
-    d[2][o] = static_cast<u8>(a * p.y / 255);
-    d[3][o] = static_cast<u8>(a * p.k / 255);
-    if constexpr (Alpha) d[4][o] = p.a;
+    d0[o] = static_cast<u8>(a * p.c / 255);
+    d1[o] = static_cast<u8>(a * p.m / 255);
+    d2[o] = static_cast<u8>(a * p.y / 255);
+    d3[o] = static_cast<u8>(a * p.k / 255);
+    if constexpr (Alpha) da[o] = p.a;
   }
 }
 
