@@ -75,27 +75,34 @@ void affineGeneric(const HVBitmap* bitmap, double x, double y, double dx, double
 }
 
 // The walk of the pointer members over meshed 8-bit pixels of `Bytes`
-// bytes: `op(source, screen)` for every screen pixel. The byte offset moves
-// by the whole steps and by one pixel or one row more whenever a fraction
-// carries.
-template <int Bytes, class Op>
-inline void HVAffineWalkBytes(const HVBitmap* bitmap, double x, double y, double dx, double dy, int count,
-                              unsigned char* pixels, Op op) {
-  const HVBitmap::Cache& c = bitmap->cache();
-  const HVFixed px = HVFixed::from(x), py = HVFixed::from(y);
-  const HVFixed sx = HVFixed::from(dx), sy = HVFixed::from(dy);
-  const unsigned char* base = c.data[0];
-  const ptrdiff_t bpr = c.bpr;
-  ptrdiff_t offset = ptrdiff_t(px.i) * Bytes + ptrdiff_t(c.pixelsHigh - 1 - py.i) * bpr;
-  const ptrdiff_t step = ptrdiff_t(sx.i) * Bytes - ptrdiff_t(sy.i) * bpr;
-  unsigned fx = unsigned(px.f), fy = unsigned(py.f);
-  const unsigned fdx = unsigned(sx.f), fdy = unsigned(sy.f);
-  for (int k = 0; k < count; ++k, pixels += 4) {
-    op(base + offset, pixels);
+// bytes. The byte offset moves by the whole steps and by one pixel or one
+// row more whenever a fraction carries.
+template <int Bytes>
+struct HVByteWalk {
+  ptrdiff_t offset, step, bpr;
+  unsigned fx, fy, fdx, fdy;
+  HVByteWalk(const HVBitmap::Cache& c, double x, double y, double dx, double dy) : bpr(c.bpr) {
+    const HVFixed px = HVFixed::from(x), py = HVFixed::from(y);
+    const HVFixed sx = HVFixed::from(dx), sy = HVFixed::from(dy);
+    offset = ptrdiff_t(px.i) * Bytes + ptrdiff_t(c.pixelsHigh - 1 - py.i) * bpr;
+    step = ptrdiff_t(sx.i) * Bytes - ptrdiff_t(sy.i) * bpr;
+    fx = unsigned(px.f), fy = unsigned(py.f), fdx = unsigned(sx.f), fdy = unsigned(sy.f);
+  }
+  void next() {
     fx += fdx;
     fy += fdy;
     offset += step + ptrdiff_t(fx >> 24) * Bytes - ptrdiff_t(fy >> 24) * bpr;
     fx &= HVFixed::kOne - 1;
     fy &= HVFixed::kOne - 1;
   }
+};
+
+// `op(source, screen)` for every screen pixel of the run.
+template <int Bytes, class Op>
+inline void HVAffineWalkBytes(const HVBitmap* bitmap, double x, double y, double dx, double dy, int count,
+                              unsigned char* pixels, Op op) {
+  const HVBitmap::Cache& c = bitmap->cache();
+  const unsigned char* base = c.data[0];
+  HVByteWalk<Bytes> walk(c, x, y, dx, dy);
+  for (int k = 0; k < count; ++k, pixels += 4, walk.next()) op(base + walk.offset, pixels);
 }

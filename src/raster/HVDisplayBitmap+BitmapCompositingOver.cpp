@@ -48,8 +48,7 @@ void HVDisplayBitmap::layOver(HVBitmap& bitmap, const HVAffineTransform& mapping
   const int64_t hiX = int64_t(W) * one - 1, hiY = int64_t(H) * one - 1;
   const auto inside = [&](int64_t fx, int64_t fy) { return fx >= loX && fx <= hiX && fy >= loY && fy <= hiY; };
 
-  for (int y = minY_; y <= maxY_; ++y) {
-    int first = minX_, n = maxX_ - minX_ + 1;
+  const auto run = [&](int y, int first, int n) {
     const double rowX = m[1] * y + m[2], rowY = m[4] * y + m[5];
 
     // The end, from the last pixel's position.
@@ -72,7 +71,7 @@ void HVDisplayBitmap::layOver(HVBitmap& bitmap, const HVAffineTransform& mapping
     if (n > 0 && ey > h1) {
       if (m[3] > 0) dropEnd(std::ceil((ey - h1) / m[3])); else n = 0;
     }
-    if (n == 0) continue;
+    if (n == 0) return;
 
     // The start, from the first pixel's position.
     double sx = m[0] * first + rowX, sy = m[3] * first + rowY;
@@ -108,14 +107,16 @@ void HVDisplayBitmap::layOver(HVBitmap& bitmap, const HVAffineTransform& mapping
     }
     double dx = 0, dy = 0;
     if (n > 1) {
-      if (!(std::fabs(m[0]) * (n - 1) <= W + 2.0 && std::fabs(m[3]) * (n - 1) <= H + 2.0)) continue;
+      if (!(std::fabs(m[0]) * (n - 1) <= W + 2.0 && std::fabs(m[3]) * (n - 1) <= H + 2.0)) return;
       dx = m[0], dy = m[3];
       const int64_t sdx = HVFixed::from(dx).raw(), sdy = HVFixed::from(dy).raw();
       while (n > 1 && !inside(fx + (n - 1) * sdx, fy + (n - 1) * sdy)) --n;
     }
-    if (n == 0) continue;
+    if (n == 0) return;
     span(&bitmap, sx, sy, dx, dy, n, pixelAt(first, y));
-  }
+  };
+
+  for (int y = minY_; y <= maxY_; ++y) run(y, minX_, maxX_ - minX_ + 1);
 }
 
 void HVDisplayBitmap::drawFrame(bool frame, bool knobs, const HVBitmap& layer, const HVAffineTransform& mapping) {
