@@ -78,15 +78,15 @@ void affineCompositeRGBA32(const HVBitmap* b, double x, double y, double dx, dou
     for (; k + 4 <= count; k += 4, pixels += 16, walk.offset += 16)
       put4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(base + walk.offset)), pixels);
   }
+  const auto fetch = [&]() {
+    int32_t q;
+    std::memcpy(&q, base + walk.offset, 4);
+    walk.next();
+    return _mm_cvtsi32_si128(q);
+  };
   for (; k + 4 <= count; k += 4, pixels += 16) {
-    __m128i v[4];
-    for (__m128i& p : v) {
-      int32_t q;
-      std::memcpy(&q, base + walk.offset, 4);
-      p = _mm_cvtsi32_si128(q);
-      walk.next();
-    }
-    put4(_mm_unpacklo_epi64(_mm_unpacklo_epi32(v[0], v[1]), _mm_unpacklo_epi32(v[2], v[3])), pixels);
+    const __m128i p0 = fetch(), p1 = fetch(), p2 = fetch(), p3 = fetch();
+    put4(_mm_unpacklo_epi64(_mm_unpacklo_epi32(p0, p1), _mm_unpacklo_epi32(p2, p3)), pixels);
   }
 #endif
   for (; k < count; ++k, pixels += 4, walk.next()) overRGBA32(base + walk.offset, pixels);

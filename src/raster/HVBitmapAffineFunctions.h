@@ -91,7 +91,7 @@ struct HVByteWalk {
   void next() {
     fx += fdx;
     fy += fdy;
-    offset += step + ptrdiff_t(fx >> 24) * Bytes - ptrdiff_t(fy >> 24) * bpr;
+    offset += step + ptrdiff_t(fx >> 24) * Bytes - (-ptrdiff_t(fy >> 24) & bpr);
     fx &= HVFixed::kOne - 1;
     fy &= HVFixed::kOne - 1;
   }
