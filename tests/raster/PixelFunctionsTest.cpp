@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -217,6 +218,33 @@ TEST(AffineSpanFunctions, EveryFamilyOverEveryLayoutMatchesTheModel) {
           ASSERT_EQ(fromBytes(&screen[k * 4]), want)
               << "family " << f << " pixel " << k << " of " << s.x << "," << s.y << " step " << s.dx << "," << s.dy;
         }
+      }
+    }
+  }
+}
+
+// Every alpha over every screen value, through the span member that works
+// on four pixels at a time, against the shared over table.
+TEST(AffineSpanFunctions, RGBA32OverEveryAlphaAndScreenValue) {
+  auto b = HVBitmap::initWithBitmapDataPlanes(nullptr, 256, 256, 8, 4, true, false, NSDeviceRGBColorSpace);
+  for (int a = 0; a < 256; ++a)
+    for (int x = 0; x < 256; ++x) {
+      unsigned char* p = b->bitmapData() + (255 - a) * b->bytesPerRow() + x * 4;
+      p[0] = static_cast<unsigned char>(x * a / 255), p[1] = static_cast<unsigned char>(255 - x), p[2] = 0;
+      p[3] = static_cast<unsigned char>(a);
+    }
+  const HVAffineSpanFunction span = affineCompositeFunction(*b);
+  std::vector<unsigned char> screen(256 * 4);
+  for (int a = 0; a < 256; ++a) {
+    for (int x = 0; x < 256; ++x)
+      for (int i = 0; i < 4; ++i) screen[size_t(x) * 4 + i] = static_cast<unsigned char>(x);
+    span(b.get(), 0, a, 1, 0, 256, screen.data());
+    for (int x = 0; x < 256; ++x) {
+      const unsigned char src[4] = {static_cast<unsigned char>(x * a / 255), static_cast<unsigned char>(255 - x), 0,
+                                    static_cast<unsigned char>(a)};
+      for (int i = 0; i < 4; ++i) {
+        const int want = a == 0 ? x : std::min(255, src[i] + overAlphaTable[size_t(a) * 256 + size_t(x)]);
+        ASSERT_EQ(screen[size_t(x) * 4 + i], want) << "alpha " << a << " screen " << x << " byte " << i;
       }
     }
   }
