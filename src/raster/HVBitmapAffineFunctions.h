@@ -18,6 +18,7 @@
 #include "raster/HVBitmap.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 using HVAffineSpanFunction = void (*)(const HVBitmap* bitmap, double x, double y, double dx, double dy, int count,
