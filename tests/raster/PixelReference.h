@@ -1,0 +1,211 @@
+#pragma once
+// A per-pixel model of what the display functions must do, written from
+// the layout tables and sample rules, independent of the kernels: samples
+// are read bit by bit, sums are exact divisions, and which layouts have
+// functions of their own is listed here again.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/Color.h"
+#include "raster/HVBitmap.h"
+#include "raster/HVCMYKConverter.h"
+
+namespace pixelref {
+
+using Px = std::array<int, 4>;
+
+inline int components(const std::string& space) {
+  if (space == NSDeviceCMYKColorSpace) return 4;
+  if (space == NSDeviceRGBColorSpace || space == NSCalibratedRGBColorSpace) return 3;
+  return 1;
+}
+
+enum class Family { White, Black, RGB, CMYK };
+
+inline Family familyOf(const std::string& space) {
+  if (space == NSDeviceCMYKColorSpace) return Family::CMYK;
+  if (space == NSDeviceRGBColorSpace || space == NSCalibratedRGBColorSpace) return Family::RGB;
+  if (space == NSDeviceBlackColorSpace || space == NSCalibratedBlackColorSpace) return Family::Black;
+  return Family::White;
+}
+
+// Layouts with composite functions of their own: family, planar (-1 either),
+// alpha, samples per pixel, bits per sample, bits per pixel.
+struct Row {
+  Family family;
+  int planar;
+  bool alpha;
+  int spp, bps, bpp;
+};
+inline const std::vector<Row>& supported() {
+  static const std::vector<Row> rows = {
+      {Family::RGB, 0, true, 4, 1, 4},     {Family::RGB, 0, true, 4, 2, 8},    {Family::RGB, 0, true, 4, 4, 16},
+      {Family::RGB, 0, true, 4, 8, 32},    {Family::RGB, 0, false, 3, 2, 6},   {Family::RGB, 0, false, 3, 4, 12},
+      {Family::RGB, 0, false, 3, 8, 24},   {Family::RGB, 1, true, 4, 8, 8},    {Family::RGB, 1, false, 3, 8, 8},
+      {Family::RGB, 1, false, 3, 4, 4},    {Family::White, -1, false, 1, 1, 1}, {Family::White, -1, false, 1, 2, 2},
+      {Family::White, -1, false, 1, 4, 4}, {Family::White, -1, false, 1, 8, 8}, {Family::White, 0, true, 2, 1, 2},
+      {Family::White, 0, true, 2, 2, 4},   {Family::White, 0, true, 2, 4, 8},  {Family::White, 0, true, 2, 8, 16},
+      {Family::White, 1, true, 2, 2, 2},   {Family::Black, -1, false, 1, 1, 1}, {Family::CMYK, 0, false, 4, 8, 32},
+  };
+  return rows;
+}
+
+inline bool hasOwnFunctions(const BitmapImageRep& b) {
+  for (const Row& r : supported())
+    if (r.family == familyOf(b.colorSpaceName()) && (r.planar < 0 || r.planar == int(b.isPlanar())) &&
+        r.alpha == b.hasAlpha() && r.spp == b.samplesPerPixel() && r.bps == b.bitsPerSample() &&
+        r.bpp == b.bitsPerPixel())
+      return true;
+  return false;
+}
+
+inline bool isRGBA32(const BitmapImageRep& b) {
+  return familyOf(b.colorSpaceName()) == Family::RGB && !b.isPlanar() && b.hasAlpha() && b.bitsPerSample() == 8 &&
+         b.bitsPerPixel() == 32;
+}
+inline bool isRGB24(const BitmapImageRep& b) {
+  return familyOf(b.colorSpaceName()) == Family::RGB && !b.isPlanar() && !b.hasAlpha() && b.bitsPerSample() == 8 &&
+         b.bitsPerPixel() == 24;
+}
+
+// Sample s of pixel (x, y), y from the bottom, as stored (16 bits: first byte).
+inline int rawSample(const BitmapImageRep& b, int x, int y, int s) {
+  const int plane = b.isPlanar() ? s : 0;
+  const long long bit = (long long)x * b.bitsPerPixel() + (b.isPlanar() ? 0 : (long long)s * b.bitsPerSample());
+  const unsigned char* row = b.planes()[plane] + (long long)(b.pixelsHigh() - 1 - y) * b.bytesPerRow();
+  const int bps = b.bitsPerSample();
+  const unsigned char byte = row[bit / 8];
+  if (bps >= 8) return byte;
+  return (byte >> (8 - bps - bit % 8)) & ((1 << bps) - 1);
+}
+
+inline int widened(const BitmapImageRep& b, int x, int y, int s) {
+  const int v = rawSample(b, x, y, s);
+  switch (b.bitsPerSample()) {
+    case 1: return v * 255;
+    case 2: return v * 85;
+    case 4: return v * 17;
+    default: return v;
+  }
+}
+
+inline int T(int a, int v) { return v * (255 - a) / 255; }
+inline int sat(int v) { return v > 255 ? 255 : v; }
+
+inline Px over(const Px& old, const Px& src) {
+  return {sat(src[0] + T(src[3], old[0])), sat(src[1] + T(src[3], old[1])), sat(src[2] + T(src[3], old[2])),
+          sat(src[3] + T(src[3], old[3]))};
+}
+
+inline Px blank(const Px& old, int x, int y, bool mask) {
+  const int c = (((x + 16) ^ (y + 16)) >> 5) & 1 ? 255 : 0;
+  return {(old[0] + c) / 2, (old[1] + c) / 2, (old[2] + c) / 2, mask ? (old[3] + 255) / 2 : 127 + T(127, old[3])};
+}
+
+// The pixel's premultiplied colour and alpha (255 without alpha).
+inline Px source(const BitmapImageRep& b, int x, int y) {
+  Px p{0, 0, 0, 255};
+  switch (familyOf(b.colorSpaceName())) {
+    case Family::White: p[0] = p[1] = p[2] = widened(b, x, y, 0); break;
+    case Family::Black: p[0] = p[1] = p[2] = 255 - widened(b, x, y, 0); break;
+    case Family::RGB:
+      for (int i = 0; i < 3; ++i) p[i] = widened(b, x, y, i);
+      break;
+    case Family::CMYK: {
+      unsigned char rgb[3];
+      convertToRGB(HVCMYKConverter::sharedCMYKConverter(), widened(b, x, y, 0), widened(b, x, y, 1),
+                   widened(b, x, y, 2), widened(b, x, y, 3), rgb);
+      p = {rgb[0], rgb[1], rgb[2], 255};
+      break;
+    }
+  }
+  if (b.hasAlpha()) p[3] = widened(b, x, y, b.samplesPerPixel() - 1);
+  return p;
+}
+
+inline Px composite(const BitmapImageRep& b, int x, int y, const Px& old) {
+  if (!hasOwnFunctions(b)) return blank(old, x, y, false);
+  const Px s = source(b, x, y);
+  if (s[3] == 0) return old;
+  if (s[3] == 255) return s;
+  return over(old, s);
+}
+
+inline Px fadeOpaque(const BitmapImageRep& b, int x, int y, const Px& old) {
+  const Px s = source(b, x, y);
+  return {(old[0] + 3 * s[0]) / 4, (old[1] + 3 * s[1]) / 4, (old[2] + 3 * s[2]) / 4, (old[3] + 765) / 4};
+}
+
+inline Px fade(const BitmapImageRep& b, int x, int y, const Px& old) {
+  if (isRGB24(b)) return fadeOpaque(b, x, y, old);
+  if (isRGBA32(b)) {
+    const Px s = source(b, x, y);
+    const int a = 3 * s[3] / 4;
+    if (a == 0) return old;
+    return over(old, {3 * s[0] / 4, 3 * s[1] / 4, 3 * s[2] / 4, a});
+  }
+  const Px c = composite(b, x, y, old);
+  return {(3 * c[0] + old[0]) / 4, (3 * c[1] + old[1]) / 4, (3 * c[2] + old[2]) / 4, (3 * c[3] + old[3]) / 4};
+}
+
+inline Px mask(const BitmapImageRep& b, int x, int y, const Px& old) {
+  if (!b.hasAlpha()) return {255, 255, 255, 255};
+  if (!hasOwnFunctions(b)) return blank(old, x, y, true);
+  const int a = widened(b, x, y, b.samplesPerPixel() - 1);
+  return {a, a, a, 255};
+}
+
+// Every layout the raster core reads, and a few padded ones that have no
+// functions of their own.
+struct Layout {
+  std::string space;
+  int bps;
+  bool alpha, planar;
+  int bpp = 0;  // 0: packed
+};
+
+inline std::vector<Layout> allLayouts() {
+  std::vector<Layout> out;
+  const std::string* spaces[] = {&NSCalibratedWhiteColorSpace, &NSDeviceWhiteColorSpace,
+                                 &NSCalibratedBlackColorSpace, &NSDeviceBlackColorSpace,
+                                 &NSCalibratedRGBColorSpace,   &NSDeviceRGBColorSpace,
+                                 &NSDeviceCMYKColorSpace};
+  for (const std::string* space : spaces)
+    for (int bps : {1, 2, 4, 8, 16})
+      for (bool alpha : {false, true})
+        for (bool planar : {false, true}) out.push_back({*space, bps, alpha, planar});
+  out.push_back({NSDeviceRGBColorSpace, 8, false, false, 32});
+  out.push_back({NSCalibratedWhiteColorSpace, 8, false, false, 16});
+  out.push_back({NSDeviceRGBColorSpace, 4, true, false, 24});
+  return out;
+}
+
+inline std::string describe(const BitmapImageRep& b) {
+  return b.colorSpaceName() + " bps " + std::to_string(b.bitsPerSample()) + " spp " +
+         std::to_string(b.samplesPerPixel()) + " bpp " + std::to_string(b.bitsPerPixel()) +
+         (b.isPlanar() ? " planar" : " meshed") + (b.hasAlpha() ? " alpha" : "");
+}
+
+inline std::shared_ptr<HVBitmap> makeBitmap(const Layout& l, int w, int h, std::mt19937& rng) {
+  const int spp = components(l.space) + (l.alpha ? 1 : 0);
+  auto b = HVBitmap::initWithBitmapDataPlanes(nullptr, w, h, l.bps, spp, l.alpha, l.planar, l.space, 0, l.bpp);
+  if (!b) return b;
+  for (int p = 0; p < b->numberOfPlanes(); ++p)
+    for (long long i = 0; i < (long long)b->bytesPerRow() * h; ++i) b->planes()[p][i] = static_cast<unsigned char>(rng());
+  return b;
+}
+
+inline Px randomPx(std::mt19937& rng) {
+  return {int(rng() % 256), int(rng() % 256), int(rng() % 256), int(rng() % 256)};
+}
+
+inline Px fromBytes(const unsigned char* p) { return {p[0], p[1], p[2], p[3]}; }
+inline void toBytes(const Px& v, unsigned char* p) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v[i]);
+}
+
+}  // namespace pixelref
