@@ -1,4 +1,5 @@
 #include "raster/HVBitmap.h"
+#include "raster/HVBitmapPixelFunctions.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -52,8 +53,11 @@ void HVBitmap::setupBitmap() {
   cache_.pixelsHigh = pixelsHigh();
   cache_.scanline.assign(size_t(cache_.pixelsHigh), 0);
   for (int y = 0; y < cache_.pixelsHigh; ++y) cache_.scanline[size_t(y)] = (cache_.pixelsHigh - (y + 1)) * cache_.bpr;
-  // composite, fade and mask stay null until the per-format pixel functions
-  // exist; they will be chosen here for the layout.
+  // The per-format functions are chosen once, for this layout.
+  const HVPixelFunctions f = HVChoosePixelFunctions(*this);
+  cache_.composite = f.composite;
+  cache_.fade = f.fade;
+  cache_.mask = f.mask;
   cache_.initialized = true;
 }
 
