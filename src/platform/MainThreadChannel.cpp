@@ -44,7 +44,25 @@ struct Release {
 }  // namespace
 
 MainThreadChannel::MainThreadChannel() : receiver_(std::make_unique<QObject>()) {
-  if (QCoreApplication* app = QCoreApplication::instance()) receiver_->moveToThread(app->thread());
+  if (QCoreApplication* app = QCoreApplication::instance()) {
+    receiver_->moveToThread(app->thread());
+    QObject::connect(app, &QObject::destroyed, receiver_.get(), [this] { dropPendingCalls(); },
+                     Qt::DirectConnection);
+  }
+}
+
+void MainThreadChannel::dropPendingCalls() {
+  std::deque<std::function<void()>> dropped;
+  {
+    std::lock_guard<std::mutex> guard(queueLock_);
+    dropped.swap(queue_);
+  }
+  // Destroyed outside the lock: each waiting call releases its worker.
+}
+
+size_t MainThreadChannel::pendingCalls() {
+  std::lock_guard<std::mutex> guard(queueLock_);
+  return queue_.size();
 }
 
 MainThreadChannel::~MainThreadChannel() = default;
@@ -66,7 +84,33 @@ void MainThreadChannel::perform(std::function<void()> call) {
     qWarning("MainThreadChannel: no application object, call dropped");
     return;
   }
-  QMetaObject::invokeMethod(receiver_.get(), std::move(call), Qt::QueuedConnection);
+  enqueue(std::move(call));
+}
+
+void MainThreadChannel::enqueue(std::function<void()> call) {
+  {
+    std::lock_guard<std::mutex> guard(queueLock_);
+    queue_.push_back(std::move(call));
+  }
+  QMetaObject::invokeMethod(receiver_.get(), [this] { drain(); }, Qt::QueuedConnection);
+}
+
+void MainThreadChannel::drain() {
+  for (;;) {
+    std::function<void()> call;
+    bool more;
+    {
+      std::lock_guard<std::mutex> guard(queueLock_);
+      if (queue_.empty()) return;
+      call = std::move(queue_.front());
+      queue_.pop_front();
+      more = !queue_.empty();
+    }
+    // Should this call run a nested loop, the fresh wake-up serves the rest there.
+    if (more) QMetaObject::invokeMethod(receiver_.get(), [this] { drain(); }, Qt::QueuedConnection);
+    call();
+    if (more) return;
+  }
 }
 
 bool MainThreadChannel::performAndWait(std::function<void()> call) {
@@ -82,17 +126,14 @@ bool MainThreadChannel::performAndWait(std::function<void()> call) {
   auto completion = std::make_shared<Completion>();
   {
     auto release = std::make_shared<Release>(completion);
-    QMetaObject::invokeMethod(
-        receiver_.get(),
-        [call = std::move(call), release] {
-          try {
-            call();
-          } catch (...) {
-            release->completion->error = std::current_exception();
-          }
-          release->completion->finish(true);
-        },
-        Qt::QueuedConnection);
+    enqueue([call = std::move(call), release] {
+      try {
+        call();
+      } catch (...) {
+        release->completion->error = std::current_exception();
+      }
+      release->completion->finish(true);
+    });
   }
   std::unique_lock<std::mutex> guard(completion->lock);
   completion->changed.wait(guard, [&] { return completion->finished; });

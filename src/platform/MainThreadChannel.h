@@ -6,7 +6,9 @@
 // (each worker's calls in its own order), also while the main thread runs a
 // nested event loop. A call made on the main thread itself runs at once.
 // A worker must not wait while the main thread waits for that worker.
+#include <deque>
 #include <functional>
+#include <mutex>
 #include <memory>
 
 class QObject;
@@ -31,6 +33,20 @@ class MainThreadChannel {
   // or the application went away first.
   bool performAndWait(std::function<void()> call);
 
+  // Drops the calls not yet run, releasing their waiters with false; done
+  // when the application object goes away.
+  void dropPendingCalls();
+  size_t pendingCalls();
+
  private:
+  void enqueue(std::function<void()> call);
+  void drain();
+
   std::unique_ptr<QObject> receiver_;
+  // Our own queue: a call that runs a nested loop (a modal panel) must not
+  // hold up the calls queued behind it, and Qt delivers posted events that
+  // were already waiting only after the nested loop ends. So each call
+  // that leaves others waiting posts a fresh wake-up first.
+  std::mutex queueLock_;
+  std::deque<std::function<void()>> queue_;
 };

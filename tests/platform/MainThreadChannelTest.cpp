@@ -76,23 +76,32 @@ TEST(MainThreadChannel, PerformAndWaitReturnsAfterTheCallHasRun) {
   EXPECT_TRUE(sawValue);
 }
 
+// A call that runs a nested loop on the main thread (a modal panel) must not
+// hold up the calls of other workers, whether they were queued before the
+// nested loop began or while it runs.
 TEST(MainThreadChannel, WaitingWorkersAreServedInsideNestedLoops) {
-  auto& channel = MainThreadChannel::shared();
-  std::atomic<bool> released{false}, nestedDone{false}, waiterDone{false};
-  std::thread first([&] {
-    // Runs a nested loop on the main thread until the second worker's call has run.
-    channel.perform([&] {
-      runMainLoopUntil([&] { return released.load(); });
-      nestedDone = true;
+  for (const bool postWhileNested : {false, true}) {
+    SCOPED_TRACE(postWhileNested ? "posted while nested" : "queued before");
+    auto& channel = MainThreadChannel::shared();
+    std::atomic<bool> nestedRunning{false}, released{false}, nestedDone{false}, waiterDone{false};
+    std::thread first([&] {
+      channel.perform([&] {
+        nestedRunning = true;
+        runMainLoopUntil([&] { return released.load(); });
+        nestedDone = true;
+      });
     });
-  });
-  first.join();
-  std::thread second([&] {
-    channel.performAndWait([&] { released = true; });
-    waiterDone = true;
-  });
-  ASSERT_TRUE(runMainLoopUntil([&] { return nestedDone && waiterDone; }));
-  second.join();
+    first.join();
+    std::thread second([&] {
+      if (postWhileNested)
+        while (!nestedRunning) std::this_thread::yield();
+      channel.performAndWait([&] { released = true; });
+      waiterDone = true;
+    });
+    const bool served = runMainLoopUntil([&] { return nestedDone && waiterDone; });
+    second.join();
+    EXPECT_TRUE(served);
+  }
 }
 
 TEST(MainThreadChannel, CallsMadeOnTheMainThreadRunAtOnce) {
@@ -124,38 +133,23 @@ TEST(MainThreadChannel, ExceptionsReachTheWaitingWorker) {
   EXPECT_TRUE(caught);
 }
 
-namespace {
-// Swallows the next queued call delivered on the main thread, as happens to
-// calls still queued when their receiver or the application goes away.
-struct DropQueuedCall : QObject {
-  std::atomic<bool> dropped{false};
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() != QEvent::MetaCall || dropped) return false;
-    dropped = true;
-    return true;
-  }
-};
-}  // namespace
-
+// What happens to calls still queued when the application goes away.
 TEST(MainThreadChannel, ACallDroppedUnrunReleasesItsWaiter) {
   auto& channel = MainThreadChannel::shared();
-  DropQueuedCall filter;
-  QCoreApplication::instance()->installEventFilter(&filter);
   std::atomic<bool> ran{false}, done{false};
   bool answered = true;
   std::thread worker([&] {
     answered = channel.performAndWait([&] { ran = true; });
     done = true;
   });
-  const bool finished = runMainLoopUntil([&] { return done.load(); });
-  QCoreApplication::instance()->removeEventFilter(&filter);
-  if (!finished) {
-    ADD_FAILURE() << "the waiter was never released";
-    worker.detach();  // it waits forever; leave it rather than hang the test
-    return;
-  }
+  // The main loop is not running, so the call stays queued until it is dropped.
+  while (channel.pendingCalls() == 0) std::this_thread::yield();
+  channel.dropPendingCalls();
   worker.join();
-  EXPECT_TRUE(filter.dropped);
+  EXPECT_TRUE(done);
   EXPECT_FALSE(ran);
   EXPECT_FALSE(answered);
+  // Its wake-up finds nothing to run.
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(ran);
 }
