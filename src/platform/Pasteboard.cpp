@@ -1,0 +1,299 @@
+#include "platform/Pasteboard.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPointer>
+#include <QStringList>
+#include <QUrl>
+
+#include <charconv>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <random>
+#include <set>
+#include <unordered_map>
+
+#include <unistd.h>
+
+void PasteboardOwner::pasteboardChangedOwner(Pasteboard&) {}
+
+namespace {
+
+// Our contents: the declared types, the data provided so far, and the way to
+// ask the owner for the rest when Qt (for us or another application) reads a
+// type.
+class PasteboardMimeData : public QMimeData {
+ public:
+  QStringList declared;
+  std::function<void(const QString&)> provide;
+
+  bool has(const QString& type) const { return provided_.count(type) != 0; }
+  void put(const QString& type, QByteArray bytes) { provided_[type] = std::move(bytes); }
+
+  QStringList formats() const override { return declared; }
+  bool hasFormat(const QString& type) const override { return declared.contains(type); }
+
+ protected:
+  QVariant retrieveData(const QString& type, QMetaType) const override {
+    auto it = provided_.find(type);
+    if (it == provided_.end() && declared.contains(type) && asked_.insert(type).second && provide) {
+      provide(type);  // the owner answers through Pasteboard::setData
+      it = provided_.find(type);
+    }
+    if (it == provided_.end()) return QVariant();
+    return QVariant(it->second);
+  }
+
+ private:
+  std::map<QString, QByteArray> provided_;
+  mutable std::set<QString> asked_;  // each promise is asked for once
+};
+
+QClipboard* systemClipboard() {
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return nullptr;
+  return QGuiApplication::clipboard();
+}
+
+}  // namespace
+
+struct Pasteboard::State {
+  bool onClipboard = false;
+  // The contents we declared. On the clipboard, Qt owns them and deletes
+  // them when anything replaces them; a private pasteboard keeps its own.
+  QPointer<PasteboardMimeData> mine;
+  std::unique_ptr<PasteboardMimeData> privateContents;
+  bool holding = false;  // whether `mine` is still what the pasteboard shows
+  PasteboardOwner* owner = nullptr;  // not owned
+  int changeCount = 0;
+  QPointer<QClipboard> watched;
+  std::unique_ptr<QObject> watcher;  // context of the clipboard connection
+};
+
+Pasteboard& Pasteboard::generalPasteboard() {
+  static Pasteboard* general = new Pasteboard(true);  // outlives every owner
+  return *general;
+}
+
+Pasteboard::Pasteboard() : Pasteboard(false) {}
+
+Pasteboard::Pasteboard(bool onClipboard) : d_(std::make_unique<State>()) { d_->onClipboard = onClipboard; }
+
+Pasteboard::~Pasteboard() {
+  if (PasteboardOwner* owner = d_->owner) {
+    d_->owner = nullptr;
+    owner->pasteboardChangedOwner(*this);
+  }
+}
+
+int Pasteboard::changeCount() const { return d_->changeCount; }
+
+void Pasteboard::clipboardChanged() {
+  QClipboard* clipboard = d_->watched;
+  if (!clipboard) return;
+  if (d_->holding && d_->mine && clipboard->mimeData(QClipboard::Clipboard) == d_->mine.data()) return;  // our own
+  ++d_->changeCount;
+  if (!d_->holding) return;
+  d_->holding = false;
+  if (PasteboardOwner* owner = d_->owner) {
+    d_->owner = nullptr;
+    owner->pasteboardChangedOwner(*this);
+  }
+}
+
+int Pasteboard::declareTypes(const std::vector<std::string>& types, PasteboardOwner* owner) {
+  auto* contents = new PasteboardMimeData;
+  for (const auto& t : types) {
+    const QString type = QString::fromStdString(t);
+    if (!contents->declared.contains(type)) contents->declared << type;
+  }
+  contents->provide = [this](const QString& type) {
+    if (d_->owner && d_->holding) d_->owner->pasteboardProvideDataForType(*this, type.toStdString());
+  };
+
+  PasteboardOwner* previous = d_->holding ? d_->owner : nullptr;
+  d_->owner = owner;
+  d_->mine = contents;
+  d_->holding = true;
+  ++d_->changeCount;
+
+  QClipboard* clipboard = d_->onClipboard ? systemClipboard() : nullptr;
+  if (clipboard) {
+    if (d_->watched != clipboard) {
+      d_->watcher = std::make_unique<QObject>();
+      d_->watched = clipboard;
+      QObject::connect(clipboard, &QClipboard::changed, d_->watcher.get(), [this](QClipboard::Mode mode) {
+        if (mode == QClipboard::Clipboard) clipboardChanged();
+      });
+    }
+    d_->privateContents.reset();
+    clipboard->setMimeData(contents, QClipboard::Clipboard);  // Qt takes it over
+  } else {
+    d_->privateContents.reset(contents);
+  }
+  if (previous) previous->pasteboardChangedOwner(*this);
+  return d_->changeCount;
+}
+
+namespace {
+
+const QMimeData* readableContents(bool onClipboard, const QPointer<PasteboardMimeData>& mine, bool holding) {
+  if (onClipboard) {
+    if (QClipboard* clipboard = systemClipboard()) return clipboard->mimeData(QClipboard::Clipboard);
+  }
+  return holding ? mine.data() : nullptr;
+}
+
+}  // namespace
+
+std::vector<std::string> Pasteboard::types() const {
+  std::vector<std::string> out;
+  if (const QMimeData* contents = readableContents(d_->onClipboard, d_->mine, d_->holding))
+    for (const QString& f : contents->formats()) out.push_back(f.toStdString());
+  return out;
+}
+
+bool Pasteboard::hasType(const std::string& type) const {
+  const QMimeData* contents = readableContents(d_->onClipboard, d_->mine, d_->holding);
+  return contents && contents->hasFormat(QString::fromStdString(type));
+}
+
+bool Pasteboard::setData(const std::vector<uint8_t>& data, const std::string& type) {
+  PasteboardMimeData* contents = d_->holding ? d_->mine.data() : nullptr;
+  const QString t = QString::fromStdString(type);
+  if (!contents || !contents->declared.contains(t)) return false;
+  contents->put(t, QByteArray(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(data.size())));
+  return true;
+}
+
+bool Pasteboard::setString(const std::string& text, const std::string& type) {
+  return setData(std::vector<uint8_t>(text.begin(), text.end()), type);
+}
+
+std::optional<std::vector<uint8_t>> Pasteboard::dataForType(const std::string& type) {
+  const QMimeData* contents = readableContents(d_->onClipboard, d_->mine, d_->holding);
+  const QString t = QString::fromStdString(type);
+  if (!contents || !contents->hasFormat(t)) return std::nullopt;
+  const QByteArray bytes = contents->data(t);  // may ask our owner
+  // Our own promise that nobody kept gives no data (another application's
+  // empty data is still data).
+  if (d_->holding && contents == d_->mine.data() && !d_->mine->has(t)) return std::nullopt;
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+std::optional<std::string> Pasteboard::stringForType(const std::string& type) {
+  auto data = dataForType(type);
+  if (!data) return std::nullopt;
+  return std::string(data->begin(), data->end());
+}
+
+bool Pasteboard::setPropertyList(const PlistValue& list, const std::string& type) {
+  if (type != NSFilenamesPboardType) return setString(PropertyList::toText(list), type);
+  if (!list.isArray()) return false;
+  QByteArray uris;
+  for (const PlistValue& path : list.asArray()) {
+    if (!path.isString() || path.asString().empty()) return false;
+    uris += QUrl::fromLocalFile(QString::fromStdString(path.asString())).toEncoded() + "\r\n";
+  }
+  return setData(std::vector<uint8_t>(uris.begin(), uris.end()), type);
+}
+
+std::optional<PlistValue> Pasteboard::propertyListForType(const std::string& type) {
+  auto text = stringForType(type);
+  if (!text) return std::nullopt;
+  if (type != NSFilenamesPboardType) return PropertyList::fromText(*text);
+  PlistValue::Array paths;
+  for (const QByteArray& line : QByteArray::fromStdString(*text).split('\n')) {
+    const QByteArray entry = line.trimmed();
+    if (entry.isEmpty() || entry.startsWith('#')) continue;
+    const QUrl url = QUrl::fromEncoded(entry);
+    if (url.isLocalFile()) paths.emplace_back(url.toLocalFile().toStdString());
+  }
+  return PlistValue(std::move(paths));
+}
+
+// Object references
+
+namespace {
+
+struct ReferenceTable {
+  std::mutex lock;
+  uint64_t nextId = 1;  // ids are never reused
+  std::unordered_map<uint64_t, std::weak_ptr<Archivable>> byId;
+  std::unordered_map<const Archivable*, uint64_t> byAddress;
+  size_t pruneAt = 64;
+
+  // Forgets objects that have gone, so the table stays as large as the
+  // number of referenced live objects (amortised over insertions).
+  void prune() {
+    for (auto it = byId.begin(); it != byId.end();) it = it->second.expired() ? byId.erase(it) : std::next(it);
+    for (auto it = byAddress.begin(); it != byAddress.end();)
+      it = byId.count(it->second) ? std::next(it) : byAddress.erase(it);
+    pruneAt = std::max<size_t>(64, 2 * byId.size());
+  }
+};
+
+ReferenceTable& referenceTable() {
+  static ReferenceTable* table = new ReferenceTable;
+  return *table;
+}
+
+// Names this process in its references: random, so that data another
+// process wrote, even one with the same ids, names nothing here.
+const std::string& processToken() {
+  static const std::string token = [] {
+    std::random_device device;
+    uint64_t v = (static_cast<uint64_t>(device()) << 32) ^ device();
+    v ^= static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    v ^= static_cast<uint64_t>(::getpid()) << 17;
+    char buf[17];
+    static const char kHex[] = "0123456789abcdef";
+    for (int i = 15; i >= 0; --i, v >>= 4) buf[i] = kHex[v & 15];
+    buf[16] = '\0';
+    return std::string(buf);
+  }();
+  return token;
+}
+
+}  // namespace
+
+std::string Pasteboard::referenceForObject(const std::shared_ptr<Archivable>& object) {
+  if (!object) return std::string();
+  ReferenceTable& table = referenceTable();
+  std::lock_guard<std::mutex> guard(table.lock);
+  uint64_t id = 0;
+  auto known = table.byAddress.find(object.get());
+  if (known != table.byAddress.end()) {
+    auto entry = table.byId.find(known->second);
+    if (entry != table.byId.end() && entry->second.lock() == object) id = known->second;
+  }
+  if (!id) {
+    if (table.byId.size() >= table.pruneAt) table.prune();
+    id = table.nextId++;
+    table.byId[id] = object;
+    table.byAddress[object.get()] = id;
+  }
+  return processToken() + ":" + std::to_string(id);
+}
+
+std::shared_ptr<Archivable> Pasteboard::objectForReference(const std::string& reference) {
+  const std::string& token = processToken();
+  if (reference.size() <= token.size() + 1 || reference.compare(0, token.size(), token) != 0 ||
+      reference[token.size()] != ':')
+    return nullptr;
+  const char* first = reference.data() + token.size() + 1;
+  const char* last = reference.data() + reference.size();
+  for (const char* c = first; c != last; ++c)
+    if (*c < '0' || *c > '9') return nullptr;
+  uint64_t id = 0;
+  const auto res = std::from_chars(first, last, id);
+  if (res.ec != std::errc() || res.ptr != last) return nullptr;
+  ReferenceTable& table = referenceTable();
+  std::lock_guard<std::mutex> guard(table.lock);
+  auto entry = table.byId.find(id);
+  if (entry == table.byId.end()) return nullptr;
+  return entry->second.lock();
+}
