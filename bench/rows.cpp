@@ -127,7 +127,9 @@ void BM_PutRowRGBA_RGB8(benchmark::State& s) { put(s, kRGB8, true); }
 // The general sample loop on its dedicated 8-bit instances.
 void BM_GetRowRGBA_PlanarRGBA8_Mixed(benchmark::State& s) { get(s, kPlanarRGBA8, false); }
 void BM_PutRowRGBA_PlanarRGBA8_Mixed(benchmark::State& s) { put(s, kPlanarRGBA8, false); }
+void BM_GetRowRGBA_PlanarRGBA8_Opaque(benchmark::State& s) { get(s, kPlanarRGBA8, true); }
 void BM_GetRowCMYKA_CMYKA8_Mixed(benchmark::State& s) { get(s, kCMYKA8, false); }
+void BM_GetRowCMYKA_CMYKA8_Opaque(benchmark::State& s) { get(s, kCMYKA8, true); }
 void BM_PutRowCMYKA_CMYKA8_Mixed(benchmark::State& s) { put(s, kCMYKA8, false); }
 
 }  // namespace
@@ -142,5 +144,7 @@ BENCHMARK(BM_GetRowRGBA_RGB8);
 BENCHMARK(BM_PutRowRGBA_RGB8);
 BENCHMARK(BM_GetRowRGBA_PlanarRGBA8_Mixed);
 BENCHMARK(BM_PutRowRGBA_PlanarRGBA8_Mixed);
+BENCHMARK(BM_GetRowRGBA_PlanarRGBA8_Opaque);
 BENCHMARK(BM_GetRowCMYKA_CMYKA8_Mixed);
+BENCHMARK(BM_GetRowCMYKA_CMYKA8_Opaque);
 BENCHMARK(BM_PutRowCMYKA_CMYKA8_Mixed);

@@ -10,6 +10,7 @@ packages=(
   libtiff-dev libtiff-tools libjpeg62-turbo-dev
   ghostscript fonts-urw-base35
   libgtest-dev libgmock-dev libbenchmark-dev
+  libvips-tools imagemagick
 )
 
 missing=()

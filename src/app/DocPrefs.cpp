@@ -33,3 +33,7 @@ int64_t DocPrefs::maxUndoMemory() const {
   const int megabytes = storedInt("maxUndoMem", kInitialMaxUndoMem);
   return megabytes > 0 ? static_cast<int64_t>(megabytes) << 20 : 0;
 }
+
+int DocPrefs::bitmapAccess() const { return storedInt("bWrap", 0); }
+
+int DocPrefs::resampling() const { return storedInt("resampling", 0); }

@@ -13,6 +13,10 @@ class DocPrefs {
   int maxUndoLevels() const;
   // Undo memory budget in bytes ("maxUndoMem" is stored in megabytes).
   int64_t maxUndoMemory() const;
+  // Edge behaviour of row caches ("bWrap"): 0 zeros, 1 clamp, 2 tile.
+  int bitmapAccess() const;
+  // Filter of resampling kernels ("resampling"): 0 box ... 6 Lanczos 3.
+  int resampling() const;
 
  private:
   DocPrefs() = default;

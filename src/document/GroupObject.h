@@ -8,7 +8,9 @@
 // Drawing goes to the painter the view draws with, in document coordinates.
 //
 // Nodes are always owned by std::shared_ptr (make them with make_shared):
-// the tree queries answer lists that include the node itself.
+// the tree queries answer lists that include the node itself. A tree and the
+// nodes linked into it are used from one thread (the main thread for a
+// document's trees; an engine's private copy is a tree of its own).
 #include <QImage>
 #include <QPointF>
 #include <QRectF>

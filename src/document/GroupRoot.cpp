@@ -346,6 +346,9 @@ bool GroupRoot::initWithCoder(Unarchiver& coder) {
   if (coder.failed()) return false;
   layers_.clear();
   for (auto& child : children) {
+    // A node in two groups (or twice in one) is no tree, and sharing lets a
+    // small archive stand for an exponentially large one.
+    if (child->supergroup()) return false;
     layers_.push_back(child);
     adopt(child);
   }

@@ -4,9 +4,9 @@
 // selections can travel on a pasteboard type private to the running program
 // and be found again on a drop.
 //
-// The strings are process-local ids in decimal text, never addresses: an id
-// that names no live object of the container's element type (an old or
-// foreign archive) is skipped when decoding.
+// The strings are process-local references (platform/ObjectReferences.h),
+// never addresses: one that names no live object of the container's element
+// type (an old archive, or one another process wrote) is skipped when decoding.
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -17,7 +17,7 @@
 #include "kit/MemoryManagement.h"
 
 namespace hvrefs {
-// The id of the object as decimal text, made on first use.
+// The reference of the object, made on first use.
 std::string referenceFor(const std::shared_ptr<void>& object, std::type_index type);
 // The live object of that type named by the text, or empty.
 std::shared_ptr<void> objectForReference(const std::string& text, std::type_index type);

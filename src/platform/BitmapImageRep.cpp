@@ -15,15 +15,6 @@
 
 namespace {
 
-// Colour components of a colour space, without alpha; 0 for an unknown name.
-int componentsOf(const std::string& space) {
-  if (space == NSCalibratedWhiteColorSpace || space == NSDeviceWhiteColorSpace ||
-      space == NSCalibratedBlackColorSpace || space == NSDeviceBlackColorSpace)
-    return 1;
-  if (space == NSCalibratedRGBColorSpace || space == NSDeviceRGBColorSpace) return 3;
-  if (space == NSDeviceCMYKColorSpace) return 4;
-  return 0;
-}
 
 bool isReadableRegularFile(const std::string& path) {
   struct stat st;
@@ -62,7 +53,7 @@ bool BitmapImageRep::validLayout(int w, int h, int bps, int spp, bool alpha, boo
                                  int bpr, int bpp) {
   if (w <= 0 || h <= 0) return false;
   if (bps != 1 && bps != 2 && bps != 4 && bps != 8 && bps != 16) return false;
-  const int comps = componentsOf(space);
+  const int comps = Color::componentsForColorSpaceName(space);
   if (comps == 0 || spp != comps + (alpha ? 1 : 0) || spp > kMaxPlanes) return false;
   const int minBpp = planar ? bps : bps * spp;
   if (bpp < minBpp || bpp > 8 * 16 * kMaxPlanes) return false;
@@ -72,8 +63,8 @@ bool BitmapImageRep::validLayout(int w, int h, int bps, int spp, bool alpha, boo
   return int64_t(bpr) * h * planes <= kMaxBytes;
 }
 
-std::optional<BitmapImageRep> BitmapImageRep::allocate(int w, int h, int bps, int spp, bool alpha, bool planar,
-                                                       const std::string& space, int bpr, int bpp, bool zeroed) {
+std::optional<BitmapImageRep> BitmapImageRep::withGeometry(int w, int h, int bps, int spp, bool alpha, bool planar,
+                                                           const std::string& space, int bpr, int bpp) {
   if (w <= 0 || h <= 0 || bps <= 0 || spp <= 0 || bpp < 0 || bpr < 0) return std::nullopt;
   if (bpp == 0) bpp = planar ? bps : bps * spp;
   if (bpr == 0) {
@@ -93,10 +84,18 @@ std::optional<BitmapImageRep> BitmapImageRep::allocate(int w, int h, int bps, in
   rep.planar_ = planar;
   rep.space_ = space;
   rep.size_ = QSizeF(w, h);
-  const size_t planeBytes = size_t(bpr) * size_t(h);
-  const size_t total = planeBytes * size_t(rep.numberOfPlanes());
-  rep.storage_ = zeroed ? std::make_unique<unsigned char[]>(total) : std::make_unique_for_overwrite<unsigned char[]>(total);
-  for (int p = 0; p < rep.numberOfPlanes(); ++p) rep.planes_[size_t(p)] = rep.storage_.get() + planeBytes * size_t(p);
+  return rep;
+}
+
+std::optional<BitmapImageRep> BitmapImageRep::allocate(int w, int h, int bps, int spp, bool alpha, bool planar,
+                                                       const std::string& space, int bpr, int bpp, bool zeroed) {
+  std::optional<BitmapImageRep> rep = withGeometry(w, h, bps, spp, alpha, planar, space, bpr, bpp);
+  if (!rep) return std::nullopt;
+  const size_t planeBytes = size_t(rep->bpr_) * size_t(h);
+  const size_t total = planeBytes * size_t(rep->numberOfPlanes());
+  rep->storage_ =
+      zeroed ? std::make_unique<unsigned char[]>(total) : std::make_unique_for_overwrite<unsigned char[]>(total);
+  for (int p = 0; p < rep->numberOfPlanes(); ++p) rep->planes_[size_t(p)] = rep->storage_.get() + planeBytes * size_t(p);
   return rep;
 }
 
@@ -106,28 +105,11 @@ std::optional<BitmapImageRep> BitmapImageRep::initWithBitmapDataPlanes(unsigned 
   try {
     if (!planes || !planes[0]) return allocate(w, h, bps, spp, alpha, planar, space, bpr, bpp, true);
     // Adopted planes: validate the geometry without allocating.
-    if (w <= 0 || h <= 0 || bps <= 0 || spp <= 0 || bpp < 0 || bpr < 0) return std::nullopt;
-    if (bpp == 0) bpp = planar ? bps : bps * spp;
-    if (bpr == 0) {
-      const int64_t packed = (int64_t(w) * bpp + 7) / 8;
-      if (packed > kMaxBytes) return std::nullopt;
-      bpr = int(packed);
-    }
-    if (!validLayout(w, h, bps, spp, alpha, planar, space, bpr, bpp)) return std::nullopt;
-    BitmapImageRep rep;
-    rep.width_ = w;
-    rep.height_ = h;
-    rep.bps_ = bps;
-    rep.spp_ = spp;
-    rep.bpp_ = bpp;
-    rep.bpr_ = bpr;
-    rep.alpha_ = alpha;
-    rep.planar_ = planar;
-    rep.space_ = space;
-    rep.size_ = QSizeF(w, h);
-    for (int p = 0; p < rep.numberOfPlanes(); ++p) {
+    std::optional<BitmapImageRep> rep = withGeometry(w, h, bps, spp, alpha, planar, space, bpr, bpp);
+    if (!rep) return std::nullopt;
+    for (int p = 0; p < rep->numberOfPlanes(); ++p) {
       if (!planes[p]) return std::nullopt;
-      rep.planes_[size_t(p)] = planes[p];
+      rep->planes_[size_t(p)] = planes[p];
     }
     return rep;
   } catch (...) {

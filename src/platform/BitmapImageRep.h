@@ -132,6 +132,11 @@ class BitmapImageRep {
 
   // Planes of the given geometry in one owned buffer, left uninitialised
   // (the codecs fill every byte); nothing above kMaxBytes.
+  // A rep with the geometry checked and filled in, and no planes yet.
+  static std::optional<BitmapImageRep> withGeometry(int pixelsWide, int pixelsHigh, int bitsPerSample,
+                                                    int samplesPerPixel, bool hasAlpha, bool isPlanar,
+                                                    const std::string& colorSpaceName, int bytesPerRow,
+                                                    int bitsPerPixel);
   static std::optional<BitmapImageRep> allocate(int pixelsWide, int pixelsHigh, int bitsPerSample,
                                                 int samplesPerPixel, bool hasAlpha, bool isPlanar,
                                                 const std::string& colorSpaceName, int bytesPerRow,

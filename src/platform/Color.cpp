@@ -40,6 +40,12 @@ std::optional<Color::Space> Color::spaceForName(const std::string& n) {
   return std::nullopt;
 }
 
+int Color::componentsForColorSpaceName(const std::string& name) {
+  auto s = spaceForName(name);
+  if (!s) return 0;
+  return Color(*s, {0, 0, 0, 0}, 0).numberOfComponents();
+}
+
 int Color::numberOfComponents() const {
   switch (space_) {
     case Space::CalibratedRGB:

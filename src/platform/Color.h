@@ -34,6 +34,8 @@ class Color {
   const std::string& colorSpaceName() const;
   // The space for a platform colour-space name, or nothing for an unknown name.
   static std::optional<Space> spaceForName(const std::string& name);
+  // Colour components of a colour-space name, without alpha; 0 for an unknown name.
+  static int componentsForColorSpaceName(const std::string& name);
 
   int numberOfComponents() const;  // without alpha
   float component(int i) const { return c_[static_cast<size_t>(i)]; }

@@ -1,4 +1,5 @@
 #include "platform/Pasteboard.h"
+#include "platform/ObjectReferences.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -8,16 +9,12 @@
 #include <QStringList>
 #include <QUrl>
 
-#include <charconv>
-#include <chrono>
 #include <functional>
 #include <map>
 #include <mutex>
-#include <random>
 #include <set>
 #include <unordered_map>
 
-#include <unistd.h>
 
 void PasteboardOwner::pasteboardChangedOwner(Pasteboard&) {}
 
@@ -217,83 +214,10 @@ std::optional<PlistValue> Pasteboard::propertyListForType(const std::string& typ
 
 // Object references
 
-namespace {
-
-struct ReferenceTable {
-  std::mutex lock;
-  uint64_t nextId = 1;  // ids are never reused
-  std::unordered_map<uint64_t, std::weak_ptr<Archivable>> byId;
-  std::unordered_map<const Archivable*, uint64_t> byAddress;
-  size_t pruneAt = 64;
-
-  // Forgets objects that have gone, so the table stays as large as the
-  // number of referenced live objects (amortised over insertions).
-  void prune() {
-    for (auto it = byId.begin(); it != byId.end();) it = it->second.expired() ? byId.erase(it) : std::next(it);
-    for (auto it = byAddress.begin(); it != byAddress.end();)
-      it = byId.count(it->second) ? std::next(it) : byAddress.erase(it);
-    pruneAt = std::max<size_t>(64, 2 * byId.size());
-  }
-};
-
-ReferenceTable& referenceTable() {
-  static ReferenceTable* table = new ReferenceTable;
-  return *table;
-}
-
-// Names this process in its references: random, so that data another
-// process wrote, even one with the same ids, names nothing here.
-const std::string& processToken() {
-  static const std::string token = [] {
-    std::random_device device;
-    uint64_t v = (static_cast<uint64_t>(device()) << 32) ^ device();
-    v ^= static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    v ^= static_cast<uint64_t>(::getpid()) << 17;
-    char buf[17];
-    static const char kHex[] = "0123456789abcdef";
-    for (int i = 15; i >= 0; --i, v >>= 4) buf[i] = kHex[v & 15];
-    buf[16] = '\0';
-    return std::string(buf);
-  }();
-  return token;
-}
-
-}  // namespace
-
 std::string Pasteboard::referenceForObject(const std::shared_ptr<Archivable>& object) {
-  if (!object) return std::string();
-  ReferenceTable& table = referenceTable();
-  std::lock_guard<std::mutex> guard(table.lock);
-  uint64_t id = 0;
-  auto known = table.byAddress.find(object.get());
-  if (known != table.byAddress.end()) {
-    auto entry = table.byId.find(known->second);
-    if (entry != table.byId.end() && entry->second.lock() == object) id = known->second;
-  }
-  if (!id) {
-    if (table.byId.size() >= table.pruneAt) table.prune();
-    id = table.nextId++;
-    table.byId[id] = object;
-    table.byAddress[object.get()] = id;
-  }
-  return processToken() + ":" + std::to_string(id);
+  return ObjectReferences::referenceFor(object);
 }
 
 std::shared_ptr<Archivable> Pasteboard::objectForReference(const std::string& reference) {
-  const std::string& token = processToken();
-  if (reference.size() <= token.size() + 1 || reference.compare(0, token.size(), token) != 0 ||
-      reference[token.size()] != ':')
-    return nullptr;
-  const char* first = reference.data() + token.size() + 1;
-  const char* last = reference.data() + reference.size();
-  for (const char* c = first; c != last; ++c)
-    if (*c < '0' || *c > '9') return nullptr;
-  uint64_t id = 0;
-  const auto res = std::from_chars(first, last, id);
-  if (res.ec != std::errc() || res.ptr != last) return nullptr;
-  ReferenceTable& table = referenceTable();
-  std::lock_guard<std::mutex> guard(table.lock);
-  auto entry = table.byId.find(id);
-  if (entry == table.byId.end()) return nullptr;
-  return entry->second.lock();
+  return ObjectReferences::objectFor<Archivable>(reference);
 }

@@ -10,15 +10,6 @@ namespace {
 
 int64_t rowBytes(int64_t pixels, int bitsPerPixel) { return (pixels * bitsPerPixel + 7) / 8; }
 
-// Colour samples per pixel of a colour-space name, 0 for an unknown name.
-int colourSamples(const std::string& space) {
-  if (space == NSCalibratedWhiteColorSpace || space == NSDeviceWhiteColorSpace ||
-      space == NSCalibratedBlackColorSpace || space == NSDeviceBlackColorSpace)
-    return 1;
-  if (space == NSCalibratedRGBColorSpace || space == NSDeviceRGBColorSpace) return 3;
-  if (space == NSDeviceCMYKColorSpace) return 4;
-  return 0;
-}
 
 // Exchanges n bytes through a small buffer: whole blocks move much faster
 // than byte-by-byte swaps.
@@ -124,7 +115,7 @@ bool BitmapShard::initWithCoder(Unarchiver& coder) {
   const auto [x, y, wide, high, bpr, bps, spp, cnt] = v;
   // The saved bytes are handed to the row functions, which check nothing:
   // the layout must be one they read and the rows as long as they need.
-  const int colour = colourSamples(space);
+  const int colour = Color::componentsForColorSpaceName(space);
   if (colour == 0 || spp != colour + (alpha ? 1 : 0)) return false;
   if (bps != 1 && bps != 2 && bps != 4 && bps != 8 && bps != 16) return false;
   if (cnt != (planar ? spp : 1) || x < 0 || y < 0 || wide < 1 || high < 1) return false;

@@ -172,6 +172,13 @@ class HVBitmap : public BitmapImageRep {
   static int kiffOrientation();
 
  protected:
+  // How loaders make an instance of T. A subclass that allocates its
+  // instances elsewhere (OBitmap in its class-wide zone) hides it.
+  template <class T>
+  static std::shared_ptr<T> newInstance(BitmapImageRep&& rep, std::shared_ptr<const void> reference) {
+    return std::make_shared<T>(std::move(rep), std::move(reference));
+  }
+
   // A new bitmap of this object's own class over `rep`; subclasses answer
   // their own class so copies keep it.
   virtual std::shared_ptr<HVBitmap> bitmapOfSameClass(BitmapImageRep&& rep) const;
@@ -182,7 +189,7 @@ class HVBitmap : public BitmapImageRep {
     static_assert(std::is_base_of_v<HVBitmap, T>, "loaders make HVBitmap or a subclass");
     if (!rep) return nullptr;
     try {
-      return std::make_shared<T>(std::move(*rep), std::move(reference));
+      return T::template newInstance<T>(std::move(*rep), std::move(reference));
     } catch (...) {
       return nullptr;
     }

@@ -54,6 +54,13 @@ void OBitmap::setUsesCompressionForArchiving(bool flag) {
   gArchiveCompression.store(flag ? NSTIFFCompressionLZW : NSTIFFCompressionNone);
 }
 
+namespace {
+std::atomic<HVZone*> gAllocationZone{nullptr};
+}  // namespace
+
+void OBitmap::setAllocationZone(HVZone* zone) { gAllocationZone.store(zone); }
+HVZone* OBitmap::allocationZone() { return gAllocationZone.load(); }
+
 int OBitmap::archiveCompression() { return gArchiveCompression.load(); }
 
 void OBitmap::encodeWithCoder(Archiver& coder) const {

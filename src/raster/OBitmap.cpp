@@ -52,10 +52,13 @@ OBitmap::OBitmap(const OBitmap& other)
   if (isValid()) setupBitmap();
 }
 
-OBitmap::~OBitmap() = default;
+OBitmap::~OBitmap() {
+  // A bitmap made with allocWithDedicatedZone gives its zone back.
+  HVRecycleZoneCreatedForObject(HVZone::zoneOf(this), this);
+}
 
 std::shared_ptr<HVBitmap> OBitmap::bitmapOfSameClass(BitmapImageRep&& rep) const {
-  return std::make_shared<OBitmap>(std::move(rep));
+  return newInstance<OBitmap>(std::move(rep), nullptr);
 }
 
 template <class Pixel>

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <memory>
 
+#include "kit/MemoryManagement.h"
 #include "platform/Archiver.h"
 #include "platform/Color.h"
 #include "raster/HVBitmap.h"
@@ -60,6 +61,36 @@ class OBitmap : public HVBitmap,
   // The open entry, which the caller titles and adds to the document's
   // history; null when none is open.
   std::shared_ptr<BitmapUndoEntry> endOperation();
+
+  // The loaders of HVBitmap, making OBitmap objects.
+#define OV_OBITMAP_LOADER(name)                                        \
+  template <class T = OBitmap, class... A>                            \
+  static auto name(A&&... a) {                                         \
+    return HVBitmap::name<T>(std::forward<A>(a)...);                   \
+  }
+  OV_OBITMAP_LOADER(initWithBitmapDataPlanes)
+  OV_OBITMAP_LOADER(imageRepWithContentsOfFile)
+  OV_OBITMAP_LOADER(imageRepsWithContentsOfFile)
+  OV_OBITMAP_LOADER(imageRepWithData)
+  OV_OBITMAP_LOADER(imageRepsWithData)
+  OV_OBITMAP_LOADER(initWithData)
+  OV_OBITMAP_LOADER(imageRepWithTIFFData)
+  OV_OBITMAP_LOADER(imageRepWithPasteboard)
+  OV_OBITMAP_LOADER(bitmapFromEPSFile)
+  OV_OBITMAP_LOADER(bitmapFromPostScriptData)
+  OV_OBITMAP_LOADER(bitmapFromImage)
+#undef OV_OBITMAP_LOADER
+
+  // --- OBitmap(Tiro): class-wide allocation zone ---
+  // While a zone is set, every new OBitmap is allocated in it (documents set
+  // their own zone while they read or create layers); nullptr: the default zone.
+  static void setAllocationZone(HVZone* zone);
+  static HVZone* allocationZone();
+  template <class T>
+  static std::shared_ptr<T> newInstance(BitmapImageRep&& rep, std::shared_ptr<const void> reference) {
+    if (HVZone* zone = allocationZone()) return HVMakeSharedInZone<T>(zone, std::move(rep), std::move(reference));
+    return std::make_shared<T>(std::move(rep), std::move(reference));
+  }
 
   // --- OBitmap(Tiro): class-wide archive compression and archiving ---
   // LZW (5) when YES (at start), none (1) when NO.

@@ -173,8 +173,12 @@ void getRGBA(const u8* const* s, int stride, RGBAPixel* __restrict out, int coun
     if constexpr (S == Space::RGB) {
       if constexpr (Alpha) {
         const u8 a = sa[o];
-        const uint32_t r = kRecip.exact[a];
-        p = {divideBy(s0[o], r), divideBy(s1[o], r), divideBy(s2[o], r), a};
+        if (a == 255) {  // opaque pixels need no division
+          p = {s0[o], s1[o], s2[o], 255};
+        } else {
+          const uint32_t r = kRecip.exact[a];
+          p = {divideBy(s0[o], r), divideBy(s1[o], r), divideBy(s2[o], r), a};
+        }
       } else {
         p = {s0[o], s1[o], s2[o], 255};
       }
@@ -204,8 +208,12 @@ void getCMYKA(const u8* const* s, int stride, CMYKAPixel* __restrict out, int co
     CMYKAPixel p;
     if constexpr (Alpha) {
       const u8 a = sa[o];
-      const uint32_t r = kRecip.exact[a];
-      p = {divideBy(s0[o], r), divideBy(s1[o], r), divideBy(s2[o], r), divideBy(s3[o], r), a};
+      if (a == 255) {
+        p = {s0[o], s1[o], s2[o], s3[o], 255};
+      } else {
+        const uint32_t r = kRecip.exact[a];
+        p = {divideBy(s0[o], r), divideBy(s1[o], r), divideBy(s2[o], r), divideBy(s3[o], r), a};
+      }
     } else {
       p = {s0[o], s1[o], s2[o], s3[o], 255};
     }
@@ -411,8 +419,12 @@ void HVGetRowRGBA(unsigned char* const planes[], RGBAPixel* pixels, int x, int r
   const int stride = run.bits >= 8 ? run.stride : 1;
   GetKernel<RGBAPixel> kernel;
   switch (space) {
-    case Space::White: kernel = alpha ? pickGetRGBA<Space::White, true>(stride) : pickGetRGBA<Space::White, false>(stride); break;
-    case Space::Black: kernel = alpha ? pickGetRGBA<Space::Black, true>(stride) : pickGetRGBA<Space::Black, false>(stride); break;
+    case Space::White:
+      kernel = alpha ? pickGetRGBA<Space::White, true>(stride) : pickGetRGBA<Space::White, false>(stride);
+      break;
+    case Space::Black:
+      kernel = alpha ? pickGetRGBA<Space::Black, true>(stride) : pickGetRGBA<Space::Black, false>(stride);
+      break;
     default: kernel = alpha ? pickGetRGBA<Space::RGB, true>(stride) : pickGetRGBA<Space::RGB, false>(stride); break;
   }
   runGet(run, colourCount + (alpha ? 1 : 0), kernel, pixels, count);
@@ -462,8 +474,12 @@ void HVPutRowRGBA(unsigned char* const planes[], const RGBAPixel* pixels, int x,
   const int stride = run.bits >= 8 ? run.stride : 1;
   PutKernel<RGBAPixel> kernel;
   switch (space) {
-    case Space::White: kernel = alpha ? pickPutRGBA<Space::White, true>(stride) : pickPutRGBA<Space::White, false>(stride); break;
-    case Space::Black: kernel = alpha ? pickPutRGBA<Space::Black, true>(stride) : pickPutRGBA<Space::Black, false>(stride); break;
+    case Space::White:
+      kernel = alpha ? pickPutRGBA<Space::White, true>(stride) : pickPutRGBA<Space::White, false>(stride);
+      break;
+    case Space::Black:
+      kernel = alpha ? pickPutRGBA<Space::Black, true>(stride) : pickPutRGBA<Space::Black, false>(stride);
+      break;
     default: kernel = alpha ? pickPutRGBA<Space::RGB, true>(stride) : pickPutRGBA<Space::RGB, false>(stride); break;
   }
   runPut(run, colourCount + (alpha ? 1 : 0), kernel, pixels, count);

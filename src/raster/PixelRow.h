@@ -5,7 +5,9 @@
 // Stored samples are premultiplied by alpha; the working pixels are not.
 // Rows are memory rows counted from the top. The caller guarantees that the
 // run lies inside the bitmap; nothing is checked. Meshed data uses planes[0]
-// only, planar data one plane per sample (at most five).
+// only, planar data one plane per sample (at most five). Sample widths are 1,
+// 2, 4, 8 or 16 bits (16 through the first byte); a width above 8 other than
+// 16, or below 1, reads as zeros and writes nothing.
 #include <cstdint>
 #include <string>
 

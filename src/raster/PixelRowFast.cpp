@@ -106,6 +106,11 @@ inline bool opaque4(__m128i x) {
   return _mm_movemask_epi8(_mm_cmpeq_epi32(o, _mm_set1_epi32(-1))) == 0xFFFF;
 }
 
+inline bool transparent4(__m128i x) {
+  const __m128i a = _mm_and_si128(x, _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+  return _mm_movemask_epi8(_mm_cmpeq_epi32(a, _mm_setzero_si128())) == 0xFFFF;
+}
+
 // Four premultiplied pixels at q (already loaded into x) to straight ones.
 inline __m128i unpremultiply4(const u8* q, __m128i x) {
   const __m128i zero = _mm_setzero_si128();
@@ -130,7 +135,13 @@ int getRGBA8SSE2(const u8* __restrict p, RGBAPixel* __restrict out, int count) {
   for (; j + 4 <= count; j += 4) {
     const u8* q = p + 4 * j;
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), opaque4(x) ? x : unpremultiply4(q, x));
+    __m128i* dst = reinterpret_cast<__m128i*>(out + j);
+    if (opaque4(x))  // whole blocks opaque or transparent are common in layers
+      _mm_storeu_si128(dst, x);
+    else if (transparent4(x))
+      _mm_storeu_si128(dst, _mm_setzero_si128());
+    else
+      _mm_storeu_si128(dst, unpremultiply4(q, x));
   }
   return j;
 }
@@ -208,6 +219,10 @@ __attribute__((target("avx2"))) int getRGBA8AVX2(const u8* __restrict p, RGBAPix
       continue;
     }
     const __m256i a = _mm256_srli_epi32(x, 24);
+    if (_mm256_testz_si256(a, a)) {
+      _mm256_storeu_si256(dst, _mm256_setzero_si256());
+      continue;
+    }
     const __m256i d = _mm256_add_epi32(a, _mm256_srli_epi32(a, 7));
     __m256 r = _mm256_div_ps(k256, _mm256_cvtepi32_ps(d));
     r = _mm256_andnot_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(a, _mm256_setzero_si256())), r);

@@ -380,3 +380,16 @@ TEST(GroupRoot, ArchivesOfTheWrongKindAnswerNil) {
   at[known.size() - 1] = 'q';
   EXPECT_EQ(Unarchiver::unarchiveObjectWithData<GroupObject>(data), nullptr);
 }
+
+TEST(GroupRoot, ArchivesThatShareANodeBetweenGroupsAnswerNil) {
+  // Built by hand: the same leaf in two groups, and twice in one.
+  auto shared = leaf("shared");
+  auto first = group("first", {shared});
+  auto second = group("second", {});
+  second->insertLayer(shared, 0);
+  auto root = group("root", {first, second});
+  EXPECT_EQ(Unarchiver::unarchiveObjectWithData<GroupObject>(Archiver::archivedDataWithRootObject(root)), nullptr);
+  auto twice = group("twice", {shared});
+  twice->addLayer(shared);
+  EXPECT_EQ(Unarchiver::unarchiveObjectWithData<GroupObject>(Archiver::archivedDataWithRootObject(twice)), nullptr);
+}

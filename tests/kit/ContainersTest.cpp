@@ -94,7 +94,7 @@ TEST(HVRefArcContainer, ReferencesFindTheVeryObjectsAgain) {
   ASSERT_EQ(refs.size(), 3u);
   EXPECT_EQ(refs[0], refs[2]);  // one object, one reference
   EXPECT_NE(refs[0], refs[1]);
-  for (const std::string& r : refs) EXPECT_EQ(r, std::to_string(std::stoi(r)));  // "%d" text
+  for (const std::string& r : refs) EXPECT_EQ(r.find(':'), 16u);  // this process's token, then the id
 
   HVRefArcContainer<Item> back;
   back.addObjectsFromReferenceStrings(refs);
@@ -117,7 +117,9 @@ TEST(HVRefArcContainer, ReferencesThatNameNoLiveObjectAreSkipped) {
   gone.reset();
   // A new object at the freed address must not answer the old reference.
   auto newcomer = std::make_shared<Item>(3);
-  refs.insert(refs.end(), {"", "0", "-1", "12abc", " 1", "99999999999999999999", "2147483647"});
+  // The same id under another process's token names nothing here.
+  const std::string foreign = std::string(16, refs[0][0] == 'a' ? 'b' : 'a') + refs[0].substr(16);
+  refs.insert(refs.end(), {foreign, "", "0", "-1", "12abc", " 1", "99999999999999999999", "2147483647"});
   HVRefArcContainer<Item> back;
   back.addObjectsFromReferenceStrings(refs);
   ASSERT_EQ(back.allObjects().size(), 1u);

@@ -42,7 +42,9 @@ struct Bitmap {
     data.resize(l.planar ? l.spp : 1, std::vector<unsigned char>(static_cast<size_t>(bytesPerRow) * h));
     bind();
   }
-  Bitmap(const Bitmap& o) : layout(o.layout), width(o.width), height(o.height), bytesPerRow(o.bytesPerRow), data(o.data) {
+  Bitmap& operator=(const Bitmap&) = delete;
+  Bitmap(const Bitmap& o)
+      : layout(o.layout), width(o.width), height(o.height), bytesPerRow(o.bytesPerRow), data(o.data) {
     bind();
   }
   void bind() {
@@ -167,6 +169,19 @@ std::vector<int> values(const CMYKAPixel& p) { return {p.c, p.m, p.y, p.k, p.a};
 
 Layout rgba8() { return {8, 4, false, true, NSDeviceRGBColorSpace}; }
 Layout rgb8() { return {8, 3, false, false, NSDeviceRGBColorSpace}; }
+
+TEST(PixelRow, UnhandledSampleWidthsTouchNothing) {
+  for (int bits : {0, -8, 12, 32}) {
+    SCOPED_TRACE(bits);
+    std::vector<unsigned char> row(64, 0xAB);
+    unsigned char* planes[5] = {row.data()};
+    RGBAPixel px[4] = {{1, 2, 3, 4}, {1, 2, 3, 4}, {1, 2, 3, 4}, {1, 2, 3, 4}};
+    HVPutRowRGBA(planes, px, 0, 0, 4, 64, bits, 4, NSDeviceRGBColorSpace, false, true);
+    EXPECT_EQ(row, std::vector<unsigned char>(64, 0xAB));
+    HVGetRowRGBA(planes, px, 0, 0, 4, 64, bits, 4, NSDeviceRGBColorSpace, false, true);
+    for (const auto& p : px) EXPECT_EQ(values(p), (std::vector<int>{0, 0, 0, 0}));
+  }
+}
 
 // ---- cases from the reading and writing rules --------------------------------
 
@@ -400,7 +415,8 @@ std::vector<Layout> everyLayout() {
   for (const auto& space : spaces)
     for (int bits : {1, 2, 4, 8, 16})
       for (bool alpha : {false, true})
-        for (bool planar : {false, true}) out.push_back({bits, coloursOf(space) + (alpha ? 1 : 0), planar, alpha, space});
+        for (bool planar : {false, true})
+          out.push_back({bits, coloursOf(space) + (alpha ? 1 : 0), planar, alpha, space});
   return out;
 }
 

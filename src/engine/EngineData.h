@@ -1,0 +1,105 @@
+#pragma once
+// The parameter dictionary of one image operation: its module, its engine
+// class, title, comment and every parameter its panel sets. Values are text
+// (typed accessors read and write strings) or nested property-list values
+// such as a spline's parameter dictionary, so the whole data has a plain
+// property-list text form: the content of ".ovengine" and ".ovaction" files,
+// of the "EngineType" and "ActionType" pasteboard entries and of the action
+// history.
+#include "platform/Archiver.h"
+#include "platform/Color.h"
+#include "platform/PropertyList.h"
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+inline const std::string moduleKey = "ModuleName";
+inline const std::string engineKey = "EngineName";
+inline const std::string titleKey = "ActionTitle";
+inline const std::string dateKey = "UpdateTime";
+inline const std::string commentKey = "Comment";
+inline const std::string previewFileNameKey = "PreviewFileName";
+inline const std::string previewIconKey = "PreviewIcon";
+
+class EngineData : public Archivable {
+ public:
+  using Date = std::chrono::system_clock::time_point;
+
+  EngineData();  // no entries
+  virtual ~EngineData() = default;
+
+  // A new data of the receiver's class with a copy of the dictionary.
+  virtual std::shared_ptr<EngineData> copy() const;
+
+  // A nil value is not stored.
+  void setObject(const PlistValue& value, const std::string& key);
+  PlistValue objectForKey(const std::string& key) const;  // nil when missing
+  void removeObjectForKey(const std::string& key);
+
+  // Typed values, stored as text: "Yes"/"No", "%.16f", "%d", colour key
+  // strings. Missing or unreadable values read as NO, 0.0, 0, nothing.
+  bool boolForKey(const std::string& key) const;
+  void setBool(bool value, const std::string& key);
+  double doubleForKey(const std::string& key) const;
+  void setDouble(double value, const std::string& key);
+  int intForKey(const std::string& key) const;
+  void setInt(int value, const std::string& key);
+  std::optional<Color> colorForKey(const std::string& key) const;
+  void setColor(const Color& color, const std::string& key);
+
+  // "UpdateTime": the current date, and the stored date (touching first
+  // when there is none; nothing when the stored text is not a date).
+  void touch();
+  std::optional<Date> lastModified();
+
+  void setComment(const std::string& comment);
+  std::string comment() const;  // "" when missing
+  void setTitle(const std::string& title);
+  std::optional<std::string> title() const;
+  std::optional<std::string> module() const;
+
+  virtual bool isMaskAction() const { return false; }
+  virtual std::string dragType() const { return "EngineType"; }
+
+  // The property-list text of the dictionary, for every level alike.
+  std::string description() const;
+  std::string stringForEngineData() const { return description(); }
+  std::string descriptionForLevel(int) const { return description(); }
+  // Replaces the dictionary by the one the text describes; text that is
+  // not a property-list dictionary leaves no entries.
+  void setDescription(std::string_view text);
+
+  // Atomically (a temporary file beside the target, then renamed).
+  bool writeEngineDataToFile(const std::string& path) const;
+
+  // Equal dictionaries apart from "UpdateTime" and "EnginePathInBrowser";
+  // the classes are not compared.
+  bool isEqual(const EngineData& other) const;
+  bool operator==(const EngineData& other) const { return isEqual(other); }
+
+  const PlistValue& dictionary() const { return dict_; }
+
+  // An archived data is its dictionary and nothing else, kept as its
+  // property-list text; text that is not a dictionary is a damaged archive.
+  void encodeWithCoder(Archiver& coder) const override;
+  bool initWithCoder(Unarchiver& coder) override;
+
+  // New data: for a module's root name ("ModuleName" set), from text, or
+  // from a parameter file (a missing or unreadable file gives no entries).
+  static std::shared_ptr<EngineData> engineDataForRootName(const std::string& rootName);
+  static std::shared_ptr<EngineData> engineDataFromDescription(std::string_view text);
+  static std::shared_ptr<EngineData> engineDataFromFile(const std::string& path);
+
+  // Parameter files larger than this are not read.
+  static constexpr size_t maxFileSize = 64u << 20;
+
+ protected:
+  virtual void initEngineDataForRootName(const std::string& rootName);
+  void initEngineDataFromDescription(std::string_view text) { setDescription(text); }
+  void initEngineDataFromFile(const std::string& path);
+
+  PlistValue dict_;
+};

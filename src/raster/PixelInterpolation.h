@@ -1,0 +1,72 @@
+#pragma once
+// Pixels at real-valued positions: the cached source resampled separably
+// with a horizontal and a vertical ResamplingKernel, in 12-bit fixed point.
+// Colours are weighted by alpha, so transparent neighbours do not darken
+// edges. Positions are in source pixels, y from the bottom; pixel (n, m)
+// sits at exactly (n, m). What lies outside the source is the cache's wrap
+// mode.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "raster/PixelCache.h"
+#include "raster/ResamplingKernel.h"
+
+class PixelInterpolation : public PixelCache {
+ public:
+  // A cache with a kernel of scale 1 in the preference mode on each axis.
+  PixelInterpolation();
+  explicit PixelInterpolation(std::shared_ptr<PixelSource> source);
+  ~PixelInterpolation() override;
+
+  // An empty kernel is ignored. The vertical kernel also asks the cache for
+  // rows enough for two of its neighbourhoods.
+  void setHorizontalResamplingKernel(std::shared_ptr<const ResamplingKernel> kernel);
+  const std::shared_ptr<const ResamplingKernel>& horizontalResamplingKernel() const { return horizontal_.kernel; }
+  void setVerticalResamplingKernel(std::shared_ptr<const ResamplingKernel> kernel);
+  const std::shared_ptr<const ResamplingKernel>& verticalResamplingKernel() const { return vertical_.kernel; }
+
+  // Eight rows more than asked, for runs that straddle a hint's boundary.
+  void hintCacheSize(int n) override;
+
+  // One resampled pixel at (x, y).
+  void getInterpolatedRGBAPixel(RGBAPixel* pixel, double x, double y);
+  void getInterpolatedCMYKAPixel(CMYKAPixel* pixel, double x, double y);
+  // count pixels of one row: from (x, y), x advancing by gap per pixel.
+  // Positions that are not finite or lie beyond 10^9 answer zeros.
+  void getInterpolatedRGBAPixel(RGBAPixel* pixels, double x, double y, double gap, int count);
+  void getInterpolatedCMYKAPixel(CMYKAPixel* pixels, double x, double y, double gap, int count);
+
+ private:
+  // One axis: the kernel, its support and its weights regrouped by phase
+  // (phase p's taps side by side, zero past the support).
+  struct Axis {
+    std::shared_ptr<const ResamplingKernel> kernel;
+    int support = 0;
+    int taps = 0;
+    int64_t absoluteSum = 0;  // the largest sum of |weight| over the phases
+    std::vector<int32_t> byPhase;
+    const int32_t* phase(int p) const { return byPhase.data() + static_cast<size_t>(p) * static_cast<size_t>(taps); }
+    int tapsOf(int p) const { return (support - p + 255) >> 8; }
+  };
+  static void takeKernel(Axis& axis, std::shared_ptr<const ResamplingKernel> kernel);
+
+  template <class Pixel>
+  void pixelAt(Pixel* pixel, double x, double y);
+  template <class Pixel>
+  void run(Pixel* pixels, double x, double y, double gap, int count);
+  template <class Pixel>
+  void runPiece(Pixel* pixels, double x, double y, double gap, int count);
+  template <class Pixel>
+  Pixel* work(int pixels);
+  int32_t* sums(size_t n);
+  // Whether a run's column and output sums fit 32 bits for these kernels.
+  bool narrowSums() const;
+
+  Axis horizontal_;
+  Axis vertical_;
+  std::vector<uint8_t> buffer_;  // work rows, 5 bytes a pixel; grows only
+  std::vector<int32_t> sum_;     // column sums, 5 a column; grows only
+  std::vector<int> first_;       // per output pixel of a run: its first column
+  std::vector<int> phase_;       // and its horizontal phase
+};
