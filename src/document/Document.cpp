@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "document/DocumentEnvironment.h"
 #include "document/DocumentWindowController.h"
 #include "document/GroupRoot.h"
 #include "document/Layer.h"
@@ -28,35 +29,6 @@ std::atomic<int> nextSerialNumber{1};
 Document::ViewMaker& viewMaker() {
   static Document::ViewMaker maker;
   return maker;
-}
-
-// What layers ask of their document, answered by the document; everything
-// else goes on to the environment that was installed before.
-class DocumentAnswers : public LayerEnvironment {
- public:
-  explicit DocumentAnswers(LayerEnvironment& next) : next_(next) {}
-  DocumentQuery* activeContext() override { return next_.activeContext(); }
-  std::string localizedString(const std::string& key) override { return next_.localizedString(key); }
-  std::string documentName(const Document* document) override { return document->documentName(); }
-  int layerCount(const Document* document) override { return int(document->pureLayerSet().size()); }
-  QRectF documentBoundingBox(const Document* document) override { return document->boundingBox(); }
-  int uniqueStamp(const Document* document) override { return document->uniqueStamp(); }
-  QImage renderLayers(const GroupObjectList& objects, QSizeF targetSize, int cachingStyle) override {
-    return next_.renderLayers(objects, targetSize, cachingStyle);
-  }
-
- private:
-  LayerEnvironment& next_;
-};
-
-// Once, when the first document is made.
-void installDocumentAnswers() {
-  static DocumentAnswers* answers = [] {
-    auto* installed = new DocumentAnswers(LayerEnvironment::current());  // lives as long as the process
-    LayerEnvironment::install(installed);
-    return installed;
-  }();
-  (void)answers;
 }
 
 // The application's string table; a missing entry shows its key.
@@ -102,7 +74,7 @@ Document::Document()
       uniqueStamp_(nextSerialNumber.fetch_add(1)),
       undo_(HVMakeSharedInZone<UndoHistory>(zone())),
       opened_(std::chrono::system_clock::now()) {
-  installDocumentAnswers();
+  DocumentEnvironment::installUnlessPresent();
   rootLayer_->setAnchor(QPointF(0, 0));
   rootMarquee_->setAnchor(QPointF(0, 0));
   rootLayer_->setName(localized("RootLayer"));
