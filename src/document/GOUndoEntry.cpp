@@ -26,7 +26,8 @@ void GOUndoEntry::preActionSnapshotWithObjects(const std::vector<std::shared_ptr
 void GOUndoEntry::postActionSnapshot() {
   for (const auto& before : prePos_) postPos_.push_back(std::make_shared<GOPositionInfo>(before->object()));
   sortByIndex(postPos_);
-  if (document_) document_->undoHistory().addUndoEntry(shared_from_this());
+  // Only an entry owned by a shared pointer can join a history.
+  if (auto self = weak_from_this().lock(); self && document_) document_->undoHistory().addUndoEntry(self);
 }
 
 std::string GOUndoEntry::title() const {
