@@ -1,0 +1,16 @@
+#pragma once
+// What a job asks of the document view it was started from (its "context"):
+// the layer to process. The windows implement it; a window forwards to its
+// view.
+#include <memory>
+
+#include "document/DocumentQuery.h"
+
+class Layer;
+
+class Context : public DocumentQuery {
+ public:
+  // The view's main layer, or its topmost active layer when no main layer
+  // is set; null when the view shows none.
+  virtual std::shared_ptr<Layer> toProcessLayer() = 0;
+};

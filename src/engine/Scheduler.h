@@ -1,0 +1,91 @@
+#pragma once
+// The application's single entry point for background work. Documents hand
+// it their jobs on per-document job lists; it owns the thread pool that runs
+// them and the scheduler settings. Main thread only; workers reach
+// endingThread through the main-thread channel.
+#include <memory>
+#include <mutex>
+
+#include "engine/ThreadPool.h"
+
+class Document;
+class Engine;
+class Thread;
+
+class Scheduler {
+ public:
+  // The one scheduler, made on first use and never freed.
+  static Scheduler& sharedInstance();
+
+  // Job lists and jobs (sent by documents).
+  void createJobListFor(Document* owner);
+  void destroyJobListFor(Document* owner);
+  // An owner without a list gets no job.
+  void addJob(const std::shared_ptr<Engine>& engine, Document* owner);
+  bool isOwnerBusy(const Document* owner) const;
+  // Whether any thread, the batch thread included, runs a job.
+  bool isBusy() const;
+  void stopAllJobsForOwner(Document* owner);
+  // Forwarded to the thread's pool.
+  void endingThread(Thread* thread);
+  void suspendAllLocalEngines();
+  void releaseSuspendedEngines();
+
+  ThreadPool& threadPool() { return threadPool_; }
+  // A job or batch may exist: the panel refreshes only while set.
+  bool canBeBusy() const { return canBeBusy_; }
+
+  // One control of the settings pane: its value and whether it is enabled,
+  // with the accessors the settings helpers (kit/HVDefaults.h) use.
+  class SettingControl {
+   public:
+    explicit SettingControl(double value) : value_(value) {}
+    double doubleValue() const { return value_; }
+    void setDoubleValue(double value) { value_ = value; }
+    int intValue() const { return static_cast<int>(value_); }
+    void setIntValue(int value) { value_ = value; }
+    void setState(int state) { value_ = state; }  // switch
+    int selectedTag() const { return intValue(); }  // radio matrix
+    void selectCellWithTag(int tag) { value_ = tag; }
+    bool isEnabled() const { return enabled_; }
+    void setEnabled(bool enabled) { enabled_ = enabled; }
+
+   private:
+    double value_;
+    bool enabled_ = true;
+  };
+
+  // The settings controls, at their initial values until settings are read.
+  SettingControl refreshRate{1.0};   // "refreshRate": seconds, at least 0.5
+  SettingControl numThreads{2};      // "numThreads": worker limit, at least 1
+  SettingControl sorting{0};         // "sorting": 0 pool order, else by document name
+  SettingControl progressive{1};     // "progressive": redraw running actions
+  SettingControl numScanLines{16};   // "numScanLines": rows before a progressive redraw
+
+  // The settings (preference-panel client): the stored values are applied at once.
+  void registerWithInspector();
+  // Loads the stored values into the controls; missing keys leave them as they are.
+  void revertSettingsInInspector();
+  // Raises values below their minimum, stores the controls' values and applies them.
+  void setSettingsFromInspector();
+  // The row-count field is enabled exactly while the switch is on.
+  void progressiveChanged();
+
+  double refreshInterval() const { return refreshInterval_; }
+  int sortingTag() const { return sortingTag_; }
+  bool isProgressive() const { return isProgressive_; }
+  int minScanLines() const { return minScanLines_; }
+
+ private:
+  Scheduler();
+  ~Scheduler() = default;  // never called: the scheduler lives as long as the process
+
+  double refreshInterval_ = 1.0;
+  int sortingTag_ = 0;
+  bool isProgressive_ = true;
+  int minScanLines_ = 16;
+  bool canBeBusy_ = false;
+  // Guards stopping (and, with the panel, its job list and the batch lists).
+  mutable std::recursive_mutex lock_;
+  ThreadPool threadPool_;
+};

@@ -1,0 +1,57 @@
+#include "engine/Thread.h"
+
+#include <QtGlobal>
+
+#include <exception>
+
+#include "engine/Engine.h"
+#include "engine/MainThread.h"
+
+Thread::Thread(ThreadPool* pool) : pool_(pool) { worker_ = std::thread([this] { getReadySetRun(); }); }
+
+Thread::~Thread() { stop(); }
+
+void Thread::stop() {
+  if (!worker_.joinable()) return;
+  quit_ = true;
+  sammy_.up();
+  worker_.join();
+}
+
+void Thread::run() {
+  engine_.load()->preLaunchMainThread();
+  sammy_.up();
+}
+
+void Thread::messageMainThread() {
+  if (mainThread_) mainThread_->tellSchedulerThreadEnded(this);
+}
+
+void Thread::getReadySetRun() {
+  mainThread_ = MainThread::mainThread();
+  for (;;) {
+    sammy_.down();
+    if (quit_) return;
+    Engine* engine = engine_;
+    const int stamp = engine->uniqueStamp();  // the engine may be gone after the report
+    try {
+      engine->preLaunchExecThread();
+      engine->runEngine();
+      engine->postEndExecThread();
+    } catch (const std::exception& e) {
+      // The job still ends, so its document does not stay busy for ever.
+      qWarning("Caught Exception: %s -- in job %d", e.what(), stamp);
+      engine->Engine::postEndExecThread();
+    } catch (...) {
+      qWarning("Caught Exception: unknown -- in job %d", stamp);
+      engine->Engine::postEndExecThread();
+    }
+    try {
+      messageMainThread();
+    } catch (const std::exception& e) {
+      qWarning("Caught Exception: %s -- while ending job %d", e.what(), stamp);
+    } catch (...) {
+      qWarning("Caught Exception: unknown -- while ending job %d", stamp);
+    }
+  }
+}

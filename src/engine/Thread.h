@@ -1,0 +1,53 @@
+#pragma once
+// One worker: a platform thread that sleeps on its own counting semaphore,
+// runs the three worker hooks of the engine it is handed and reports the end
+// of the job to the main thread, waiting until the main thread has finished
+// the job's end there.
+#include <atomic>
+#include <thread>
+
+#include "kit/HVSemaphore.h"
+
+class Engine;
+class MotherThread;
+class ThreadPool;
+
+class Thread {
+ public:
+  // Starts the worker at once; it waits for its first job. The pool is null
+  // for a preview thread.
+  explicit Thread(ThreadPool* pool);
+  // Stops the worker and waits for it; the worker must be idle.
+  virtual ~Thread();
+  Thread(const Thread&) = delete;
+  Thread& operator=(const Thread&) = delete;
+
+  // Main thread: the engine's preLaunchMainThread, then wakes the worker.
+  void run();
+
+  // The job to run; not owned (the pool holds it while it runs).
+  void setEngine(Engine* engine) { engine_ = engine; }
+  Engine* engine() const { return engine_; }
+
+  // Not owned. Cleared when the pool goes away first.
+  ThreadPool* pool() const { return pool_; }
+  void setPool(ThreadPool* pool) { pool_ = pool; }
+
+ protected:
+  // Reports the end of the job through the main-thread channel; returns
+  // once the main thread has handled it.
+  virtual void messageMainThread();
+  // For subclasses' destructors: ends the worker before their own fields go.
+  void stop();
+
+  MotherThread* mainThread_ = nullptr;  // set by the worker when it starts
+
+ private:
+  void getReadySetRun();
+
+  HVSemaphore sammy_;             // one up per job
+  std::atomic<Engine*> engine_{nullptr};
+  std::atomic<ThreadPool*> pool_;
+  std::atomic<bool> quit_{false};
+  std::thread worker_;  // last: started once everything above exists
+};

@@ -1,0 +1,347 @@
+// The document: its trees and what it tells its views and observers, its
+// names, edit state, files, views and closing.
+#include "document/Document.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "document/DocumentTestSupport.h"
+#include "document/LayerGroup.h"
+#include "document/TransformObject.h"
+#include "engine/Scheduler.h"
+#include "kit/MemoryManagement.h"
+#include "platform/TiffFixtures.h"
+#include "raster/OBitmap.h"
+#include "raster/UndoEntry.h"
+#include "raster/UndoHistory.h"
+#include "support/TestSupport.h"
+
+using docsupport::entriesOf;
+using docsupport::FakeView;
+using docsupport::NotificationLog;
+using docsupport::ViewMakerScope;
+
+namespace {
+
+std::shared_ptr<OBitmap> bitmap(int width, int height, double dpi = 72) {
+  auto b = HVBitmap::initWithBitmapDataPlanes<OBitmap>(nullptr, width, height, 8, 4, true, false,
+                                                     NSDeviceRGBColorSpace);
+  b->setDpi(dpi);
+  return b;
+}
+
+// A selection stands for any tree object that is neither a layer nor a layer group.
+std::shared_ptr<TransformObject> selection(const std::string& name) {
+  auto s = std::make_shared<TransformObject>();
+  s->setName(name);
+  return s;
+}
+
+class DocumentTest : public ::testing::Test {
+ protected:
+  std::shared_ptr<Document> document(const std::string& name = "D") {
+    auto d = allocWithDedicatedZone<Document>();
+    d->setDocumentName(name);
+    d->spawnView();
+    notifications.watch(static_cast<const Document*>(d.get()), name);
+    return d;
+  }
+  std::shared_ptr<Layer> layer(Document& d, const std::string& name, int w = 10, int h = 10) {
+    auto l = Layer::initWithBitmap(bitmap(w, h), &d);
+    l->setName(name);
+    notifications.watch(static_cast<const GroupObject*>(l.get()), name);
+    return l;
+  }
+  std::vector<std::string> log;
+  ViewMakerScope views{&log};
+  NotificationLog notifications{&log};
+};
+
+TEST_F(DocumentTest, SerialNumbersAndCopyCountersCountUp) {
+  auto a = allocWithDedicatedZone<Document>();
+  auto b = allocWithDedicatedZone<Document>();
+  EXPECT_EQ(b->uniqueStamp(), a->uniqueStamp() + 1);
+  EXPECT_GE(a->uniqueStamp(), 1);
+  EXPECT_EQ(a->nextCopyCounter(), 1);
+  EXPECT_EQ(a->nextCopyCounter(), 2);
+  EXPECT_EQ(a->nextCopyCounter(), 3);
+}
+
+TEST_F(DocumentTest, ANewDocumentIsEditedEmptyAndIdle) {
+  auto d = allocWithDedicatedZone<Document>();
+  EXPECT_TRUE(d->isEdited());
+  EXPECT_FALSE(d->isRevertable());
+  EXPECT_EQ(d->documentName(), "");
+  EXPECT_EQ(d->originalName(), "");
+  EXPECT_TRUE(d->isIdle());
+  EXPECT_EQ(d->layerList().size(), 1u);  // the root itself
+  EXPECT_EQ(d->layerList().front(), d->rootLayer());
+  EXPECT_TRUE(d->pureLayerSet().empty());
+  EXPECT_EQ(d->rootLayer()->anchor(), QPointF(0, 0));
+  EXPECT_TRUE(d->defaultExportSettings().isNil());
+}
+
+TEST_F(DocumentTest, AddingLayersPutsThemOnTopAndAnnouncesEachOnce) {
+  auto d = document();
+  auto one = layer(*d, "one"), two = layer(*d, "two"), three = layer(*d, "three");
+  log.clear();
+  d->addLayer(one);
+  d->addLayers({one, two, three});  // one is there already
+  EXPECT_EQ(d->rootLayer()->layers(), (GroupObjectList{three, two, one}));
+  EXPECT_EQ(log, (std::vector<std::string>{"D layerPlus one", "one LayerPlus", "D layerPlus two", "two LayerPlus",
+                                           "D layerPlus three", "three LayerPlus"}));
+
+  // Already in the tree at any depth: nothing changes, nothing is said.
+  auto group = std::make_shared<LayerGroup>();
+  auto deep = layer(*d, "deep");
+  group->addLayer(deep);
+  d->addLayer(group);
+  log.clear();
+  d->addLayer(deep);
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(d->pureLayerSet().size(), 4u);
+
+  d->removeLayer(deep);
+  EXPECT_FALSE(d->rootLayer()->containsLayer(deep.get(), true));
+  EXPECT_EQ(log, (std::vector<std::string>{"D layerMinus deep", "deep LayerMinus"}));
+}
+
+TEST_F(DocumentTest, SelectionsAreAnnouncedWithTheDocumentAndShownOnlyWhenActive) {
+  auto d = document();
+  auto hidden = selection("hidden"), shown = selection("shown");
+  log.clear();
+  d->addMarquee(hidden, false);
+  d->addMarquee(shown);
+  d->addMarquee(shown);
+  EXPECT_EQ(log, (std::vector<std::string>{"D MarqueePlus", "D marqueePlus shown", "D MarqueePlus"}));
+  EXPECT_EQ(d->rootMarquee()->layers(), (GroupObjectList{shown, hidden}));
+  log.clear();
+  d->removeMarquee(hidden);
+  EXPECT_EQ(log, (std::vector<std::string>{"D marqueeMinus hidden", "D MarqueeMinus"}));
+  EXPECT_EQ(d->marqueeList().size(), 2u);  // the root and the one left
+}
+
+TEST_F(DocumentTest, GroupObjectsGoToTheTreeOfTheirKind) {
+  auto d = document();
+  auto l = layer(*d, "l");
+  auto s = selection("s");
+  auto selectionGroup = std::make_shared<GroupRoot>();
+  auto layerGroup = std::make_shared<LayerGroup>();
+  auto bare = std::make_shared<GroupObject>();
+
+  d->addGroupObject(l);
+  d->addGroupObject(s);
+  d->addGroupObject(bare);  // neither kind: ignored
+  EXPECT_TRUE(d->rootLayer()->containsLayer(l.get(), false));
+  EXPECT_TRUE(d->rootMarquee()->containsLayer(s.get(), false));
+  EXPECT_FALSE(d->rootLayer()->containsLayer(bare.get(), true));
+  EXPECT_FALSE(d->rootMarquee()->containsLayer(bare.get(), true));
+
+  d->autoAddLayer(selectionGroup);
+  d->autoAddLayer(layerGroup);
+  EXPECT_TRUE(d->rootMarquee()->containsLayer(selectionGroup.get(), false));
+  EXPECT_TRUE(d->rootLayer()->containsLayer(layerGroup.get(), false));
+
+  d->removeGroupObject(selectionGroup);
+  d->removeGroupObject(l);
+  d->autoRemoveLayer(layerGroup);
+  d->autoRemoveLayer(s);
+  EXPECT_EQ(d->rootLayer()->count(), 0u);
+  EXPECT_EQ(d->rootMarquee()->count(), 0u);
+}
+
+TEST_F(DocumentTest, BoundingBoxUnitesBothTrees) {
+  auto d = document();
+  auto l = layer(*d, "l", 20, 10);
+  d->addLayer(l);
+  l->setAnchor(QPointF(5, 5));
+  auto s = selection("s");  // the unit square at 40, 40
+  s->setAnchor(QPointF(40, 40));
+  d->addMarquee(s);
+  EXPECT_EQ(d->layerBoundingBox(), QRectF(5, 5, 20, 10));
+  EXPECT_EQ(d->boundingBox(), QRectF(5, 5, 36, 36));
+  EXPECT_EQ(d->boundingSize(), QSizeF(36, 36));
+}
+
+TEST_F(DocumentTest, EditStateAndRedisplay) {
+  auto d = document();
+  log.clear();
+  d->clearEdited();
+  EXPECT_FALSE(d->isEdited());
+  d->notifyDidChangeCleanly(true);
+  EXPECT_TRUE(d->isEdited());
+  d->clearEdited();
+  d->notifyDidChange();
+  d->notifyDidRearrange();
+  EXPECT_EQ(log, (std::vector<std::string>{
+                     "D clearEdited edited=0", "D DidChange",  // clean: no redisplay
+                     "D clearEdited edited=0", "D displayView edited=1", "D DidChange", "D clearEdited edited=1",
+                     "D displayView edited=1", "D clearEdited edited=1", "D FullInspectorUpdate", "D DidRearrange"}));
+  log.clear();
+  d->displayAllRect(QRectF(3, 4, 0, 0));
+  EXPECT_TRUE(log.empty());
+  d->displayAllRect(QRectF(3, 4, 0, 5));
+  EXPECT_EQ(log, (std::vector<std::string>{"D displayRect 3.000000 4.000000 0.000000 5.000000", "D flushWindow"}));
+  log.clear();
+  d->reflectChangedLayout();
+  EXPECT_EQ(log, std::vector<std::string>{"D autosizeCanvas"});
+}
+
+TEST_F(DocumentTest, ScanLinesAreRedisplayedThroughTheLayersTransform) {
+  auto d = document();
+  auto l = Layer::initWithBitmap(bitmap(40, 30, 144), d.get());  // half a point per pixel
+  d->addLayer(l);
+  l->setAnchor(QPointF(10, 20));
+  log.clear();
+  d->displayScanLinesFrom(4, 7, l.get());
+  EXPECT_EQ(log, (std::vector<std::string>{"D displayRect 10.000000 22.000000 20.000000 2.000000", "D flushWindow"}));
+}
+
+TEST_F(DocumentTest, NamesAndOrder) {
+  auto d = allocWithDedicatedZone<Document>();
+  notifications.watch(static_cast<const Document*>(d.get()), "D");
+  d->setDocumentName("/a/b/Zebra.tiff");
+  EXPECT_EQ(log, std::vector<std::string>{"D NewDocName"});
+  auto e = allocWithDedicatedZone<Document>();
+  e->setDocumentName("/z/apple.tiff");
+  EXPECT_GT(d->compare(*e), 0);
+  EXPECT_LT(e->compare(*d), 0);
+  e->setDocumentName("/other/zebra.TIFF");
+  EXPECT_EQ(d->compare(*e), 0);  // case is ignored
+  EXPECT_TRUE(d->isVisibleInDocManager());
+}
+
+TEST_F(DocumentTest, EachNewViewAnnouncesTheDocumentAgainAndCascades) {
+  auto d = allocWithDedicatedZone<Document>();
+  d->setDocumentName("D");
+  notifications.watch(static_cast<const Document*>(d.get()), "D");
+  d->spawnView();
+  d->spawnViewAtWindow(d->documentViews().front().get());
+  EXPECT_EQ(log, (std::vector<std::string>{"D activate", "D NewDocument", "D activateAt 20,20", "D NewDocument"}));
+  ASSERT_EQ(d->documentViews().size(), 2u);
+
+  // A window becoming main brings its view to the front of the list.
+  auto second = d->documentViews()[1];
+  Notification contextSwitch{"ContextSwitch", second->window(), {}};
+  d->activateContext(contextSwitch);
+  EXPECT_EQ(d->documentViews().front(), second);
+}
+
+TEST_F(DocumentTest, ClosingTheLastViewSaysDocDiedThenMayChangeAndLetsTheDocumentGo) {
+  std::weak_ptr<Document> weak;
+  {
+    auto d = document();
+    d->spawnView();
+    weak = d;
+  }
+  ASSERT_FALSE(weak.expired());  // held by itself while it has views
+  auto d = weak.lock();
+  log.clear();
+  d->documentViews().back()->close();
+  EXPECT_EQ(entriesOf(log, "D"), std::vector<std::string>{"close"});
+  d->close();
+  EXPECT_EQ(entriesOf(log, "D"), (std::vector<std::string>{"close", "close", "DocDied", "MayChange"}));
+  EXPECT_TRUE(d->documentViews().empty());
+  d.reset();
+  EXPECT_TRUE(weak.expired());
+}
+
+TEST_F(DocumentTest, RevertClosesACleanDocumentAndLeavesAnEditedOneWithoutAnAnswer) {
+  auto d = document();
+  d->closeForRevert();  // edited: asks first, and no panel can answer here
+  EXPECT_EQ(d->documentViews().size(), 1u);
+  d->clearEdited();
+  d->closeForRevert();
+  EXPECT_TRUE(d->documentViews().empty());
+}
+
+class CountingEntry : public UndoEntry {
+ public:
+  explicit CountingEntry(std::vector<std::string>* log) : log_(log) {}
+  void performUndo() override { log_->push_back("performUndo"); }
+  void performRedo() override { log_->push_back("performRedo"); }
+
+ private:
+  std::vector<std::string>* log_;
+};
+
+TEST_F(DocumentTest, UndoAndRedoPurgeTheBrushNotifyStepAndRedraw) {
+  auto d = document();
+  d->undoHistory().addUndoEntry(std::make_shared<CountingEntry>(&log));
+  ASSERT_TRUE(d->canUndo());
+  log.clear();
+  d->undo();
+  EXPECT_EQ(log, (std::vector<std::string>{"D purgePersistentBrush", "D MayChange", "performUndo",
+                                           "D displayView edited=1", "D FullInspectorUpdate"}));
+  EXPECT_TRUE(d->canRedo());
+  log.clear();
+  d->quietRedo();
+  EXPECT_EQ(log, std::vector<std::string>{"performRedo"});
+}
+
+class DocumentFileTest : public DocumentTest {
+ protected:
+  std::string dir = testsupport::makeTempDir("doc");
+};
+
+TEST_F(DocumentFileTest, EveryImageOfAFileBecomesALayerCentredOnTheLargestSize) {
+  const std::string path = dir + "/two.tiff";
+  const tifffixtures::Layout rgb{"rgb", PHOTOMETRIC_RGB, 8, 3, tifffixtures::kNoExtra, false};
+  TIFF* tif = TIFFOpen(path.c_str(), "wl");
+  ASSERT_TRUE(tif);
+  ASSERT_TRUE(tifffixtures::writeDirectory(tif, rgb, 100, 50, 72));
+  ASSERT_TRUE(tifffixtures::writeDirectory(tif, rgb, 40, 80, 72));
+  TIFFClose(tif);
+
+  auto d = Document::initFromFile(path);
+  ASSERT_TRUE(d);
+  EXPECT_FALSE(d->isEdited());
+  EXPECT_TRUE(d->isRevertable());
+  EXPECT_EQ(d->originalName(), path);
+  EXPECT_EQ(d->documentName(), path);
+  EXPECT_EQ(d->documentViews().size(), 1u);
+  const auto layers = d->pureLayerSet();
+  ASSERT_EQ(layers.size(), 2u);
+  EXPECT_EQ(layers[0]->bitmap()->pixelsWide(), 40);  // the file's last image on top
+  EXPECT_EQ(layers[1]->bitmap()->pixelsWide(), 100);
+  EXPECT_EQ(layers[0]->boundingBox(), QRectF(30, 0, 40, 80));
+  EXPECT_EQ(layers[1]->boundingBox(), QRectF(0, 15, 100, 50));
+  EXPECT_EQ(d->boundingSize(), QSizeF(100, 80));
+  // Both are made before either is added: both number themselves 1.
+  EXPECT_EQ(layers[1]->name(), "two.tiff - 1");
+  EXPECT_EQ(layers[0]->name(), "two.tiff - 1");
+  d->close();
+}
+
+TEST_F(DocumentFileTest, TheNativeExtensionCountsOnlyInLowerCase) {
+  auto image = bitmap(6, 4);
+  const auto tiff = image->TIFFRepresentation();
+  for (const char* name : {"/upper.OVDOC", "/lower.ovdoc"}) {
+    std::ofstream(dir + name, std::ios::binary).write(reinterpret_cast<const char*>(tiff.data()), tiff.size());
+  }
+  auto upper = allocWithDedicatedZone<Document>();
+  EXPECT_TRUE(upper->setupFromFile(dir + "/upper.OVDOC"));  // an image file
+  EXPECT_EQ(upper->pureLayerSet().size(), 1u);
+  auto lower = allocWithDedicatedZone<Document>();
+  EXPECT_FALSE(lower->setupFromFile(dir + "/lower.ovdoc"));  // not read as an image
+}
+
+TEST_F(DocumentFileTest, AFileWithoutImagesGivesNoDocument) {
+  const std::string path = dir + "/text.tiff";
+  std::ofstream(path) << "not an image";
+  EXPECT_EQ(Document::initFromFile(path), nullptr);
+  EXPECT_EQ(Document::initFromFile(dir + "/missing.tiff"), nullptr);
+}
+
+TEST_F(DocumentFileTest, ADocumentFromABitmapHasOneCentredLayerAndStaysEdited) {
+  auto d = Document::initWithBitmap(bitmap(30, 20, 144));
+  ASSERT_TRUE(d);
+  ASSERT_EQ(d->pureLayerSet().size(), 1u);
+  EXPECT_EQ(d->pureLayerSet().front()->boundingBox(), QRectF(0, 0, 15, 10));
+  EXPECT_TRUE(d->isEdited());
+  EXPECT_EQ(d->originalName(), "");
+  d->close();
+}
+
+}  // namespace
