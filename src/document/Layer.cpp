@@ -140,6 +140,17 @@ double Layer::dpi() const {
   return 72.0 / std::sqrt(det);
 }
 
+LayerPlacement Layer::placement() const {
+  LayerPlacement p;
+  if (bitmap_) {
+    p.pixelsWide = bitmap_->pixelsWide();
+    p.pixelsHigh = bitmap_->pixelsHigh();
+  }
+  p.dpi = dpi();
+  p.transform = transform();
+  return p;
+}
+
 void Layer::setDpi(double dpi) {
   if (bitmap_) bitmap_->setDpi(dpi);
 }

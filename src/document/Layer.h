@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "document/LayerPlacement.h"
 #include "document/TransformObject.h"
 #include "platform/Pasteboard.h"
 #include "raster/BitmapHolder.h"
@@ -95,6 +96,9 @@ class Layer : public TransformObject, public BitmapHolder {
   // 72 / sqrt|determinant|; 72 for a transform that flattens the layer.
   double dpi() const;
   void setDpi(double dpi);  // the bitmap's size in points; the transform stays
+  // The pixel size, resolution and transform selections render against;
+  // 0 × 0 without a bitmap.
+  LayerPlacement placement() const;
   int memorySize() const override;  // bits per pixel × pixels / 8
   bool isTransparent() const;  // the bitmap has alpha
   std::string description() const override;  // "%d * %d, %d bps"

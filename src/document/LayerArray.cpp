@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <memory>
-#include <unordered_set>
 
+#include "document/GroupPasteboardSupport.h"
 #include "document/Layer.h"
 #include "document/LayerGroup.h"
 
@@ -38,16 +38,9 @@ std::optional<GroupObjectList> LayerArray::objectsWithFile(const std::string& pa
 void LayerArray::encodeWithCoder(Archiver& coder) const { coder.encodeObjects(objects_); }
 
 bool LayerArray::initWithCoder(Unarchiver& coder) {
-  GroupObjectList objects = coder.decodeObjects<GroupObject>();
-  if (coder.failed()) return false;
-  if (!std::all_of(objects.begin(), objects.end(), [](const auto& o) { return isLayerTreeObject(o.get()); }))
-    return false;
-  // An object the stream names twice would sit at two places of a tree.
-  std::unordered_set<const GroupObject*> seen;
-  for (const auto& object : objects)
-    for (const auto& node : object->deepLayers())
-      if (!seen.insert(node.get()).second) return false;
-  objects_ = std::move(objects);
+  auto objects = GroupPasteboardSupport::decodeObjects(coder, &isLayerTreeObject);
+  if (!objects) return false;
+  objects_ = std::move(*objects);
   return true;
 }
 

@@ -1,5 +1,7 @@
 #include "document/LayerGroup.h"
 
+#include "document/LayerGroupPasteboard.h"
+
 LayerGroup::LayerGroup(GroupRoot* supergroup) : GroupRoot(supergroup) {}
 
 LayerGroup::LayerGroup(const LayerGroup& other) : GroupRoot(other) {}
@@ -11,11 +13,13 @@ std::shared_ptr<GroupRoot> LayerGroup::copyWithoutChildren() const {
 }
 
 GroupRoot::ClassSide& LayerGroup::classSide() {
-  // Its own, so that a copy of layers and one of selections are told apart.
-  static ClassSide* side = new ClassSide;
-  return *side;
+  // Its own, so that a copy of layers and one of selections are told apart;
+  // the tree's own flush before a change then writes the layers.
+  return LayerGroupPasteboard::shared();
 }
 
 GroupRoot::ClassSide& LayerGroup::groupClass() const { return classSide(); }
+
+QImage LayerGroup::iconWithSize(QSizeF size) { return LayerGroupPasteboard::iconWithSize(*this, size); }
 
 OV_REGISTER_ARCHIVABLE(LayerGroup, 0, GroupRoot, GroupObject)

@@ -14,6 +14,9 @@ class LayerGroup : public GroupRoot {
   static ClassSide& classSide();
   ClassSide& groupClass() const override;
 
+  // The group rendered through the environment's renderer (no cache).
+  QImage iconWithSize(QSizeF size) override;
+
  protected:
   LayerGroup(const LayerGroup& other);
   std::shared_ptr<GroupRoot> copyWithoutChildren() const override;

@@ -2,43 +2,21 @@
 
 #include <QSaveFile>
 
-#include <cerrno>
-#include <cstdlib>
-#include <unordered_set>
-
-#include <fcntl.h>
 #include <unistd.h>
 
+#include "document/GroupPasteboardSupport.h"
 #include "document/Layer.h"
 #include "document/LayerArray.h"
 #include "document/LayerComposer.h"
 #include "document/LayerEnvironment.h"
 #include "document/LayerGroup.h"
-#include "kit/HVFileManager.h"
 #include "platform/BitmapImageRep.h"
 #include "platform/Notification.h"
 #include "platform/NotificationCenter.h"
 
 namespace {
 
-// The objects without those a listed group already holds, and each once:
-// written twice, an object would sit at two places of the tree it is
-// pasted into.
-GroupObjectList outermost(const GroupObjectList& objects) {
-  std::unordered_set<const GroupObject*> listed;
-  for (const auto& o : objects)
-    if (o) listed.insert(o.get());
-  GroupObjectList out;
-  std::unordered_set<const GroupObject*> taken;
-  for (const auto& o : objects) {
-    if (!o || !taken.insert(o.get()).second) continue;
-    bool inListedGroup = false;
-    for (const GroupObject* g = o->supergroup(); g && !inListedGroup; g = g->supergroup())
-      inListedGroup = listed.count(g) != 0;
-    if (!inListedGroup) out.push_back(o);
-  }
-  return out;
-}
+using Support = GroupPasteboardSupport;
 
 // Sets the caching flag for a rendering, and clears it however it ends.
 class CachingScope {
@@ -58,27 +36,6 @@ bool writeAtomically(const std::string& path, const std::vector<uint8_t>& bytes)
   return file.commit();
 }
 
-// Room for a number and the extension within the platform's 255 bytes.
-constexpr size_t kMaxNameBytes = 200;
-
-std::string safeFileName(const std::string& name) {
-  std::string safe = name;
-  for (char& c : safe) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '/' || u < 0x20 || u == 0x7f) c = '_';
-  }
-  for (char& c : safe) {
-    if (c != '.') break;
-    c = '_';  // no hidden files, no "." or ".."
-  }
-  if (safe.size() > kMaxNameBytes) {
-    size_t cut = kMaxNameBytes;
-    while (cut > 0 && (static_cast<unsigned char>(safe[cut]) & 0xc0) == 0x80) --cut;  // whole UTF-8 characters
-    safe.resize(cut);
-  }
-  return safe;
-}
-
 }  // namespace
 
 LayerGroupPasteboard::LayerGroupPasteboard() {
@@ -95,8 +52,7 @@ LayerGroupPasteboard& LayerGroupPasteboard::shared() {
 }
 
 bool LayerGroupPasteboard::ownsContext() const {
-  const GroupRoot::ClassSide* owner = GroupRoot::contextOwner();
-  return owner && (owner == this || owner == &LayerGroup::classSide());
+  return GroupRoot::contextOwner() == this;  // LayerGroup::classSide() is this
 }
 
 // Reading back
@@ -113,37 +69,26 @@ GroupObjectList LayerGroupPasteboard::objectFromPasteboard(Pasteboard& pasteboar
 }
 
 GroupObjectList LayerGroupPasteboard::objectRefFromPasteboard(Pasteboard& pasteboard) {
-  if (!pasteboard.hasType(LayerGroupReferenceType)) return {};
-  auto refs = pasteboard.propertyListForType(LayerGroupReferenceType);
-  if (!refs || !refs->isArray()) return {};
-  GroupObjectList out;
-  for (const PlistValue& ref : refs->asArray()) {
-    if (!ref.isString()) continue;
-    auto object = Pasteboard::objectForReference<GroupObject>(ref.asString());
-    if (object && LayerArray::isLayerTreeObject(object.get())) out.push_back(std::move(object));
-  }
-  return outermost(out);
+  return Support::readReferences(pasteboard, LayerGroupReferenceType, &LayerArray::isLayerTreeObject);
 }
 
 // Writers
 
 bool LayerGroupPasteboard::writeReferenceInSelection(const GroupObjectList& objects, Pasteboard& pasteboard) {
   if (!ownsContext()) return false;
-  PlistValue refs{PlistValue::Array{}};
-  for (const auto& o : outermost(objects)) refs.addObject(Pasteboard::referenceForObject(o));
-  return pasteboard.setPropertyList(refs, LayerGroupReferenceType);
+  return Support::writeReferences(objects, pasteboard, LayerGroupReferenceType);
 }
 
 bool LayerGroupPasteboard::writeLayerInSelection(const GroupObjectList* objects, Pasteboard& pasteboard) {
   if (!ownsContext()) return false;
-  const GroupObjectList list = outermost(objects ? *objects : objectRefFromPasteboard(pasteboard));
+  const GroupObjectList list = Support::outermost(objects ? *objects : objectRefFromPasteboard(pasteboard));
   const std::vector<uint8_t> data = LayerArray::archivedData(list);
   return !data.empty() && pasteboard.setData(data, LayerGroupType);
 }
 
 std::vector<uint8_t> LayerGroupPasteboard::imageRepInSelection(const GroupObjectList* objects,
                                                                Pasteboard& pasteboard) {
-  const GroupObjectList list = outermost(objects ? *objects : objectFromPasteboard(pasteboard));
+  const GroupObjectList list = Support::outermost(objects ? *objects : objectFromPasteboard(pasteboard));
   const QRectF box = LayerComposer::unitedBoundingBox(list);
   QImage image;
   {
@@ -165,7 +110,7 @@ bool LayerGroupPasteboard::writeTIFFInSelection(const GroupObjectList* objects, 
 
 bool LayerGroupPasteboard::writeLayerInSelectionToFile(const GroupObjectList& objects, Pasteboard& pasteboard) {
   if (!ownsContext()) return false;
-  const GroupObjectList list = outermost(objects);
+  const GroupObjectList list = Support::outermost(objects);
   if (list.empty()) return false;
   const std::string path =
       createFileForName(temporaryDirectory(), list.front()->name(), lastWasLocal_ ? "ovlayer" : "tiff");
@@ -181,7 +126,7 @@ bool LayerGroupPasteboard::writeLayerInSelectionToFile(const GroupObjectList& ob
     ::unlink(path.c_str());  // the empty file made for it
     return false;
   }
-  return pasteboard.setPropertyList(PlistValue(PlistValue::Array{PlistValue(path)}), NSFilenamesPboardType);
+  return Support::writeFileName(path, pasteboard);
 }
 
 // The provider and the context
@@ -203,11 +148,8 @@ void LayerGroupPasteboard::pasteboardProvideDataForType(Pasteboard& pasteboard, 
 }
 
 void LayerGroupPasteboard::flushPBContents() {
-  if (GroupRoot::context() && GroupRoot::pasteboard()) {
-    const GroupObjectList selection = GroupRoot::pbSelection();
-    writeLayerInSelection(&selection, *GroupRoot::pasteboard());
-  }
-  GroupRoot::unlisten();
+  Support::flushContext(
+      [this](const GroupObjectList& selection, Pasteboard& pasteboard) { writeLayerInSelection(&selection, pasteboard); });
 }
 
 void LayerGroupPasteboard::pasteboardChangedOwner(Pasteboard& pasteboard) {
@@ -231,29 +173,9 @@ QImage LayerGroupPasteboard::iconWithSize(LayerGroup& group, QSizeF size) {
 
 // Temporary files
 
-std::string LayerGroupPasteboard::temporaryDirectory() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string dir = tmp && *tmp == '/' ? tmp : "/tmp";
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  return dir;
-}
+std::string LayerGroupPasteboard::temporaryDirectory() { return Support::temporaryDirectory(); }
 
 std::string LayerGroupPasteboard::createFileForName(const std::string& folder, const std::string& name,
                                                     const std::string& extension) {
-  std::string base = safeFileName(name);
-  if (base.empty()) base = safeFileName(LayerEnvironment::current().localizedString("Untitled"));
-  if (base.empty()) base = "Untitled";
-  const std::string& separator = HVFileManager::pathSeparator();
-  for (int n = 1; n <= 10000; ++n) {
-    const std::string file = n == 1 ? base : base + " " + std::to_string(n);
-    const std::string path = folder + separator + file + "." + extension;
-    // Made here or not at all: an existing file or link is never opened.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      ::close(fd);
-      return path;
-    }
-    if (errno != EEXIST) return std::string();
-  }
-  return std::string();
+  return Support::createFileForName(folder, name, extension);
 }

@@ -80,12 +80,8 @@ class LayerGroupPasteboard : public GroupRoot::ClassSide {
   // The group rendered through the environment's renderer (no cache).
   static QImage iconWithSize(LayerGroup& group, QSizeF size);
 
-  // The folder of temporary files: $TMPDIR, else /tmp.
+  // Those of GroupPasteboardSupport.
   static std::string temporaryDirectory();
-  // A new empty file in the folder named after the name, made safe (no
-  // separators, no leading dot, not too long; "Untitled" for nothing) and
-  // numbered when the name is taken ("photo 2.tiff"); "" when none could
-  // be made. Nothing already there is touched.
   static std::string createFileForName(const std::string& folder, const std::string& name,
                                        const std::string& extension);
 

@@ -1,5 +1,6 @@
 #include "document/MarqueeGroup.h"
 
+#include "document/MarqueeGroupPasteboard.h"
 #include "document/IntensityMap.h"
 #include "document/Marquee.h"
 #include "document/MaskGroup.h"
@@ -8,7 +9,13 @@ MarqueeGroup::MarqueeGroup(GroupRoot* supergroup) : GroupRoot(supergroup) {}
 
 MarqueeGroup::MarqueeGroup(const MarqueeGroup& other) : GroupRoot(other), marqueeType_(other.marqueeType_) {}
 
-MarqueeGroup::~MarqueeGroup() = default;
+MarqueeGroup::~MarqueeGroup() {
+  // Pending data is written while the objects it names still exist, and the
+  // one context ends. A pending copy of layers writes its own data first
+  // rather than being dropped.
+  GroupRoot::ClassSide* owner = GroupRoot::contextOwner();
+  (owner ? *owner : classSide()).flushPBContents();
+}
 
 std::shared_ptr<GroupRoot> MarqueeGroup::copyWithoutChildren() const {
   return std::shared_ptr<GroupRoot>(new MarqueeGroup(*this));
@@ -62,10 +69,7 @@ QImage MarqueeGroup::iconWithSizeForFrame(QSizeF size, const QRectF& frame) cons
 
 QImage MarqueeGroup::iconWithSize(QSizeF size) { return iconWithSizeForFrame(size, boundingBox()); }
 
-GroupRoot::ClassSide& MarqueeGroup::classSide() {
-  static ClassSide* side = new ClassSide;
-  return *side;
-}
+GroupRoot::ClassSide& MarqueeGroup::classSide() { return MarqueeGroupPasteboard::shared(); }
 
 GroupRoot::ClassSide& MarqueeGroup::groupClass() const { return classSide(); }
 
