@@ -1,0 +1,160 @@
+// Bitmap selections: made from maps and layer alpha, placed, copied and archived.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+#include "document/BitmapMarquee.h"
+#include "document/MutableIntensityMap.h"
+#include "raster/OBitmap.h"
+
+namespace {
+
+// A map whose weights are weight(x, y), row 0 at the bottom.
+std::shared_ptr<MutableIntensityMap> mapOf(int w, int h, const std::function<int(int, int)>& weight) {
+  auto map = MutableIntensityMap::initWithSize(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const auto v = static_cast<unsigned char>(weight(x, y));
+      map->compositeMax(&v, x, y, 1, 1);
+    }
+  return map;
+}
+
+std::vector<int> weights(const IntensityMap& map) {
+  std::vector<int> out;
+  std::vector<unsigned char> row(size_t(map.width()));
+  for (int y = 0; y < map.height(); ++y) {
+    map.getRow(row.data(), 0, y, map.width());
+    out.insert(out.end(), row.begin(), row.end());
+  }
+  return out;
+}
+
+void expectSamePoint(QPointF a, QPointF b) {
+  EXPECT_NEAR(a.x(), b.x(), 1e-4);
+  EXPECT_NEAR(a.y(), b.y(), 1e-4);
+}
+
+HVAffineTransform rotatedPlacement() {
+  HVAffineTransform t = HVAffineTransform::translationTransform(30, -12);
+  t.appendRotateBy(0.7);
+  t.appendScaleBy(1.5, 0.5);
+  return t;
+}
+
+}  // namespace
+
+TEST(BitmapMarquee, TrimmedMapKeepsEveryPixelWhereItLay) {
+  // Weights only in columns 2 .. 4 and rows 1 .. 2 of a 7 × 5 map.
+  auto weight = [](int x, int y) { return (x >= 2 && x <= 4 && y >= 1 && y <= 2) ? 40 * x + y : 0; };
+  for (const HVAffineTransform& t : {HVAffineTransform(), rotatedPlacement()}) {
+    auto m = BitmapMarquee::initWithIntensityMap(mapOf(7, 5, weight), t);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->map()->width(), 3);
+    ASSERT_EQ(m->map()->height(), 2);
+    EXPECT_EQ(m->untransformedBoundingBox(), QRectF(0, 0, 3, 2));
+    EXPECT_EQ(weights(*m->map()), (std::vector<int>{81, 121, 161, 82, 122, 162}));
+    for (QPointF p : {QPointF(0, 0), QPointF(3, 2), QPointF(1.5, 0.25)})
+      expectSamePoint(m->transform().transformPoint(p), t.transformPoint(p + QPointF(2, 1)));
+    // The anchor is the image of the trimmed map's origin.
+    expectSamePoint(m->anchor(), t.transformPoint(QPointF(2, 1)));
+  }
+  // A map without zero borders is used as it is.
+  auto full = mapOf(3, 3, [](int, int) { return 9; });
+  auto m = BitmapMarquee::initWithIntensityMap(full, HVAffineTransform());
+  EXPECT_EQ(m->map(), full);
+  EXPECT_EQ(BitmapMarquee::initWithIntensityMap(nullptr, HVAffineTransform()), nullptr);
+}
+
+TEST(BitmapMarquee, MadeFromALayersAlpha) {
+  auto rep = BitmapImageRep::initWithBitmapDataPlanes(nullptr, 6, 4, 8, 4, true, false, NSDeviceRGBColorSpace);
+  ASSERT_TRUE(rep.has_value());
+  OBitmap bitmap(std::move(*rep));
+  // Zero alpha everywhere keeps a 1 × 1 map of 0.
+  auto none = BitmapMarquee::initWithBitmap(bitmap, HVAffineTransform());
+  ASSERT_NE(none, nullptr);
+  EXPECT_EQ(none->map()->width(), 1);
+  EXPECT_EQ(none->map()->height(), 1);
+  EXPECT_EQ(weights(*none->map()), std::vector<int>{0});
+  // One opaque pixel at (4, 2).
+  const RGBAPixel p{10, 20, 30, 255};
+  bitmap.putRGBAPixel(&p, 4, 2, 1);
+  auto one = BitmapMarquee::initWithBitmap(bitmap, HVAffineTransform::translationTransform(5, 5));
+  EXPECT_EQ(weights(*one->map()), std::vector<int>{255});
+  expectSamePoint(one->transform().transformPoint(QPointF(0, 0)), QPointF(9, 7));
+  // Without alpha everything is selected.
+  auto opaqueRep = BitmapImageRep::initWithBitmapDataPlanes(nullptr, 6, 4, 8, 3, false, false, NSDeviceRGBColorSpace);
+  auto all = BitmapMarquee::initWithBitmap(OBitmap(std::move(*opaqueRep)), HVAffineTransform());
+  EXPECT_EQ(weights(*all->map()), std::vector<int>(24, 255));
+  EXPECT_EQ(BitmapMarquee::initWithBitmap(OBitmap(), HVAffineTransform()), nullptr);
+}
+
+TEST(BitmapMarquee, WhatItAnswersAsASelection) {
+  EXPECT_THROW(BitmapMarquee::initWithAnchor(QPointF(1, 2)), std::logic_error);
+  auto m = BitmapMarquee::initWithIntensityMap(mapOf(5, 3, [](int, int) { return 1; }), HVAffineTransform());
+  EXPECT_FALSE(m->canHandleSmoothstep());
+  EXPECT_FALSE(m->canHandleOutline());
+  EXPECT_EQ(m->antColor(), QColor(Qt::yellow));
+  EXPECT_EQ(m->minX(), 0);
+  EXPECT_EQ(m->maxX(), 5);
+  EXPECT_EQ(m->minY(), 0);
+  EXPECT_EQ(m->maxY(), 3);
+  // The map counts towards the memory held, beyond a bare path selection.
+  PathMarquee bare;
+  EXPECT_GE(m->memorySize(), bare.memorySize() + m->map()->memorySize() + 32);
+}
+
+TEST(BitmapMarquee, CopiesShareTheMap) {
+  auto m = BitmapMarquee::initWithIntensityMap(mapOf(4, 4, [](int x, int y) { return x * 16 + y; }),
+                                               rotatedPlacement());
+  m->setMarqueeType(Marquee::kSubtract);
+  m->setIntensity(0.5);
+  auto copy = std::dynamic_pointer_cast<BitmapMarquee>(m->copy());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->map(), m->map());
+  EXPECT_EQ(copy->marqueeType(), Marquee::kSubtract);
+  EXPECT_EQ(copy->intensity(), 0.5);
+  const auto expected = weights(*m->map());
+  m.reset();
+  EXPECT_EQ(weights(*copy->map()), expected);
+}
+
+TEST(BitmapMarquee, ArchivesAndReadsBackUnchanged) {
+  auto m = BitmapMarquee::initWithIntensityMap(mapOf(9, 7, [](int x, int y) { return (x * 37 + y * 11) % 256; }),
+                                               rotatedPlacement());
+  m->setMarqueeType(Marquee::kIntersect);
+  m->setIntensity(0.25);
+  m->setName("wand");
+  const auto data = Archiver::archivedDataWithRootObject(m);
+  ASSERT_FALSE(data.empty());
+  auto back = Unarchiver::unarchiveObjectWithData<BitmapMarquee>(data);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->name(), "wand");
+  EXPECT_EQ(back->marqueeType(), Marquee::kIntersect);
+  EXPECT_EQ(back->intensity(), 0.25);
+  double a[6], b[6];
+  m->transform().getMatrix(a);
+  back->transform().getMatrix(b);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(a[i], b[i]);
+  EXPECT_EQ(back->map()->width(), m->map()->width());
+  EXPECT_EQ(back->map()->height(), m->map()->height());
+  EXPECT_EQ(weights(*back->map()), weights(*m->map()));
+  EXPECT_EQ(back->untransformedBoundingBox(), m->untransformedBoundingBox());
+  // It reads back as any selection too, and writes the same bytes again.
+  auto asMarquee = Unarchiver::unarchiveObjectWithData<Marquee>(data);
+  EXPECT_NE(std::dynamic_pointer_cast<BitmapMarquee>(asMarquee), nullptr);
+  EXPECT_EQ(Archiver::archivedDataWithRootObject(back), data);
+}
+
+TEST(BitmapMarquee, TruncatedArchivesAnswerNil) {
+  auto m = BitmapMarquee::initWithIntensityMap(mapOf(6, 5, [](int x, int y) { return 1 + x + y; }),
+                                               HVAffineTransform::translationTransform(3, 4));
+  const auto data = Archiver::archivedDataWithRootObject(m);
+  ASSERT_FALSE(data.empty());
+  for (size_t n = 0; n < data.size(); ++n) {
+    const std::vector<uint8_t> cut(data.begin(), data.begin() + std::ptrdiff_t(n));
+    EXPECT_EQ(Unarchiver::unarchiveObjectWithData<BitmapMarquee>(cut), nullptr) << n << " of " << data.size();
+  }
+}
