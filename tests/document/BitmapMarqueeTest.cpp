@@ -158,3 +158,20 @@ TEST(BitmapMarquee, TruncatedArchivesAnswerNil) {
     EXPECT_EQ(Unarchiver::unarchiveObjectWithData<BitmapMarquee>(cut), nullptr) << n << " of " << data.size();
   }
 }
+
+TEST(BitmapMarquee, DamagedArchivesGiveNilOrASoundSelection) {
+  auto m = BitmapMarquee::initWithIntensityMap(mapOf(5, 3, [](int x, int y) { return 1 + x * y; }),
+                                               HVAffineTransform());
+  const auto data = Archiver::archivedDataWithRootObject(m);
+  for (size_t i = 0; i < data.size(); ++i)
+    for (uint8_t v : {uint8_t(0), uint8_t(0xff), uint8_t(data[i] ^ 0x01)}) {
+      auto damaged = data;
+      damaged[i] = v;
+      auto back = Unarchiver::unarchiveObjectWithData<BitmapMarquee>(damaged);
+      if (!back) continue;
+      ASSERT_NE(back->map(), nullptr) << i;
+      EXPECT_GE(back->map()->width(), 1);
+      EXPECT_GE(back->map()->height(), 1);
+      EXPECT_EQ(back->untransformedBoundingBox(), QRectF(0, 0, back->map()->width(), back->map()->height()));
+    }
+}
