@@ -5,12 +5,15 @@
 // a multiple of 4 bytes. Every read outside the grid answers weight 0.
 #include "platform/Archiver.h"
 
+#include <QPointF>
+
 #include <cstdint>
 #include <memory>
 
 class BitmapImageRep;
+class Tracer;
 
-class IntensityMap : public Archivable {
+class IntensityMap : public Archivable, public std::enable_shared_from_this<IntensityMap> {
  public:
   // An empty map (0 × 0) for the unarchiver to fill; every other map comes
   // from the factories below and is at least 1 × 1.
@@ -52,6 +55,32 @@ class IntensityMap : public Archivable {
 
   void encodeWithCoder(Archiver& coder) const override;
   bool initWithCoder(Unarchiver& coder) override;
+
+  // IntensityTracing: the cracks between pixels of weight at least `limit`
+  // and the others, as closed paths of pixel corners (vertex (x, y) is the
+  // lower-left corner of pixel (x, y)) fed to the tracer. After the first
+  // contour, holes and specks of one or two pixels are left out.
+  void traceLimit(int limit, Tracer& tracer) const;
+  // One contour from vertex (x, y) going up; boolMap marks passed vertices,
+  // one bit a vertex, (height + 1) rows of bytesPerRow bytes.
+  void traceAt(int x, int y, unsigned char* boolMap, int bytesPerRow, int limit, Tracer& tracer) const;
+
+  // MapTransformation: new plain maps, or the receiver
+  // itself where it would come out unchanged.
+  std::shared_ptr<IntensityMap> mirrorUpsideDown() const;
+  std::shared_ptr<IntensityMap> turn90() const;   // counter-clockwise: (x, y) to (height - 1 - y, x)
+  std::shared_ptr<IntensityMap> turn180() const;
+  std::shared_ptr<IntensityMap> turn270() const;  // clockwise: (x, y) to (y, width - 1 - x)
+  // Each column x resampled to `scale` times its length and moved up by shear × x.
+  std::shared_ptr<IntensityMap> verticalShear(double shear, double scale) const;
+  // Each row y resampled to `scale` times its length and moved right by shear × y.
+  std::shared_ptr<IntensityMap> horizontalShear(double shear, double scale) const;
+  // The map through the linear part of a matrix from map pixels to layer
+  // pixels (x' = m11 x + m12 y, y' = m21 x + m22 y).
+  std::shared_ptr<IntensityMap> transformedMap(double m11, double m12, double m21, double m22) const;
+  // Where the image of pixel (0, 0) lies in transformedMap's result for the
+  // same matrix; never negative.
+  QPointF transformationOffset(double m11, double m12, double m21, double m22) const;
 
  protected:
   // Zero-filled storage of the size; false when refused (see initWithSize).
