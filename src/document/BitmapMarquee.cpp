@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "document/BezierTracer.h"
 #include "document/IntensityMap.h"
 #include "document/MarqueeGroup.h"
 #include "raster/HVBitmap.h"
@@ -39,7 +40,13 @@ std::shared_ptr<BitmapMarquee> BitmapMarquee::initWithIntensityMap(std::shared_p
   return marquee;
 }
 
-void BitmapMarquee::traceOutline() {}
+void BitmapMarquee::traceOutline() {
+  // Traced once: the ants follow the boundary of the weights at or above the limit.
+  BezierTracer tracer;
+  map_->traceLimit(kOutlineLimit, tracer);
+  tracer.endPath();
+  userPath() = tracer.userPath();
+}
 
 std::shared_ptr<GroupObject> BitmapMarquee::copy() const {
   return std::shared_ptr<GroupObject>(new BitmapMarquee(*this));

@@ -175,3 +175,37 @@ TEST(BitmapMarquee, DamagedArchivesGiveNilOrASoundSelection) {
       EXPECT_EQ(back->untransformedBoundingBox(), QRectF(0, 0, back->map()->width(), back->map()->height()));
     }
 }
+
+TEST(BitmapMarquee, OutlineFollowsTheWeightsAtOrAboveTwenty) {
+  // A 20 × 15 block of 200 inside a border of 19 (kept by the trim, outside the ants).
+  auto weight = [](int x, int y) {
+    if (x >= 4 && x <= 23 && y >= 4 && y <= 18) return 200;
+    if (x >= 1 && x <= 26 && y >= 1 && y <= 21) return 19;
+    return 0;
+  };
+  HVAffineTransform t = HVAffineTransform::translationTransform(10, 20);
+  t.appendScaleBy(2);
+  auto m = BitmapMarquee::initWithIntensityMap(mapOf(30, 25, weight), t);
+  ASSERT_EQ(m->map()->width(), 26);
+  ASSERT_EQ(m->map()->height(), 21);
+  ASSERT_GT(m->userPath().pointCount(), 0);
+  // The flattened outline hugs the block (3 .. 23 by 3 .. 18 in the trimmed
+  // map) within the tracer's tolerance.
+  const QRectF box = m->boundingBoxForTransform(m->transform());
+  EXPECT_NEAR(box.left(), 3, 1.3);
+  EXPECT_NEAR(box.right(), 23, 1.3);
+  EXPECT_NEAR(box.top(), 3, 1.3);
+  EXPECT_NEAR(box.bottom(), 18, 1.3);
+  // Hit tests go through the outline in document points.
+  EXPECT_TRUE(m->isPointInObject(m->transform().transformPoint(QPointF(13, 10)), 1));
+  EXPECT_FALSE(m->isPointInObject(m->transform().transformPoint(QPointF(1, 1)), 1));
+  EXPECT_FALSE(m->isPointInObject(m->transform().transformPoint(QPointF(25, 20)), 1));
+  // The outline comes back with the archive.
+  auto back = Unarchiver::unarchiveObjectWithData<BitmapMarquee>(Archiver::archivedDataWithRootObject(m));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->userPath().frame(), m->userPath().frame());
+  EXPECT_EQ(back->userPath().pointCount(), m->userPath().pointCount());
+  // Nothing at or above the limit: no outline at all.
+  auto faint = BitmapMarquee::initWithIntensityMap(mapOf(3, 3, [](int, int) { return 19; }), HVAffineTransform());
+  EXPECT_EQ(faint->userPath().pointCount(), 0);
+}
