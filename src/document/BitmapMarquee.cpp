@@ -3,8 +3,10 @@
 #include <stdexcept>
 
 #include "document/BezierTracer.h"
+#include "document/BitmapMask.h"
 #include "document/IntensityMap.h"
 #include "document/MarqueeGroup.h"
+#include "kit/HVMaths.h"
 #include "raster/HVBitmap.h"
 
 BitmapMarquee::BitmapMarquee() : PathMarquee(QPointF(0, 0), "BitmapMarquee") {}
@@ -61,7 +63,22 @@ int BitmapMarquee::memorySize() const {
   return PathMarquee::memorySize() + (map_ ? map_->memorySize() : 0) + 32;
 }
 
-std::shared_ptr<Mask> BitmapMarquee::maskForLayer(const LayerPlacement&) const { return nullptr; }
+std::shared_ptr<Mask> BitmapMarquee::maskForLayer(const LayerPlacement& layer) const {
+  if (!map_) return nullptr;
+  // Map pixels to layer pixels.
+  HVAffineTransform toLayer = layer.transform.inverseTransform();
+  toLayer.appendTransform(transform());
+  double m[6];
+  toLayer.getMatrix(m);
+  const double originX = HVRound(m[2]), originY = HVRound(m[5]);
+  auto transformed = map_->transformedMap(m[0], m[1], m[3], m[4]);
+  if (!transformed) return nullptr;
+  const QPointF offset = map_->transformationOffset(m[0], m[1], m[3], m[4]);
+  auto mask = std::make_shared<BitmapMask>(int(originX - offset.x()), int(originY - offset.y()), std::move(transformed));
+  mask->setMarqueeType(marqueeType());
+  mask->setIntensity(intensity());
+  return mask;
+}
 
 void BitmapMarquee::encodeWithCoder(Archiver& coder) const {
   PathMarquee::encodeWithCoder(coder);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "document/BitmapMarquee.h"
+#include "document/BitmapMask.h"
 #include "document/MutableIntensityMap.h"
 #include "raster/OBitmap.h"
 
@@ -208,4 +209,49 @@ TEST(BitmapMarquee, OutlineFollowsTheWeightsAtOrAboveTwenty) {
   // Nothing at or above the limit: no outline at all.
   auto faint = BitmapMarquee::initWithIntensityMap(mapOf(3, 3, [](int, int) { return 19; }), HVAffineTransform());
   EXPECT_EQ(faint->userPath().pointCount(), 0);
+}
+
+TEST(BitmapMarquee, MaskLandsOnTheLayersPixels) {
+  // Weights in a 12 × 9 layer; the trim leaves columns 3 .. 8, rows 2 .. 6.
+  auto weight = [](int x, int y) { return (x >= 3 && x <= 8 && y >= 2 && y <= 6) ? 10 + 20 * (x - 3) + (y - 2) : 0; };
+  HVAffineTransform t = HVAffineTransform::translationTransform(10, 20);
+  t.appendScaleBy(2);
+  auto m = BitmapMarquee::initWithIntensityMap(mapOf(12, 9, weight), t);
+  m->setMarqueeType(Marquee::kSubtract);
+  // A layer placed like the selection's own, and one shifted by whole pixels.
+  HVAffineTransform shifted = t;
+  shifted.appendTranslateBy(-2, 1);
+  for (const HVAffineTransform& placement : {t, shifted}) {
+    LayerPlacement layer;
+    layer.pixelsWide = 12;
+    layer.pixelsHigh = 12;
+    layer.transform = placement;
+    auto mask = m->maskForLayer(layer);
+    ASSERT_NE(mask, nullptr);
+    EXPECT_EQ(mask->marqueeType(), Marquee::kSubtract);
+    mask->setUpMask();
+    // Each layer pixel's centre, back in the first layer's pixels.
+    HVAffineTransform back = t.inverseTransform();
+    back.appendTransform(placement);
+    std::vector<unsigned char> row(12);
+    for (int y = 0; y < 12; ++y) {
+      mask->getSpan(row.data(), 0, y, 12);
+      for (int x = 0; x < 12; ++x) {
+        const QPointF c = back.transformPoint(QPointF(x + 0.5, y + 0.5));
+        const int sx = int(std::floor(c.x())), sy = int(std::floor(c.y()));
+        const int expected = (sx >= 0 && sx < 12 && sy >= 0 && sy < 9) ? weight(sx, sy) : 0;
+        EXPECT_EQ(row[size_t(x)], expected) << x << "," << y;
+      }
+    }
+  }
+  // The same placement: the mask's map is the selection's own, at the trimmed offset.
+  LayerPlacement same;
+  same.pixelsWide = 12;
+  same.pixelsHigh = 9;
+  same.transform = t;
+  auto mask = std::dynamic_pointer_cast<BitmapMask>(m->maskForLayer(same));
+  ASSERT_NE(mask, nullptr);
+  EXPECT_EQ(mask->map(), m->map());
+  m->setIntensity(0.5);
+  EXPECT_NEAR(m->maskForLayer(same)->intensity(), 0.5, 0.01);
 }
