@@ -56,7 +56,15 @@ std::shared_ptr<Mask> MarqueeGroup::maskForLayer(const LayerPlacement& layer) co
   if (!anyAdd) group->addMask(std::make_shared<Mask>(0, 0, layer.pixelsWide, layer.pixelsHigh));
   for (int type = Marquee::kAdd; type <= Marquee::kIntersect; ++type)
     for (const auto& m : members)
-      if (typeOf(*m) == type) group->addMask(maskOf(*m, layer));
+      if (typeOf(*m) == type) {
+        std::shared_ptr<Mask> mask = maskOf(*m, layer);
+        // A selection that covers none of the layer still intersects: it leaves nothing.
+        if (!mask && type == Marquee::kIntersect) {
+          mask = std::make_shared<Mask>(0, 0, 0, 0);
+          mask->setMarqueeType(Marquee::kIntersect);
+        }
+        group->addMask(mask);
+      }
   return group->collapse();
 }
 

@@ -71,6 +71,10 @@ std::shared_ptr<Mask> PostScriptMarquee::maskForLayer(const LayerPlacement& laye
   }
   const int m = maskMarginForLayer(layer, s);
   box.adjust(-m, -m, m, m);
+  // Only what can reach the layer's pixels is rendered: a selection far
+  // larger than the layer must not cost a huge rasterisation.
+  if (box.width() >= 1.0 && box.height() >= 1.0)
+    box = box.intersected(QRectF(-m, -m, double(layer.pixelsWide) + 2 * m, double(layer.pixelsHigh) + 2 * m));
   if (!(box.width() >= 1.0 && box.height() >= 1.0)) return nullptr;
   if (box.width() > kMaxRenderSide || box.height() > kMaxRenderSide || std::abs(box.x()) > kMaxRenderSide ||
       std::abs(box.y()) > kMaxRenderSide)

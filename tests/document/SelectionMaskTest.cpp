@@ -137,14 +137,28 @@ TEST(SelectionMask, SoftEdgeAtHighResolutionIsNotCutAtTheRenderingBorder) {
 }
 
 TEST(SelectionMask, NegativeOriginTruncatesTowardsZeroAndDegenerateGivesNil) {
-  auto m = rectangle(QPointF(-20, 10), 5.25, 5);  // x from -25.25 to -14.75
+  auto m = rectangle(QPointF(40, 10), 5.25, 5);  // x from 34.75 to 45.25
   auto mask = m->maskForLayer(layer72(40, 30));
   ASSERT_TRUE(mask);
-  EXPECT_EQ(mask->minX(), -26);  // -26.25 towards zero
+  EXPECT_EQ(mask->minX(), 33);  // 33.75 towards zero
+  EXPECT_EQ(mask->maxX(), 40);  // cut at the layer grown by the one-pixel margin
+  // Wholly outside the layer, a selection renders nothing at all.
+  EXPECT_EQ(rectangle(QPointF(-200, 10), 5.25, 5)->maskForLayer(layer72(40, 30)), nullptr);
   auto point = std::make_shared<BezierMarquee>(QPointF(5, 5));
   point->addKnobAtPoint(QPointF(5, 5));
   EXPECT_EQ(point->maskForLayer(layer72(40, 30)), nullptr);
   EXPECT_EQ(std::make_shared<BezierMarquee>()->maskForLayer(layer72(40, 30)), nullptr);
+}
+
+TEST(SelectionMask, AnIntersectingSelectionOutsideTheLayerLeavesNothing) {
+  auto inside = rectangle(QPointF(20, 15), 10, 5);
+  auto outside = rectangle(QPointF(-200, 15), 10, 5);
+  outside->setMarqueeType(Marquee::kIntersect);
+  auto group = std::make_shared<MarqueeGroup>();
+  group->insertLayer(inside, 0);
+  group->insertLayer(outside, 0);
+  const std::vector<int> got = weights(group->maskForLayer(layer72(40, 30)), 40, 30);
+  for (int v : got) ASSERT_EQ(v, 0);
 }
 
 TEST(SelectionMask, IntensityAndTypeReachTheMask) {
