@@ -9,11 +9,11 @@
 
 #include "document/DocumentEnvironment.h"
 #include "document/DocumentWindowController.h"
-#include "document/GroupRoot.h"
 #include "document/Layer.h"
 #include "document/LayerEnvironment.h"
 #include "document/LayerGroup.h"
-#include "document/TransformObject.h"
+#include "document/Marquee.h"
+#include "document/MarqueeGroup.h"
 #include "engine/Engine.h"
 #include "engine/MainThread.h"
 #include "engine/Scheduler.h"
@@ -48,14 +48,8 @@ std::string formatWith(const std::string& format, const std::string& argument) {
   return format.substr(0, at) + argument + format.substr(at + 2);
 }
 
-// Selections are the kinds of tree objects that are neither layers nor
-// layer groups: transform objects and groups of the selection tree.
-bool isMarquee(const GroupObject* object) {
-  return dynamic_cast<const TransformObject*>(object) && !dynamic_cast<const Layer*>(object);
-}
-bool isMarqueeGroup(const GroupObject* object) {
-  return dynamic_cast<const GroupRoot*>(object) && !dynamic_cast<const LayerGroup*>(object);
-}
+bool isMarquee(const GroupObject* object) { return dynamic_cast<const Marquee*>(object) != nullptr; }
+bool isMarqueeGroup(const GroupObject* object) { return dynamic_cast<const MarqueeGroup*>(object) != nullptr; }
 bool isLayer(const GroupObject* object) { return dynamic_cast<const Layer*>(object) != nullptr; }
 bool isLayerGroup(const GroupObject* object) { return dynamic_cast<const LayerGroup*>(object) != nullptr; }
 
@@ -70,7 +64,7 @@ QRectF unionRect(const QRectF& a, const QRectF& b) {
 
 Document::Document()
     : rootLayer_(HVMakeSharedInZone<LayerGroup>(zone())),
-      rootMarquee_(HVMakeSharedInZone<GroupRoot>(zone())),
+      rootMarquee_(HVMakeSharedInZone<MarqueeGroup>(zone())),
       uniqueStamp_(nextSerialNumber.fetch_add(1)),
       undo_(HVMakeSharedInZone<UndoHistory>(zone())),
       opened_(std::chrono::system_clock::now()) {

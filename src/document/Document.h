@@ -27,9 +27,9 @@
 class DocumentWindowController;
 class Engine;
 class GroupObject;
-class GroupRoot;
 class Layer;
 class LayerGroup;
+class MarqueeGroup;
 class OBitmap;
 class UndoHistory;
 
@@ -88,11 +88,12 @@ class Document : public HVFileWrapper, public std::enable_shared_from_this<Docum
 
   // Object trees.
   const std::shared_ptr<LayerGroup>& rootLayer() const { return rootLayer_; }
-  // The selection root; a plain group until selection groups exist.
-  const std::shared_ptr<GroupRoot>& rootMarquee() const { return rootMarquee_; }
+  const std::shared_ptr<MarqueeGroup>& rootMarquee() const { return rootMarquee_; }
   void addLayer(const std::shared_ptr<GroupObject>& layer);  // on top; nothing when already in the tree
   void addLayers(const GroupObjectList& layers);             // the last ends on top
   void removeLayer(const std::shared_ptr<GroupObject>& layer);
+  // A selection or a selection group, on top; the views are told only of an
+  // active one, "MarqueePlus" is posted either way.
   void addMarquee(const std::shared_ptr<GroupObject>& marquee, bool active);
   void addMarquee(const std::shared_ptr<GroupObject>& marquee) { addMarquee(marquee, true); }
   void removeMarquee(const std::shared_ptr<GroupObject>& marquee);
@@ -157,7 +158,7 @@ class Document : public HVFileWrapper, public std::enable_shared_from_this<Docum
 
  private:
   std::shared_ptr<LayerGroup> rootLayer_;
-  std::shared_ptr<GroupRoot> rootMarquee_;
+  std::shared_ptr<MarqueeGroup> rootMarquee_;
   std::vector<std::shared_ptr<DocumentWindowController>> views_;  // index 0: the most recently active
   std::string name_;
   std::string originalName_;

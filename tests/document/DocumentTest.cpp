@@ -8,9 +8,13 @@
 
 #include "document/DocumentTestSupport.h"
 #include "document/LayerGroup.h"
+#include "document/Marquee.h"
+#include "document/MarqueeGroup.h"
+#include "document/SelectionFixtures.h"
 #include "document/TransformObject.h"
 #include "engine/Scheduler.h"
 #include "kit/MemoryManagement.h"
+#include "platform/Bundle.h"
 #include "platform/TiffFixtures.h"
 #include "raster/OBitmap.h"
 #include "raster/UndoEntry.h"
@@ -31,9 +35,9 @@ std::shared_ptr<OBitmap> bitmap(int width, int height, double dpi = 72) {
   return b;
 }
 
-// A selection stands for any tree object that is neither a layer nor a layer group.
-std::shared_ptr<TransformObject> selection(const std::string& name) {
-  auto s = std::make_shared<TransformObject>();
+// The base selection: the unit square at its anchor, the whole layer as its mask.
+std::shared_ptr<Marquee> selection(const std::string& name) {
+  auto s = std::make_shared<Marquee>();
   s->setName(name);
   return s;
 }
@@ -126,22 +130,40 @@ TEST_F(DocumentTest, GroupObjectsGoToTheTreeOfTheirKind) {
   auto d = document();
   auto l = layer(*d, "l");
   auto s = selection("s");
-  auto selectionGroup = std::make_shared<GroupRoot>();
+  auto selectionGroup = std::make_shared<MarqueeGroup>();
   auto layerGroup = std::make_shared<LayerGroup>();
   auto bare = std::make_shared<GroupObject>();
+  auto transformObject = std::make_shared<TransformObject>();  // neither a selection nor a layer
 
   d->addGroupObject(l);
   d->addGroupObject(s);
   d->addGroupObject(bare);  // neither kind: ignored
+  d->addGroupObject(transformObject);
   EXPECT_TRUE(d->rootLayer()->containsLayer(l.get(), false));
   EXPECT_TRUE(d->rootMarquee()->containsLayer(s.get(), false));
-  EXPECT_FALSE(d->rootLayer()->containsLayer(bare.get(), true));
-  EXPECT_FALSE(d->rootMarquee()->containsLayer(bare.get(), true));
+  for (const GroupObject* other : {bare.get(), static_cast<GroupObject*>(transformObject.get())}) {
+    EXPECT_FALSE(d->rootLayer()->containsLayer(other, true));
+    EXPECT_FALSE(d->rootMarquee()->containsLayer(other, true));
+  }
 
   d->autoAddLayer(selectionGroup);
   d->autoAddLayer(layerGroup);
   EXPECT_TRUE(d->rootMarquee()->containsLayer(selectionGroup.get(), false));
   EXPECT_TRUE(d->rootLayer()->containsLayer(layerGroup.get(), false));
+
+  // Only selections and selection groups go to the selections; any other
+  // group or object goes to the layers.
+  auto plainGroup = std::make_shared<GroupRoot>();
+  d->autoAddLayer(plainGroup);
+  d->autoAddLayer(transformObject);
+  EXPECT_TRUE(d->rootLayer()->containsLayer(plainGroup.get(), false));
+  EXPECT_TRUE(d->rootLayer()->containsLayer(transformObject.get(), false));
+  EXPECT_FALSE(d->rootMarquee()->containsLayer(plainGroup.get(), true));
+  d->removeGroupObject(plainGroup);  // neither kind: stays
+  d->removeGroupObject(transformObject);
+  EXPECT_EQ(d->rootLayer()->count(), 4u);
+  d->autoRemoveLayer(plainGroup);
+  d->autoRemoveLayer(transformObject);
 
   d->removeGroupObject(selectionGroup);
   d->removeGroupObject(l);
@@ -149,6 +171,82 @@ TEST_F(DocumentTest, GroupObjectsGoToTheTreeOfTheirKind) {
   d->autoRemoveLayer(s);
   EXPECT_EQ(d->rootLayer()->count(), 0u);
   EXPECT_EQ(d->rootMarquee()->count(), 0u);
+}
+
+TEST_F(DocumentTest, UndoOfTheTreeTellsTheViewsOfEachObjectByItsKind) {
+  auto d = document();
+  auto s = selection("s");
+  auto group = std::make_shared<MarqueeGroup>();
+  group->setName("g");
+  auto l = layer(*d, "l");
+  auto other = std::make_shared<TransformObject>();
+  other->setName("t");
+  log.clear();
+  d->groupObjectPlus(s.get());
+  d->groupObjectPlus(group.get());
+  d->groupObjectPlus(l.get());
+  d->groupObjectPlus(other.get());
+  d->groupObjectMinus(group.get());
+  d->groupObjectMinus(other.get());
+  EXPECT_EQ(log, (std::vector<std::string>{"D marqueePlus s", "D marqueePlus g", "D layerPlus l", "D layerPlus t",
+                                           "D marqueeMinus g", "D layerMinus t"}));
+}
+
+TEST_F(DocumentTest, TheSelectionRootIsASelectionGroupNamedFromTheStringTable) {
+  auto table = Bundle::mainBundle().stringTable("Main");
+  ASSERT_TRUE(table) << "Main.strings is laid out beside the build";
+  for (const char* key : {"RootLayer", "RootMarquee", "REVERT1", "REVERT2", "REVERT3", "Cancel", "GenericUndo"}) {
+    ASSERT_TRUE(table->count(key)) << key;
+    EXPECT_NE(table->at(key), "") << key;
+  }
+  EXPECT_NE(table->at("REVERT2").find("%@"), std::string::npos) << "the message names the file";
+
+  auto d = allocWithDedicatedZone<Document>();
+  ASSERT_TRUE(std::dynamic_pointer_cast<MarqueeGroup>(d->marqueeList().front()));
+  EXPECT_EQ(d->marqueeList().front(), d->rootMarquee());
+  EXPECT_EQ(d->rootMarquee()->marqueeType(), Marquee::kAdd);
+  EXPECT_EQ(d->rootMarquee()->supergroup(), nullptr);
+  EXPECT_EQ(d->rootMarquee()->anchor(), QPointF(0, 0));
+  EXPECT_EQ(d->rootMarquee()->name(), table->at("RootMarquee"));
+  EXPECT_EQ(d->rootLayer()->name(), table->at("RootLayer"));
+}
+
+// What an operation writes through: the document's selections, those active
+// in the view, combined for the layer where it lies in the document.
+TEST_F(DocumentTest, ActiveSelectionsMaskTheLayerWhereItLies) {
+  constexpr int kW = 30, kH = 20;
+  auto d = document();
+  auto l = layer(*d, "l", kW, kH);
+  d->addLayer(l);
+  l->setAnchor(QPointF(5, 5));
+  EXPECT_EQ(selfix::weights(d->rootMarquee()->maskForLayer(l->placement()), kW, kH),
+            std::vector<int>(kW * kH, 255))
+      << "no selection: the whole layer";
+
+  // Document points 15..25 × 10..20 and, inactive, a cut over 15..20 × 0..30.
+  auto shown = selfix::rectangle(QPointF(20, 15), 5, 5);
+  auto cut = selfix::rectangle(QPointF(17.5, 15), 2.5, 15);
+  cut->setMarqueeType(Marquee::kSubtract);
+  log.clear();
+  d->addMarquee(cut, false);
+  d->addMarquee(shown);
+  EXPECT_EQ(log, (std::vector<std::string>{"D MarqueePlus", "D marqueePlus " + shown->name(), "D MarqueePlus"}));
+
+  // Layer pixels of the document rectangle x0..x1 × y0..y1 (rows from the bottom).
+  auto box = [&](int x0, int x1, int y0, int y1) {
+    std::vector<int> w(kW * kH, 0);
+    for (int y = y0 - 5; y < y1 - 5; ++y)
+      for (int x = x0 - 5; x < x1 - 5; ++x) w[size_t(y) * kW + x] = 255;
+    return w;
+  };
+  auto active = std::dynamic_pointer_cast<MarqueeGroup>(d->rootMarquee()->copyTreeWithFilter({shown}));
+  ASSERT_TRUE(active);
+  EXPECT_EQ(selfix::weights(active->maskForLayer(l->placement()), kW, kH), box(15, 25, 10, 20));
+  EXPECT_EQ(selfix::weights(d->rootMarquee()->maskForLayer(l->placement()), kW, kH), box(20, 25, 10, 20))
+      << "every selection of the tree: the cut applies";
+
+  d->removeMarquee(cut);
+  EXPECT_EQ(selfix::weights(d->rootMarquee()->maskForLayer(l->placement()), kW, kH), box(15, 25, 10, 20));
 }
 
 TEST_F(DocumentTest, BoundingBoxUnitesBothTrees) {

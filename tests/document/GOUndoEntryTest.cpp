@@ -146,7 +146,7 @@ TEST_F(GOUndoEntryTest, AMoveWithoutATreeChangeOnlyExchangesTheMatrices) {
 
 TEST_F(GOUndoEntryTest, TitleFallsBackToTheGenericOne) {
   GOUndoEntry entry(doc.get());
-  EXPECT_EQ(entry.title(), "GenericUndo");  // the string table's text, its key without one
+  EXPECT_EQ(entry.title(), "Undo");  // the string table's text for "GenericUndo"
   entry.setTitle("Delete");
   EXPECT_EQ(entry.title(), "Delete");
 }
