@@ -53,6 +53,10 @@ struct ShearPass {
   double position(int j, int i, int length) const {
     return scale >= 0 ? start(j) + scale * i : start(j) + (-scale) * (length - 1 - i);
   }
+  // Where the edge c of line j lands (edge c is the lower edge of sample c).
+  double edge(int j, double c, int length) const {
+    return scale >= 0 ? start(j) + scale * c : start(j) + (-scale) * (length - c);
+  }
 };
 
 bool isUnchanged(double shear, double scale) { return std::fabs(scale - 1) + std::fabs(shear) < 0.001; }
@@ -227,31 +231,36 @@ std::shared_ptr<IntensityMap> IntensityMap::transformedMap(double m11, double m1
 QPointF IntensityMap::transformationOffset(double m11, double m12, double m21, double m22) const {
   const Reduction r = reduce(m11, m12, m21, m22);
   if (r.degenerate) return QPointF(0, 0);
-  // Follow pixel (0, 0) through each step.
+  // Follow the origin corner through each step, and with it pixel (0, 0),
+  // whose column and row decide how far the shear passes move that corner.
+  // A mirror or a turn carries the corner to the far edge of the pixel.
   int w = pixelsWide_, h = pixelsHigh_;
+  int px = 0, py = 0;
   double x = 0, y = 0;
-  if (r.mirror) y = h - 1 - y;
+  if (r.mirror) py = h - 1 - py, y = h - y;
   if (r.turn == 1) {
-    const double nx = h - 1 - y;
-    y = x, x = nx;
+    const int npx = h - 1 - py;
+    const double nx = h - y;
+    py = px, y = x, px = npx, x = nx;
     std::swap(w, h);
   } else if (r.turn == 2) {
-    x = w - 1 - x, y = h - 1 - y;
+    px = w - 1 - px, py = h - 1 - py, x = w - x, y = h - y;
   } else if (r.turn == 3) {
-    const double nx = y;
-    y = w - 1 - x, x = nx;
+    const int npy = w - 1 - px;
+    const double ny = w - x;
+    px = py, x = y, py = npy, y = ny;
     std::swap(w, h);
   }
   if (!isUnchanged(r.m21, r.m22)) {
     const ShearPass v(r.m21, r.m22, w, h);
-    // A corner pixel lands on the first or last output of its column.
-    y = HVRound(v.position(int(x), int(y), h));
+    y = HVRound(v.edge(px, y, h));
+    py = int(HVRound(v.position(px, py, h)));
     h = v.newLength;
   }
   const double hs = r.m12 / r.m22, s = r.m11 - r.m12 * r.m21 / r.m22;
   if (!isUnchanged(hs, s)) {
     const ShearPass hp(hs, s, h, w);
-    x = HVRound(hp.position(int(y), int(x), w));
+    x = HVRound(hp.edge(py, x, w));
   }
   return QPointF(std::max(0.0, x), std::max(0.0, y));
 }

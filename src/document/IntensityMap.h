@@ -78,8 +78,8 @@ class IntensityMap : public Archivable, public std::enable_shared_from_this<Inte
   // The map through the linear part of a matrix from map pixels to layer
   // pixels (x' = m11 x + m12 y, y' = m21 x + m22 y).
   std::shared_ptr<IntensityMap> transformedMap(double m11, double m12, double m21, double m22) const;
-  // Where the image of pixel (0, 0) lies in transformedMap's result for the
-  // same matrix; never negative.
+  // Where the image of the map's origin corner lies in transformedMap's
+  // result for the same matrix; never negative.
   QPointF transformationOffset(double m11, double m12, double m21, double m22) const;
 
  protected:

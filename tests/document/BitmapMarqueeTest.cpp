@@ -218,10 +218,23 @@ TEST(BitmapMarquee, MaskLandsOnTheLayersPixels) {
   t.appendScaleBy(2);
   auto m = BitmapMarquee::initWithIntensityMap(mapOf(12, 9, weight), t);
   m->setMarqueeType(Marquee::kSubtract);
-  // A layer placed like the selection's own, and one shifted by whole pixels.
+  // A layer placed like the selection's own, one shifted by whole pixels, and
+  // ones turned by quarter turns (and mirrored) about a pixel corner.
   HVAffineTransform shifted = t;
   shifted.appendTranslateBy(-2, 1);
-  for (const HVAffineTransform& placement : {t, shifted}) {
+  std::vector<HVAffineTransform> placements = {t, shifted};
+  const double pi = 4 * std::atan(1.0);
+  for (int quarter = 1; quarter <= 3; ++quarter)
+    for (bool mirrored : {false, true}) {
+      HVAffineTransform turned = t;
+      turned.appendTranslateBy(6, 5);
+      turned.appendRotateBy(quarter * pi / 2);
+      if (mirrored) turned.appendScaleBy(1, -1);
+      turned.appendTranslateBy(-6, -6);
+      placements.push_back(turned);
+    }
+  for (const HVAffineTransform& placement : placements) {
+    SCOPED_TRACE(testing::Message() << "placement " << (&placement - placements.data()));
     LayerPlacement layer;
     layer.pixelsWide = 12;
     layer.pixelsHigh = 12;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -104,30 +105,58 @@ TEST(MapTransformation, UnitShearsShiftLinesByWholePixels) {
 }
 
 TEST(MapTransformation, UnimodularMatricesPlaceEveryPixel) {
-  // x' = m11 x + m12 y, y' = m21 x + m22 y, then the offset.
-  const double matrices[][4] = {
-      {1, 0, 0, 1},  {0, -1, 1, 0}, {-1, 0, 0, -1}, {0, 1, -1, 0}, {1, 0, 0, -1}, {-1, 0, 0, 1},
-      {1, 0, 1, 1},  {1, 1, 0, 1},  {0, -1, 1, 1},  {1, 0, -1, 1}, {0, 1, 1, 0},  {-1, 1, 0, 1},
+  // Each matrix is S D: D, a mirror or quarter turn, moves pixel areas about
+  // the origin corner; S, whole-pixel shears, then moves the lines of pixels
+  // relative to those of pixel (0, 0). The offset is where the origin corner
+  // lands in the result.
+  struct Case {
+    double d[4], s[4];
   };
-  const int w = 6, h = 4;
-  auto map = patterned(w, h, 9);
-  for (auto& m : matrices) {
-    SCOPED_TRACE(testing::Message() << m[0] << " " << m[1] << " " << m[2] << " " << m[3]);
-    auto out = map->transformedMap(m[0], m[1], m[2], m[3]);
-    ASSERT_TRUE(out);
-    const QPointF off = map->transformationOffset(m[0], m[1], m[2], m[3]);
-    EXPECT_GE(off.x(), 0);
-    EXPECT_GE(off.y(), 0);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        const int nx = int(HVRound(off.x() + m[0] * x + m[1] * y));
-        const int ny = int(HVRound(off.y() + m[2] * x + m[3] * y));
-        ASSERT_EQ(at(*out, nx, ny), at(*map, x, y)) << x << "," << y;
-      }
-    EXPECT_EQ(sum(*out), sum(*map));
+  const Case cases[] = {
+      {{1, 0, 0, 1}, {1, 0, 0, 1}},   {{0, -1, 1, 0}, {1, 0, 0, 1}},  {{-1, 0, 0, -1}, {1, 0, 0, 1}},
+      {{0, 1, -1, 0}, {1, 0, 0, 1}},  {{1, 0, 0, -1}, {1, 0, 0, 1}},  {{-1, 0, 0, 1}, {1, 0, 0, 1}},
+      {{0, 1, 1, 0}, {1, 0, 0, 1}},   {{0, -1, -1, 0}, {1, 0, 0, 1}}, {{1, 0, 0, 1}, {1, 0, 1, 1}},
+      {{1, 0, 0, 1}, {1, 1, 0, 1}},   {{1, 0, 0, 1}, {1, 0, -1, 1}},  {{0, -1, 1, 0}, {1, 0, -1, 1}},
+      {{-1, 0, 0, 1}, {1, 1, 0, 1}},  {{0, 1, -1, 0}, {1, 0, 1, 1}},  {{-1, 0, 0, -1}, {1, 1, 0, 1}},
+  };
+  for (auto [w, h] : {std::pair{6, 4}, std::pair{3, 7}, std::pair{1, 5}}) {
+    auto map = patterned(w, h, unsigned(9 + w));
+    for (const Case& c : cases) {
+      const double* d = c.d;
+      const double* s = c.s;
+      const double m[4] = {s[0] * d[0] + s[1] * d[2], s[0] * d[1] + s[1] * d[3], s[2] * d[0] + s[3] * d[2],
+                           s[2] * d[1] + s[3] * d[3]};
+      SCOPED_TRACE(testing::Message() << w << "x" << h << " matrix " << m[0] << " " << m[1] << " " << m[2] << " "
+                                      << m[3]);
+      auto out = map->transformedMap(m[0], m[1], m[2], m[3]);
+      ASSERT_TRUE(out);
+      const QPointF off = map->transformationOffset(m[0], m[1], m[2], m[3]);
+      EXPECT_GE(off.x(), 0);
+      EXPECT_GE(off.y(), 0);
+      const int q0x = int(std::floor(0.5 * (d[0] + d[1]))), q0y = int(std::floor(0.5 * (d[2] + d[3])));
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          // The pixel holding the image of this pixel's centre under D.
+          const int qx = int(std::floor(d[0] * (x + 0.5) + d[1] * (y + 0.5)));
+          const int qy = int(std::floor(d[2] * (x + 0.5) + d[3] * (y + 0.5)));
+          // Pixel (0, 0) sits beside the corner; the shears move the others from there.
+          const int ax = qx - q0x, ay = qy - q0y;
+          const int nx = int(off.x()) + q0x + int(s[0]) * ax + int(s[1]) * ay;
+          const int ny = int(off.y()) + q0y + int(s[2]) * ax + int(s[3]) * ay;
+          ASSERT_TRUE(nx >= 0 && nx < out->width() && ny >= 0 && ny < out->height()) << x << "," << y;
+          ASSERT_EQ(at(*out, nx, ny), at(*map, x, y)) << x << "," << y;
+        }
+      EXPECT_EQ(sum(*out), sum(*map));
+    }
   }
+  auto map = patterned(6, 4, 9);
   EXPECT_EQ(map->transformedMap(1, 0, 0, 1), map);
   EXPECT_EQ(map->transformationOffset(1, 0, 0, 1), QPointF(0, 0));
+  // A quarter turn leaves the origin corner on the far side of the map's first column.
+  EXPECT_EQ(map->transformationOffset(0, -1, 1, 0), QPointF(4, 0));
+  EXPECT_EQ(map->transformationOffset(-1, 0, 0, -1), QPointF(6, 4));
+  EXPECT_EQ(map->transformationOffset(0, 1, -1, 0), QPointF(0, 6));
+  EXPECT_EQ(map->transformationOffset(1, 0, 0, -1), QPointF(0, 4));
 }
 
 TEST(MapTransformation, ScaleTwoInXRepeatsColumns) {
