@@ -99,9 +99,16 @@ std::shared_ptr<Document> Document::initWithBitmap(const std::shared_ptr<OBitmap
 
 bool Document::setupFromFile(const std::string& path) {
   if (std::filesystem::path(path).extension() == ".ovdoc") {
-    // The native forms are read by their own categories, which this build
-    // does not have yet: such a file cannot be opened.
-    return false;
+    // The folder form is read by a category this build does not have yet.
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) return false;
+    if (!setupFromArchivedRepresentationInFile(path)) return false;
+    name_ = path;
+    originalName_ = path;
+    edited_ = false;
+    revertable_ = true;
+    setDocumentName(path);
+    return true;
   }
   const auto images = HVBitmap::imageRepsWithContentsOfFile<OBitmap>(path);
   name_ = path;

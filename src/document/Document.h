@@ -15,6 +15,7 @@
 #include <QSizeF>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -148,6 +149,22 @@ class Document : public HVFileWrapper, public std::enable_shared_from_this<Docum
   // Told by object-tree undo: the views only, no notification.
   void groupObjectPlus(GroupObject* object);
   void groupObjectMinus(GroupObject* object);
+
+  // --- Document(Archiving) ---
+  // The whole document, undo history included, as one archive stream; the
+  // flag is accepted and not used (the bitmaps' TIFF compression is the
+  // class-wide archiving setting of OBitmap). Empty when a part cannot be
+  // archived.
+  std::vector<uint8_t> archivedRepresentationWithCompression(bool compression) const;
+  std::vector<uint8_t> archivedRepresentation() const { return archivedRepresentationWithCompression(true); }
+  // Writes the stream to the file through a temporary file beside it, so the
+  // previous file stays whole until the new one is complete.
+  bool writeArchivedRepresentationToFile(const std::string& path, bool compression) const;
+  // Takes name, trees and undo history from a stream; false, and nothing
+  // changed, when the stream cannot be read completely.
+  bool setupFromArchivedRepresentationInData(const std::vector<uint8_t>& data);
+  // The same from a file; on success originalName is the name in the stream.
+  bool setupFromArchivedRepresentationInFile(const std::string& path);
 
   // --- Document(Private) ---
   // Asks first when edited; closes the document unless the user cancels.

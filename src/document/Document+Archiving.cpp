@@ -1,0 +1,97 @@
+// Document(Archiving): the archive form of the native document, one stream
+// holding the version, the name, both object trees and the undo history.
+#include <QFile>
+#include <QSaveFile>
+#include <QString>
+
+#include <exception>
+
+#include "document/Document.h"
+#include "document/Layer.h"
+#include "document/LayerGroup.h"
+#include "document/MarqueeGroup.h"
+#include "platform/Archiver.h"
+#include "raster/OBitmap.h"
+#include "raster/UndoHistory.h"
+
+namespace {
+
+constexpr int32_t kDocumentVersion = 1;
+
+// Bitmaps decoded for a document live in its zone.
+class BitmapZoneScope {
+ public:
+  explicit BitmapZoneScope(HVZone* zone) : previous_(OBitmap::allocationZone()) { OBitmap::setAllocationZone(zone); }
+  ~BitmapZoneScope() { OBitmap::setAllocationZone(previous_); }
+  BitmapZoneScope(const BitmapZoneScope&) = delete;
+  BitmapZoneScope& operator=(const BitmapZoneScope&) = delete;
+
+ private:
+  HVZone* previous_;
+};
+
+}  // namespace
+
+std::vector<uint8_t> Document::archivedRepresentationWithCompression(bool /*compression*/) const {
+  // The items share one archiver, so an undo entry that refers to an object
+  // of a tree refers to the same object once read back.
+  Archiver coder;
+  coder.encodeInt(kDocumentVersion);
+  coder.encodeString(name_);
+  coder.encodeObject(rootLayer_);
+  coder.encodeObject(rootMarquee_);
+  coder.encodeObject(undo_);
+  return coder.archivedData();
+}
+
+bool Document::writeArchivedRepresentationToFile(const std::string& path, bool compression) const {
+  const std::vector<uint8_t> data = archivedRepresentationWithCompression(compression);
+  if (data.empty()) return false;
+  QSaveFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  if (file.write(reinterpret_cast<const char*>(data.data()), static_cast<qint64>(data.size())) !=
+      static_cast<qint64>(data.size())) {
+    file.cancelWriting();
+    return false;
+  }
+  return file.commit();
+}
+
+bool Document::setupFromArchivedRepresentationInData(const std::vector<uint8_t>& data) {
+  std::string name;
+  std::shared_ptr<LayerGroup> layers;
+  std::shared_ptr<MarqueeGroup> marquees;
+  std::shared_ptr<UndoHistory> history;
+  try {
+    BitmapZoneScope zoneScope(zone());
+    Unarchiver coder(data.data(), data.size());
+    coder.decodeInt();  // every version reads alike
+    name = coder.decodeString();
+    layers = coder.decodeObject<LayerGroup>();
+    marquees = coder.decodeObject<MarqueeGroup>();
+    history = coder.decodeObject<UndoHistory>();
+    if (coder.failed() || !coder.atEnd() || !layers || !marquees || !history) return false;
+  } catch (const std::exception&) {
+    return false;
+  }
+  // Only a stream read completely replaces anything.
+  name_ = std::move(name);
+  rootLayer_ = std::move(layers);
+  rootMarquee_ = std::move(marquees);
+  undo_ = std::move(history);
+  undo_->setDocument(this);
+  for (const auto& object : rootLayer_->deepLayers())
+    if (auto* layer = dynamic_cast<Layer*>(object.get())) layer->reassignToDocument(this);
+  return true;
+}
+
+bool Document::setupFromArchivedRepresentationInFile(const std::string& path) {
+  QFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const QByteArray bytes = file.readAll();
+  if (bytes.isEmpty()) return false;
+  const std::vector<uint8_t> data(bytes.begin(), bytes.end());
+  if (!setupFromArchivedRepresentationInData(data)) return false;
+  originalName_ = name_;
+  return true;
+}
