@@ -219,3 +219,15 @@ TEST_F(DocumentArchive, DamagedStreamsAnswerNilAndChangeNothing) {
   EXPECT_FALSE(Document::initFromFile(dir + "/empty.ovdoc"));
   EXPECT_FALSE(Document::initFromFile(dir + "/missing.ovdoc"));
 }
+
+TEST_F(DocumentArchive, AnyVersionReadsAlike) {
+  Archiver coder;
+  coder.encodeInt(7);
+  coder.encodeString(doc->documentName());
+  coder.encodeObject(doc->rootLayer());
+  coder.encodeObject(doc->rootMarquee());
+  coder.encodeObject(std::shared_ptr<const UndoHistory>(doc, &doc->undoHistory()));
+  auto copy = allocWithDedicatedZone<Document>();
+  ASSERT_TRUE(copy->setupFromArchivedRepresentationInData(coder.archivedData()));
+  EXPECT_EQ(describe(*copy), describe(*doc));
+}
