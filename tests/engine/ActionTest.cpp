@@ -4,9 +4,14 @@
 // wiring, the span clipping, mask mode and the bounds.
 #include "engine/Action.h"
 
+#include "document/Document.h"
+#include "document/Layer.h"
 #include "document/Mask.h"
 #include "document/MutableIntensityMap.h"
 #include "engine/ActionData.h"
+#include "kit/MemoryManagement.h"
+#include "platform/Color.h"
+#include "raster/OBitmap.h"
 #include "raster/PixelColor.h"
 
 #include <gtest/gtest.h>
@@ -534,4 +539,55 @@ TEST(ActionBounds, MarqueeLayerAndDocumentWithoutADocument) {
   action.setMask(std::make_shared<Mask>(3, 2, 5, 4));
   action.getMarqueeBounds(&x0, &y0, &x1, &y1);
   EXPECT_EQ((std::array{x0, y0, x1, y1}), (std::array{3, 2, 7, 5}));
+}
+
+
+namespace {
+std::shared_ptr<OBitmap> plainBitmap(int w, int h) {
+  return HVBitmap::initWithBitmapDataPlanes<OBitmap>(nullptr, w, h, 8, 4, true, false, NSDeviceRGBColorSpace);
+}
+std::array<int, 4> boundsOf(Action& action, int type) {
+  std::array<int, 4> b{};
+  if (type == 0) action.getDocumentBounds(&b[0], &b[1], &b[2], &b[3]);
+  if (type == 2) action.getMarqueeBounds(&b[0], &b[1], &b[2], &b[3]);
+  return b;
+}
+}  // namespace
+
+TEST(ActionBounds, DocumentBoundsInTheLayersGrid) {
+  auto document = allocWithDedicatedZone<Document>();
+  auto small = Layer::initWithBitmap(plainBitmap(20, 10), document.get(), QPointF(10, 5));
+  ASSERT_TRUE(small);
+  document->addLayer(small);
+  {
+    // The only layer, filling the document: the same as the layer bounds,
+    // also for a marquee without a selection.
+    Action action;
+    action.setLayer(small);
+    action.setSource(small->bitmap());
+    action.setMask(std::make_shared<Mask>(0, 0, 20, 10));
+    action.preLaunchMainThread();
+    EXPECT_EQ(boundsOf(action, 0), (std::array{0, 0, 19, 9}));
+    EXPECT_EQ(boundsOf(action, 2), (std::array{0, 0, 19, 9}));
+  }
+  auto large = Layer::initWithBitmap(plainBitmap(40, 30), document.get(), QPointF(30, 25));
+  ASSERT_TRUE(large);
+  document->addLayer(large);
+  ASSERT_EQ(small->boundingBox(), QRectF(0, 0, 20, 10));
+  ASSERT_EQ(large->boundingBox(), QRectF(10, 10, 40, 30));
+  ASSERT_EQ(document->layerBoundingBox(), QRectF(0, 0, 50, 40));
+  struct Case {
+    std::shared_ptr<Layer> layer;
+    std::array<int, 4> want;
+  };
+  for (const Case& c : {Case{small, {0, 0, 49, 39}}, Case{large, {-10, -10, 39, 29}}}) {
+    Action action;
+    action.setLayer(c.layer);
+    action.setSource(c.layer->bitmap());
+    const int w = c.layer->bitmap()->width(), h = c.layer->bitmap()->height();
+    action.setMask(std::make_shared<Mask>(0, 0, w, h));  // no selection
+    action.preLaunchMainThread();
+    EXPECT_EQ(boundsOf(action, 0), c.want);
+    EXPECT_EQ(boundsOf(action, 2), c.want);
+  }
 }
