@@ -7,6 +7,7 @@
 #include "kit/HVMaths.h"
 #include "raster/OBitmap.h"
 
+#include <algorithm>
 #include <cmath>
 
 void Action::initWithEngineData(const std::shared_ptr<ActionData>& data) {
@@ -16,7 +17,9 @@ void Action::initWithEngineData(const std::shared_ptr<ActionData>& data) {
   mask.reset();
   wantsRow = brushMode = ignoreMask = false;
   if (data) {
-    intensity = static_cast<int>(HVRound(data->intensity() * 256.0));
+    // Past 256 × 256 every selected byte already keeps the action's pixel;
+    // the clamp keeps mask byte × intensity inside an int.
+    intensity = static_cast<int>(std::clamp(HVRound(data->intensity() * 256.0), -65536.0, 65536.0));
     compositing = data->compositingTag();
     filtering = data->filteringTag();
     boundsType = data->boundsTypeTag();

@@ -382,10 +382,20 @@ TEST(ActionPipeline, WorkedCases) {
 
 TEST(ActionPipeline, DataTagsAndIntensity) {
   auto out = std::make_shared<RowImage>(1, 1, false);
-  for (auto [value, want] : {std::pair{0.5, 128}, {1.0, 256}, {1.5, 384}, {0.0, 0}}) {
+  for (auto [value, want] : {std::pair{0.5, 128}, {1.0, 256}, {1.5, 384}, {0.0, 0}, {1e12, 65536}, {-1e12, -65536}}) {
     FixedAction action(out);
     action.initWithEngineData(dataWith(2, 11, value));
     EXPECT_EQ(action.intensityValue(), want);
+  }
+  // A huge intensity acts as any intensity above 1.0: selected bytes keep
+  // the action's pixel, unselected ones the ground's.
+  for (double huge : {1e12, 256.0}) {
+    Scene s = makeScene(false, 20);
+    FixedAction action(s.output);
+    action.initWithEngineData(dataWith(6, 11, huge));
+    runRow(action, s, std::make_shared<TableMask>(0, 20, s.weights));
+    for (int x = 0; x < 20; ++x)
+      EXPECT_EQ(s.destination->pixel(x, 0), s.weights[size_t(x)] ? s.output->pixel(x, 0) : s.ground->pixel(x, 0));
   }
   for (int tag = 0; tag < 12; ++tag) {
     FixedAction action(out);
