@@ -46,7 +46,7 @@ void writeSeeds(const std::string& dir) {
 }
 
 void use(const std::shared_ptr<GroupObject>& node, std::unordered_set<const GroupObject*>& seen) {
-  if (!LayerArray::isLayerTreeObject(node.get()) || !seen.insert(node.get()).second) std::abort();
+  if (!LayerArray::isTreeObject(node.get()) || !seen.insert(node.get()).second) std::abort();
   (void)node->boundingBox();
   if (auto l = std::dynamic_pointer_cast<Layer>(node)) {
     if (!l->bitmap() || !l->bitmap()->isValid() || l->document()) std::abort();

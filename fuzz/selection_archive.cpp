@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (auto group = Unarchiver::unarchiveObjectWithData<MarqueeGroup>(bytes)) check(group);
   if (auto objects = MarqueeArray::objectsWithData(bytes)) {
     for (const auto& o : *objects) {
-      if (!MarqueeArray::isSelectionTreeObject(o.get())) std::abort();
+      if (!MarqueeArray::isTreeObject(o.get())) std::abort();
       check(o);
     }
   }

@@ -69,7 +69,7 @@ GroupObjectList LayerGroupPasteboard::objectFromPasteboard(Pasteboard& pasteboar
 }
 
 GroupObjectList LayerGroupPasteboard::objectRefFromPasteboard(Pasteboard& pasteboard) {
-  return Support::readReferences(pasteboard, LayerGroupReferenceType, &LayerArray::isLayerTreeObject);
+  return Support::readReferences(pasteboard, LayerGroupReferenceType, &LayerArray::isTreeObject);
 }
 
 // Writers

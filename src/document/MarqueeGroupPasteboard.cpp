@@ -24,7 +24,7 @@ GroupObjectList MarqueeGroupPasteboard::objectFromPasteboard(Pasteboard& pastebo
 }
 
 GroupObjectList MarqueeGroupPasteboard::objectRefFromPasteboard(Pasteboard& pasteboard) {
-  return Support::readReferences(pasteboard, SelGroupReferenceType, &MarqueeArray::isSelectionTreeObject);
+  return Support::readReferences(pasteboard, SelGroupReferenceType, &MarqueeArray::isTreeObject);
 }
 
 bool MarqueeGroupPasteboard::writeLayerInSelection(const GroupObjectList& objects, Pasteboard& pasteboard) {

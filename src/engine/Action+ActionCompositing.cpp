@@ -9,9 +9,6 @@
 namespace {
 
 template <typename Pixel>
-constexpr int kAlpha = sizeof(Pixel) - 1;
-
-template <typename Pixel>
 uint8_t* bytes(Pixel* p) { return reinterpret_cast<uint8_t*>(p); }
 template <typename Pixel>
 const uint8_t* bytes(const Pixel* p) { return reinterpret_cast<const uint8_t*>(p); }
