@@ -9,14 +9,7 @@ OV_REGISTER_ARCHIVABLE(HVCatmullRomSpline, 1, HVConstantSpline)
 void HVCatmullRomSpline::getVector(double* vector, double t) {
   const unsigned n = numSamples_;
   const unsigned d = dimension_;
-  if (n == 0) {
-    clearValues(vector);
-    return;
-  }
-  if (n == 1) {
-    for (unsigned c = 1; c < d; ++c) vector[c] = sampleAt(0)[c];
-    return;
-  }
+  if (answerWithoutNeighbours(vector)) return;
   const int last = static_cast<int>(n) - 1;
   const int k = clampIndex(std::floor(t), 0, last - 1);
   const double f = t - k;

@@ -105,6 +105,16 @@ void HVConstantSpline::clearValues(double* vector) const {
   for (unsigned c = 1; c < dimension_; ++c) vector[c] = 0.0;
 }
 
+bool HVConstantSpline::answerWithoutNeighbours(double* vector) const {
+  if (numSamples_ == 0) {
+    clearValues(vector);
+    return true;
+  }
+  if (numSamples_ != 1) return false;
+  for (unsigned c = 1; c < dimension_; ++c) vector[c] = sampleAt(0)[c];
+  return true;
+}
+
 int HVConstantSpline::clampIndex(double t, int lo, int hi) {
   if (!(t > lo)) return lo;
   if (t >= hi) return hi;

@@ -77,6 +77,10 @@ class HVConstantSpline : public Archivable {
   void changed();
   // Components 1.. of vector become 0.0.
   void clearValues(double* vector) const;
+  // With fewer than two samples there is nothing to interpolate between:
+  // components 1.. become 0.0 (no sample) or the one sample's; answers
+  // whether it did so.
+  bool answerWithoutNeighbours(double* vector) const;
   // t truncated toward zero and clamped to lo..hi (lo for NaN).
   static int clampIndex(double t, int lo, int hi);
 
