@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
+#include "support/FuzzSeeds.h"
 #include "platform/Archiver.h"
 
 namespace {
@@ -90,8 +90,7 @@ std::shared_ptr<FzNode> makeNode(int64_t id, const std::string& name) {
 
 void writeSeeds(const std::string& dir) {
   auto write = [&](const std::string& file, const std::vector<uint8_t>& data) {
-    std::ofstream out(dir + "/" + file, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    writeSeedFile(dir, file, data);
   };
   auto single = makeNode(1, "one");
   single->flag = true;
@@ -124,10 +123,7 @@ void writeSeeds(const std::string& dir) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  if (const char* dir = std::getenv("ORVELLA_WRITE_SEEDS")) {
-    writeSeeds(dir);
-    std::exit(0);
-  }
+  writeSeedsIfAsked(writeSeeds);
   return 0;
 }
 

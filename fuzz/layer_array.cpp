@@ -7,10 +7,10 @@
 // there and exit (that is how fuzz/seeds/layer_array/ was made).
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <unordered_set>
 
+#include "support/FuzzSeeds.h"
 #include "document/Layer.h"
 #include "document/LayerArray.h"
 #include "document/LayerGroup.h"
@@ -32,8 +32,7 @@ std::shared_ptr<Layer> layer(const std::string& name, int w, int h, double dpi, 
 void writeSeeds(const std::string& dir) {
   auto write = [&](const std::string& file, const GroupObjectList& objects) {
     const std::vector<uint8_t> data = LayerArray::archivedData(objects);
-    std::ofstream out(dir + "/" + file, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    writeSeedFile(dir, file, data);
   };
   write("one.ovlayer", {layer("one", 3, 2, 72, NSDeviceRGBColorSpace, 3, false)});
   auto nested = std::make_shared<LayerGroup>();
@@ -66,10 +65,7 @@ void use(const std::shared_ptr<GroupObject>& node, std::unordered_set<const Grou
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  if (const char* dir = std::getenv("ORVELLA_WRITE_SEEDS")) {
-    writeSeeds(dir);
-    std::exit(0);
-  }
+  writeSeedsIfAsked(writeSeeds);
   return 0;
 }
 

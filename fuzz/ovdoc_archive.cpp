@@ -8,10 +8,10 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 
+#include "support/FuzzSeeds.h"
 #include "document/BezierMarquee.h"
 #include "document/Document.h"
 #include "document/GOUndoEntry.h"
@@ -34,8 +34,7 @@ std::shared_ptr<OBitmap> bitmap(int w, int h, int bps, int spp, bool alpha, cons
 
 void writeSeeds(const std::string& dir) {
   auto write = [&](const std::string& file, const std::vector<uint8_t>& data) {
-    std::ofstream out(dir + "/" + file, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    writeSeedFile(dir, file, data);
   };
   auto empty = allocWithDedicatedZone<Document>();
   empty->setDocumentName("empty");
@@ -82,10 +81,7 @@ void walk(const std::shared_ptr<GroupObject>& node, int depth) {
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   static QGuiApplication app(*argc, *argv);  // layers and text outlines need it
-  if (const char* dir = std::getenv("ORVELLA_WRITE_SEEDS")) {
-    writeSeeds(dir);
-    std::exit(0);
-  }
+  writeSeedsIfAsked(writeSeeds);
   return 0;
 }
 

@@ -9,10 +9,10 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 
+#include "support/FuzzSeeds.h"
 #include "document/BezierMarquee.h"
 #include "document/Mask.h"
 #include "document/MarqueeArray.h"
@@ -34,8 +34,7 @@ std::shared_ptr<BezierMarquee> placed(std::shared_ptr<BezierMarquee> m, double x
 void writeSeeds(const std::string& dir) {
   auto write = [&](const std::string& file, const std::shared_ptr<const Archivable>& root) {
     const std::vector<uint8_t> data = Archiver::archivedDataWithRootObject(root);
-    std::ofstream out(dir + "/" + file, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    writeSeedFile(dir, file, data);
   };
   auto rect = placed(BezierMarquee::initRectangularMarqueeWithAnchor(QPointF(4, 4)), 4, 4, 3);
   rect->setName("rect");
@@ -102,10 +101,7 @@ void check(const std::shared_ptr<GroupObject>& root) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  if (const char* dir = std::getenv("ORVELLA_WRITE_SEEDS")) {
-    writeSeeds(dir);
-    std::exit(0);
-  }
+  writeSeedsIfAsked(writeSeeds);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   static QGuiApplication app(*argc, *argv);  // text outlines need fonts
   return 0;

@@ -5,9 +5,9 @@
 // there and exit (that is how fuzz/seeds/tree_archive/ was made).
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
+#include "support/FuzzSeeds.h"
 #include "document/GroupRoot.h"
 #include "document/LayerGroup.h"
 #include "document/TransformObject.h"
@@ -27,8 +27,7 @@ std::shared_ptr<TransformObject> placed(const std::string& name, double x, doubl
 void writeSeeds(const std::string& dir) {
   auto write = [&](const std::string& file, const std::shared_ptr<const Archivable>& root) {
     const std::vector<uint8_t> data = Archiver::archivedDataWithRootObject(root);
-    std::ofstream out(dir + "/" + file, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    writeSeedFile(dir, file, data);
   };
   write("leaf.archive", placed("leaf", 1, 2, 3, 4));
   auto nested = std::make_shared<LayerGroup>();
@@ -64,10 +63,7 @@ void walk(const std::shared_ptr<GroupObject>& node, int depth) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  if (const char* dir = std::getenv("ORVELLA_WRITE_SEEDS")) {
-    writeSeeds(dir);
-    std::exit(0);
-  }
+  writeSeedsIfAsked(writeSeeds);
   return 0;
 }
 
