@@ -59,7 +59,7 @@ class Document : public HVFileWrapper, public std::enable_shared_from_this<Docum
 
   // Names and identity.
   std::string name() const override { return name_; }
-  const std::string& documentName() const { return name_; }
+  virtual const std::string& documentName() const { return name_; }
   void setDocumentName(const std::string& name);  // posts "NewDocName"
   const std::string& originalName() const { return originalName_; }
   int nextCopyCounter() { return ++copyCounter_; }
@@ -124,7 +124,7 @@ class Document : public HVFileWrapper, public std::enable_shared_from_this<Docum
   void reflectChangedLayout();
   void recache();
   void notifyMayChange();
-  void notifyDidChangeCleanly(bool clean);
+  virtual void notifyDidChangeCleanly(bool clean);
   void notifyDidChange();
   void notifyDidRearrange();
   void purgeCaches() {}
@@ -134,7 +134,11 @@ class Document : public HVFileWrapper, public std::enable_shared_from_this<Docum
   // Posts "DocumentBusy" when idle, then queues the job.
   void addJob(const std::shared_ptr<Engine>& engine);
   void jobWillStart(Engine* engine);
-  void jobEnded(Engine* engine);
+  virtual void jobEnded(Engine* engine);
+  // Batch and hidden kinds of document override these; an open document
+  // is never launched as a batch and ignores a failed setup.
+  virtual void launchBatch() {}
+  virtual void setupFailed() {}
   void stopAllJobs();
 
   // --- Document(UndoHelp) ---

@@ -54,10 +54,18 @@ class ActionData : public EngineData {
 
   std::string dragType() const override { return "ActionType"; }
 
+  // --- ActionData(ClassLookup) ---
+  std::optional<std::string> actionClass() const override;  // "ModuleName" + "Action"
+  // The painting and mask-mode forms of the engine class; nil without an
+  // engine class or when it cannot work with the data.
+  std::shared_ptr<ActionEngine> brushEngine() const;
+  std::shared_ptr<ActionEngine> maskAction() const;
+
   static std::shared_ptr<ActionData> engineDataForRootName(const std::string& rootName);
   static std::shared_ptr<ActionData> engineDataFromDescription(std::string_view text);
   static std::shared_ptr<ActionData> engineDataFromFile(const std::string& path);
 
  protected:
   void initEngineDataForRootName(const std::string& rootName) override;
+  std::string defaultEngineClassName() const override { return "ActionEngine"; }
 };

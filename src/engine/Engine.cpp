@@ -7,6 +7,7 @@
 #include "document/Layer.h"
 #include "engine/EngineData.h"
 #include "engine/ThreadState.h"
+#include "platform/ClassRegistry.h"
 #include "raster/BitmapUndoEntry.h"
 #include "raster/OBitmap.h"
 
@@ -20,6 +21,11 @@ Engine::Engine() : creation_(std::chrono::system_clock::now()), state_(std::make
 }
 
 Engine::Engine(const EngineData& data) : Engine() { setTitle(data.title()); }
+
+bool Engine::initWithEngineData(const EngineData& data) {
+  setTitle(data.title());
+  return true;
+}
 
 Engine::~Engine() = default;
 
@@ -118,3 +124,5 @@ std::shared_ptr<ThreadState> Engine::threadState() {
   s.document = document_;
   return state_;
 }
+
+OV_REGISTER_CLASS(Engine)

@@ -31,6 +31,10 @@ class Engine {
   Engine();
   // The same, titled with the data's "ActionTitle" when it has one.
   explicit Engine(const EngineData& data);
+  // For engines made by name (engineForLevel): takes what the engine needs
+  // of the data; false when it cannot work with it (the caller drops it).
+  // The base takes the title.
+  virtual bool initWithEngineData(const EngineData& data);
   virtual ~Engine();
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
@@ -44,9 +48,9 @@ class Engine {
   int priority() const { return priority_; }
   void setPriority(int priority) { priority_ = priority; }
   Document* document() const { return document_; }
-  void setDocument(Document* document) { document_ = document; }
+  virtual void setDocument(Document* document) { document_ = document; }
   Context* context() const { return context_; }
-  void setContext(Context* context) { context_ = context; }
+  virtual void setContext(Context* context) { context_ = context; }
   bool isBatch() const { return batch_; }
   void setIsBatch(bool batch) { batch_ = batch; }
   bool isExcluded() const { return excluded_; }

@@ -10,6 +10,8 @@
 #include "platform/Color.h"
 #include "platform/PropertyList.h"
 
+#include <QImage>
+
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -23,6 +25,10 @@ inline const std::string dateKey = "UpdateTime";
 inline const std::string commentKey = "Comment";
 inline const std::string previewFileNameKey = "PreviewFileName";
 inline const std::string previewIconKey = "PreviewIcon";
+
+class ActionEngine;
+class Engine;
+class Interface;
 
 class EngineData : public Archivable {
  public:
@@ -93,11 +99,35 @@ class EngineData : public Archivable {
   static std::shared_ptr<EngineData> engineDataFromDescription(std::string_view text);
   static std::shared_ptr<EngineData> engineDataFromFile(const std::string& path);
 
+  // --- EngineData(ClassLookup) ---
+  // The classes the data names, as registered names of the expected kind;
+  // nil when the data names none or no such class is loaded. A name from
+  // the data never yields a class of another kind.
+  std::optional<std::string> interfaceClass() const;  // "ModuleName" + "Interface"
+  virtual std::optional<std::string> actionClass() const;  // nil for a plain EngineData
+  // "EngineName" when present (nil when it names no engine class), else the
+  // default engine class of the data's kind.
+  std::optional<std::string> engineClass() const;
+  // A new engine of engineClass made with initWithEngineData and this data;
+  // nil without one. The level does not change the answer: 0 for previews,
+  // 1 when the operation is applied to a document.
+  std::shared_ptr<Engine> engineForLevel(int level) const;
+  // A new parameter panel of interfaceClass for this data; nil without one.
+  std::shared_ptr<Interface> interface() const;
+  // The panel class's icon and preview icon; the base panel's when the data
+  // names no panel class.
+  QImage icon() const;
+  QImage previewIcon() const;
+  // The display name of the "ModuleName" module.
+  std::string moduleDisplayName() const;
+
   // Parameter files larger than this are not read.
   static constexpr size_t maxFileSize = 64u << 20;
 
  protected:
   virtual void initEngineDataForRootName(const std::string& rootName);
+  // The engine class when "EngineName" is missing.
+  virtual std::string defaultEngineClassName() const { return "Engine"; }
   void initEngineDataFromDescription(std::string_view text) { setDescription(text); }
   void initEngineDataFromFile(const std::string& path);
 

@@ -1,0 +1,36 @@
+#include "engine/Action.h"
+#include "engine/ActionData.h"
+#include "engine/Engine.h"
+#include "engine/EngineData.h"
+#include "platform/ClassRegistry.h"
+
+namespace {
+// The module's class root + suffix, when registered as a Kind.
+template <class Kind>
+std::optional<std::string> moduleClass(const std::optional<std::string>& module, const char* suffix) {
+  if (!module || module->empty()) return std::nullopt;
+  std::string name = *module + suffix;
+  if (!ClassRegistry::shared().isKindOf<Kind>(name)) return std::nullopt;
+  return name;
+}
+}  // namespace
+
+std::optional<std::string> EngineData::actionClass() const { return std::nullopt; }
+
+std::optional<std::string> ActionData::actionClass() const { return moduleClass<Action>(module(), "Action"); }
+
+std::optional<std::string> EngineData::engineClass() const {
+  const PlistValue named = objectForKey(engineKey);
+  // No fallback to the default class when the named one is missing.
+  const std::string name = named.isNil() ? defaultEngineClassName() : named.asString();
+  if (!ClassRegistry::shared().isKindOf<Engine>(name)) return std::nullopt;
+  return name;
+}
+
+std::shared_ptr<Engine> EngineData::engineForLevel(int) const {
+  const auto name = engineClass();
+  if (!name) return nullptr;
+  auto engine = ClassRegistry::shared().create<Engine>(*name);
+  if (!engine || !engine->initWithEngineData(*this)) return nullptr;
+  return engine;
+}
