@@ -1,7 +1,7 @@
 #pragma once
 // What a job asks of the document view it was started from (its "context"):
-// the layer to process. The windows implement it; a window forwards to its
-// view.
+// the layer to process and the settings a selection it makes gets. The
+// windows implement it; a window forwards to its view.
 #include <memory>
 
 #include "document/DocumentQuery.h"
