@@ -86,11 +86,15 @@ void ConvolutionAction::makePlan() {
     ++p.rows;
   }
   const bool narrow = narrowWeights && reach <= std::numeric_limits<int32_t>::max();
+  const bool shortSums = reach <= std::numeric_limits<int16_t>::max();
   p.base32 = static_cast<int32_t>(p.base64);
+  p.inverseDf = 1.0f / static_cast<float>(d);
+  p.floatQuotient = d <= 4096 && reach < (int64_t(1) << 23);
   for (int j = 0; j < kStrip * 4; ++j) p.keepRGBA[j] = (j % 4 == 3) ? !alpha : !chroma;
   for (int j = 0; j < kStrip * 5; ++j) p.keepCMYKA[j] = (j % 5 == 4) ? !alpha : !chroma;
-  rgbaKernel_ = narrow ? narrowKernel<4>(p.taps) : convolveWide<4>;
-  cmykaKernel_ = narrow ? narrowKernel<5>(p.taps) : convolveWide<5>;
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  rgbaKernel_ = narrow ? narrowKernel<4>(p.taps, shortSums, avx2) : convolveWide<4>;
+  cmykaKernel_ = narrow ? narrowKernel<5>(p.taps, shortSums, avx2) : convolveWide<5>;
 }
 
 void ConvolutionAction::preLaunchExecThread() {

@@ -227,7 +227,18 @@ TEST_F(Convolution, MatchesTheDirectConvolution) {
   row.denominator = 5;
   row.chroma = false;
   row.alpha = true;
-  const std::vector<Case> cases{{"full 9x9", full},   {"3x3 blur", blur3},       {"laplace", laplace},
+  Settings large;  // 16-bit weights whose sums need 32 bits and a double quotient
+  large.kernel = kernelFrom([&](int, int) { return random(-32767, 32767); });
+  large.denominator = 3000;
+  large.bias = 100.0;
+  Settings shortLimit;  // the largest sums that still fit 16 bits
+  shortLimit.kernel[4][4] = 100;
+  shortLimit.kernel[4][5] = 28;
+  shortLimit.denominator = 128;
+  Settings pastShort = shortLimit;
+  pastShort.kernel[4][5] = 29;
+  const std::vector<Case> cases{{"large 16-bit weights", large}, {"16-bit sums at the limit", shortLimit},
+                                {"just past 16-bit sums", pastShort},{"full 9x9", full},   {"3x3 blur", blur3},       {"laplace", laplace},
                                 {"corner box", corner}, {"64-bit sums", wide}, {"weights past 16 bits", bigWeights},
                                 {"one row", row}};
   for (bool cmyka : {false, true})
