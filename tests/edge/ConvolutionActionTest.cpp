@@ -231,12 +231,14 @@ TEST_F(Convolution, MatchesTheDirectConvolution) {
   large.kernel = kernelFrom([&](int, int) { return random(-32767, 32767); });
   large.denominator = 3000;
   large.bias = 100.0;
-  Settings shortLimit;  // the largest sums that still fit 16 bits
-  shortLimit.kernel[4][4] = 100;
-  shortLimit.kernel[4][5] = 28;
+  Settings shortLimit;  // sums up to 128 × 252 + 255, still inside 16 bits
+  shortLimit.kernel[4][4] = 1;
   shortLimit.denominator = 128;
-  Settings pastShort = shortLimit;
-  pastShort.kernel[4][5] = 29;
+  shortLimit.bias = 0.99;
+  Settings pastShort;  // every sum above 200 × 166, past 16 bits
+  pastShort.kernel[4][4] = 1;
+  pastShort.denominator = 200;
+  pastShort.bias = 0.65;
   const std::vector<Case> cases{{"large 16-bit weights", large}, {"16-bit sums at the limit", shortLimit},
                                 {"just past 16-bit sums", pastShort},{"full 9x9", full},   {"3x3 blur", blur3},       {"laplace", laplace},
                                 {"corner box", corner}, {"64-bit sums", wide}, {"weights past 16 bits", bigWeights},
