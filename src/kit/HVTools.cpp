@@ -5,6 +5,7 @@
 #include <QImageReader>
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <mutex>
 
 #include "kit/StringPaths.h"
@@ -109,4 +110,18 @@ int unhexdump(const char* text, unsigned char* out) {
     text += 2;
   }
   return written;
+}
+
+std::string formattedBytesSize(uint32_t byteCount) {
+  static const char* const units[] = {"bytes", "KB", "MB", "GB", "TB"};
+  double v = byteCount;
+  int unit = 0;
+  while (v > 800 && unit < 4) {
+    v /= 1024;
+    ++unit;
+  }
+  const char* format = unit == 0 ? "%.0f %s" : v < 1 ? "%.3f %s" : v < 10 ? "%.2f %s" : v < 100 ? "%.1f %s" : "%.0f %s";
+  char text[64];
+  std::snprintf(text, sizeof text, format, v, units[unit]);
+  return text;
 }

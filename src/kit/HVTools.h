@@ -1,6 +1,7 @@
 #pragma once
-// Small tools: the system version, whether a file reads as an image, and
-// bytes to hexadecimal text and back.
+// Small tools: the system version, whether a file reads as an image, bytes
+// to hexadecimal text and back, and byte-size labels.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,3 +30,9 @@ void hexdump(const unsigned char* bytes, int count, char* out);
 // other character ends the text. `out` holds strlen(text) / 2 bytes.
 // Answers the number of bytes written.
 int unhexdump(const char* text, unsigned char* out);
+
+// A label for a memory size: the count divided by 1024 while it is above 800
+// (up to TB), "bytes", "KB", "MB", "GB" or "TB", with three, two, one or no
+// decimals below 1, 10, 100 and from 100 on; bytes always without decimals.
+// 801 gives "0.782 KB", 1024 "1.00 KB".
+std::string formattedBytesSize(uint32_t byteCount);

@@ -115,4 +115,14 @@ TEST(StringPaths, ExpandsTildesAndFindsExtensions) {
   EXPECT_EQ(stringByAppendingPathComponent("/", "b"), "/b");
 }
 
+TEST(FormattedBytesSize, Labels) {
+  const std::pair<uint32_t, const char*> cases[] = {
+      {0, "0 bytes"},        {800, "800 bytes"},      {801, "0.782 KB"},     {1024, "1.00 KB"},
+      {10239, "10.00 KB"},   {10240, "10.0 KB"},      {102399, "100.0 KB"},  {102400, "100 KB"},
+      {819200, "800 KB"},    {819201, "0.781 MB"},    {1048576, "1.00 MB"},  {858993459, "0.800 GB"},
+      {4294967295u, "4.00 GB"},
+  };
+  for (const auto& [count, label] : cases) EXPECT_EQ(formattedBytesSize(count), label) << count;
+}
+
 }  // namespace
