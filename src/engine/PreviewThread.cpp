@@ -46,7 +46,6 @@ void PreviewThread::launchWaitingWithReset(bool reset) {
   {
     Guard hold(ilock_);
     if (reset) {
-      // The worker still holds them until its report returns.
       Thread::setEngine(nullptr);
       running_.reset();
       bitmap_.reset();
@@ -62,15 +61,16 @@ void PreviewThread::launchWaitingWithReset(bool reset) {
 }
 
 void PreviewThread::messageMainThread() {
-  std::shared_ptr<Engine> ended;
-  std::shared_ptr<OBitmap> endedBitmap;
+  Engine* ended = nullptr;
   {
     Guard hold(ilock_);
-    ended = running_;
-    endedBitmap = bitmap_;
+    ended = engine();
   }
-  if (!ended) return;
-  if (MotherThread* channel = mainThread_) channel->tellPreviewEngineEnded(ended.get(), this);
+  // The request's fields hold the engine and the bitmap until the main
+  // thread has handled the report and forgotten them, so both go away
+  // there, with the layer the engine still holds, never on this thread.
+  MotherThread* channel = mainThread_;
+  if (ended && channel) channel->tellPreviewEngineEnded(ended, this);
 }
 
 void PreviewThread::retire(std::unique_ptr<PreviewThread> thread) {

@@ -40,8 +40,8 @@ class PreviewThread : public Thread {
   bool isRetired() const { return retired_; }
 
  protected:
-  // Reports the running request and lets go of its engine and bitmap once
-  // the main thread has handled the report.
+  // Reports the running request; the main thread lets go of its engine and
+  // bitmap when it has handled the report.
   void messageMainThread() override;
 
  private:
