@@ -40,7 +40,6 @@ class CopyEngine : public Engine {
   // selections active in the context now; null when none of them is in the
   // tree (the whole layer is copied then).
   void performMarqueeSetup();
-  const std::shared_ptr<MarqueeGroup>& marquee() const { return marquee_; }
 
   void preLaunchMainThread() override;  // the layer's bitmap and the selection's mask
   void preLaunchExecThread() override;  // the rectangle and the new bitmap
