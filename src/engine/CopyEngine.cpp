@@ -23,8 +23,8 @@ GroupObjectList activeMarqueesOf(Context& context, const MarqueeGroup& root) {
   return root.deepActiveLayers();
 }
 
-// The layer's alpha under the selection's coverage, rounded.
-inline uint8_t covered(uint8_t alpha, uint8_t coverage) { return uint8_t((alpha * coverage + 127) / 255); }
+// The coverage caps the layer's alpha.
+inline uint8_t covered(uint8_t alpha, uint8_t coverage) { return alpha < coverage ? alpha : coverage; }
 
 inline void readRun(OBitmap& from, RGBAPixel* pixels, int x, int y, int n) { from.OBitmap::getRGBAPixel(pixels, x, y, n); }
 inline void readRun(OBitmap& from, CMYKAPixel* pixels, int x, int y, int n) { from.OBitmap::getCMYKAPixel(pixels, x, y, n); }

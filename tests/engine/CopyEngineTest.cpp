@@ -121,7 +121,7 @@ Expected expectedCopy(OBitmap& source, const Layout& l, const std::vector<int>& 
   withAlpha.alpha = true;
   e.pixels = emptyBitmap(withAlpha, e.crop.w, e.crop.h);
   auto fold = [&](uint8_t a, int x, int y) {
-    return uint8_t(std::lround(a * weights[size_t(y) * w + x] / 255.0));
+    return std::min<uint8_t>(a, uint8_t(weights[size_t(y) * w + x]));
   };
   for (int y = 0; y < e.crop.h; ++y)
     for (int x = 0; x < e.crop.w; ++x) {
