@@ -8,6 +8,14 @@
 #include <cmath>
 #include <cstddef>
 
+// Opaque layouts map 64 samples at a time with AVX-512 VBMI byte permutes
+// when the processor has them (chosen at run time: the build targets plain
+// x86-64). Both kernels give the same bytes.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define OV_MAP_VBMI 1
+#endif
+
 namespace {
 
 using u8 = uint8_t;
@@ -68,6 +76,94 @@ void mapOpaque(u8* __restrict p, int count, Tables t) {
     p[2] = t2[p[2]];
     if constexpr (N == 4) p[3] = t3[p[3]];
   }
+}
+
+#if OV_MAP_VBMI
+
+#define OV_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+
+// One 256-entry table in four registers of 64 entries.
+struct VectorTable {
+  __m512i part[4];
+};
+
+OV_VBMI inline VectorTable loadTable(const u8* t) {
+  return {{_mm512_loadu_si512(t), _mm512_loadu_si512(t + 64), _mm512_loadu_si512(t + 128),
+           _mm512_loadu_si512(t + 192)}};
+}
+
+// Each byte of v through the table: two 128-entry permutes, chosen by the top bit.
+OV_VBMI inline __m512i lookUp(const VectorTable& t, __m512i v) {
+  const __m512i low = _mm512_permutex2var_epi8(t.part[0], v, t.part[1]);
+  const __m512i high = _mm512_permutex2var_epi8(t.part[2], v, t.part[3]);
+  return _mm512_mask_blend_epi8(_mm512_movepi8_mask(v), low, high);
+}
+
+// Lanes whose sample is channel k of a pixel when the vector starts `phase`
+// samples into a pixel of N samples.
+constexpr uint64_t channelLanes(int n, int k, int phase) {
+  uint64_t m = 0;
+  for (int i = 0; i < 64; ++i)
+    if ((i + phase) % n == k) m |= uint64_t(1) << i;
+  return m;
+}
+
+// [v][k]: the lanes of channel k in vector v of a block of N vectors; vector
+// v starts (64 × v) % N samples into a pixel.
+template <int N>
+struct BlockLanes {
+  uint64_t mask[N][N];
+};
+
+template <int N>
+constexpr BlockLanes<N> makeBlockLanes() {
+  BlockLanes<N> l{};
+  for (int v = 0; v < N; ++v)
+    for (int k = 0; k < N; ++k) l.mask[v][k] = channelLanes(N, k, (64 * v) % N);
+  return l;
+}
+
+// Whole blocks of N vectors (64 pixels), then the rest one pixel at a time.
+template <int N>
+OV_VBMI void mapOpaqueVector(u8* p, int count, Tables t) {
+  static constexpr BlockLanes<N> kLanes = makeBlockLanes<N>();
+  VectorTable table[N];
+  for (int k = 0; k < N; ++k) table[k] = loadTable(t[k]);
+  const int blocks = count / 64;
+  for (int b = 0; b < blocks; ++b, p += 64 * N) {
+    // Rows arrive bottom row first, which runs backwards through memory;
+    // the hardware's stream prefetch needs help to keep ahead.
+    for (int v = 0; v < N; ++v) _mm_prefetch(reinterpret_cast<const char*>(p) + 1024 + 64 * v, _MM_HINT_T0);
+    for (int v = 0; v < N; ++v) {
+      u8* q = p + 64 * v;
+      const __m512i in = _mm512_loadu_si512(q);
+      __m512i out = lookUp(table[N - 1], in);
+      for (int k = 0; k < N - 1; ++k)
+        out = _mm512_mask_blend_epi8(static_cast<__mmask64>(kLanes.mask[v][k]), out, lookUp(table[k], in));
+      _mm512_storeu_si512(q, out);
+    }
+  }
+  mapOpaque<N>(p, count - blocks * 64, t);
+}
+
+#undef OV_VBMI
+
+bool hasVBMI() {
+  static const bool yes = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                          __builtin_cpu_supports("avx512vbmi");
+  return yes;
+}
+
+#endif
+
+using OpaqueKernel = void (*)(u8*, int, Tables);
+
+template <int N>
+OpaqueKernel opaqueKernel() {
+#if OV_MAP_VBMI
+  if (hasVBMI()) return mapOpaqueVector<N>;
+#endif
+  return mapOpaque<N>;
 }
 
 template <int N>
@@ -216,6 +312,7 @@ void ChannelMapAction::checkDirectAccess() {
     directOperation_ = &ChannelMapAction::copyCMYKAmeshed;
     directMaskedOperation_ = &ChannelMapAction::copyCMYKAmeshed;
   }
+  opaqueKernel_ = rgb ? opaqueKernel<3>() : opaqueKernel<4>();
   directAccess = true;
 }
 
@@ -262,13 +359,13 @@ unsigned char* ChannelMapAction::samplesAt(int x, int y) const {
          static_cast<ptrdiff_t>(x) * directBytesPerPixel;
 }
 
-void ChannelMapAction::copyRGBmeshed(int x, int y, int count) { mapOpaque<3>(samplesAt(x, y), count, lookup_); }
+void ChannelMapAction::copyRGBmeshed(int x, int y, int count) { opaqueKernel_(samplesAt(x, y), count, lookup_); }
 
 void ChannelMapAction::copyRGBAmeshed(int x, int y, int count) {
   mapWithAlpha<3, RGBConversion>(samplesAt(x, y), count, lookup_);
 }
 
-void ChannelMapAction::copyCMYKmeshed(int x, int y, int count) { mapOpaque<4>(samplesAt(x, y), count, lookup_); }
+void ChannelMapAction::copyCMYKmeshed(int x, int y, int count) { opaqueKernel_(samplesAt(x, y), count, lookup_); }
 
 void ChannelMapAction::copyCMYKAmeshed(int x, int y, int count) {
   mapWithAlpha<4, CMYKConversion>(samplesAt(x, y), count, lookup_);

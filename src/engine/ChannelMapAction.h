@@ -66,4 +66,6 @@ class ChannelMapAction : public Action {
   OBitmap* directBitmap_ = nullptr;  // the source; not retained here
   SpanOperation directOperation_ = nullptr;
   MaskedSpanOperation directMaskedOperation_ = nullptr;
+  // The unmasked opaque kernel for the processor, chosen once per run.
+  void (*opaqueKernel_)(uint8_t* samples, int count, const uint8_t (*tables)[256]) = nullptr;
 };

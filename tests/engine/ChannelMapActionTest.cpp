@@ -327,10 +327,10 @@ TEST(ChannelMapInPlace, StoredSamplesFollowTheFormula) {
     v[3] = 0.9 - 0.7 * x;
   };
   for (const Layout& l : kLayouts) {
-    auto b = makeBitmap(l, 256, 256);
+    auto b = makeBitmap(l, 259, 256);  // whole vector blocks and a remainder
     const int spp = b->samplesPerPixel();
     for (int row = 0; row < 256; ++row)
-      for (int x = 0; x < 256; ++x) {
+      for (int x = 0; x < b->pixelsWide(); ++x) {
         unsigned char* p = b->bitmapData() + static_cast<size_t>(row) * b->bytesPerRow() + static_cast<size_t>(x) * spp;
         for (int c = 0; c < l.colours; ++c) p[c] = static_cast<unsigned char>((x + 37 * c) % 256);
         if (l.alpha) p[l.colours] = static_cast<unsigned char>(row);
