@@ -1,7 +1,7 @@
 // Test main shared by every area: each process gets its own throw-away
 // XDG folders, so nothing a test does reaches the user's real settings.
 #include <QCoreApplication>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   std::unique_ptr<QCoreApplication> app;
 #if ORVELLA_TEST_GUI
-  app = std::make_unique<QGuiApplication>(argc, argv);
+  app = std::make_unique<QApplication>(argc, argv);  // widgets too
 #else
   app = std::make_unique<QCoreApplication>(argc, argv);
 #endif
