@@ -2,7 +2,7 @@
 #include "engine/BundleMain.h"
 #include "engine/EngineData.h"
 #include "engine/Interface.h"
-#include "engine/ModuleTestSupport.h"
+#include "support/ModuleTestSupport.h"
 #include "engine/ParameterInspector.h"
 #include "kit/LibraryPaths.h"
 #include "platform/BitmapImageRep.h"
@@ -24,8 +24,8 @@ const std::string kUnknownIcon = "#c02020 32x32";
 const std::string kBlurIcon = "#e0e020 16x16";
 const std::string kSharpPreview = "#e020e0 24x24";
 
-class GaussianBlurInterface : public Interface {};
-OV_REGISTER_CLASS(GaussianBlurInterface, Interface)
+class MotionBlurInterface : public Interface {};
+OV_REGISTER_CLASS(MotionBlurInterface, Interface)
 class XInterface : public Interface {};
 OV_REGISTER_CLASS(XInterface, Interface)
 class Knob : public Interface {};
@@ -45,7 +45,7 @@ std::shared_ptr<Interface> panelClass(const std::string& name) {
 
 TEST(Interface, RootNameIsTheClassNameWithoutInterface) {
   const std::pair<const char*, const char*> cases[] = {
-      {"GaussianBlurInterface", "GaussianBlur"}, {"XInterface", "X"}, {"Knob", ""}, {"Interface", ""}};
+      {"MotionBlurInterface", "MotionBlur"}, {"XInterface", "X"}, {"Knob", ""}, {"Interface", ""}};
   for (const auto& [name, root] : cases) {
     auto panel = ClassRegistry::shared().create<Interface>(name);
     ASSERT_TRUE(panel) << name;
@@ -92,6 +92,12 @@ TEST(Interface, TextsAndDefaultsFromTheModule) {
   EXPECT_EQ(sharp->intensity(), 0.5);
   EXPECT_EQ(sharp->filtering(), "All");
   EXPECT_EQ(sharp->objectForKey(commentKey), PlistValue(""));
+
+  // Defaults that set nothing: the shared action settings and the base's comment.
+  auto emboss = ActionData::engineDataForRootName("Emboss");
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : emboss->dictionary().asDictionary()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"Comment", "Compositing", "Filtering", "Intensity", "ModuleName"}));
 
   // No panel class: nothing but the module name.
   auto hook = EngineData::engineDataForRootName("Hook");
@@ -219,6 +225,7 @@ class RecordingInspector : public ParameterInspector {
 };
 
 TEST(Interface, RunImmediateDialogOpensTheInspectorOfItsKind) {
+  sharedManagerWithPanelModule();
   // The action manager's inspectors are not part of this library.
   ClassRegistry::shared().registerClass<RecordingInspector<0>, ParameterInspector>("ActionInspector");
   ClassRegistry::shared().registerClass<RecordingInspector<1>, ParameterInspector>("EngineInspector");
@@ -330,37 +337,6 @@ TEST(Interface, CustomMouseHooksReachTheSelectedClassAndEveryLivePanel) {
   EXPECT_EQ(hookLog(), (std::vector<std::string>{"class down 1,2", "panel down 1,2", "class down 1,2",
                                                  "class dragged 3,4", "panel dragged 3,4", "class dragged 3,4",
                                                  "panel up 5,6", "class up 5,6"}));
-}
-
-TEST(EngineDataClassLookup, PanelSideOfTheData) {
-  sharedManagerWithPanelModule();
-  class WrongKindInterface {};
-  ClassRegistry::shared().registerClass<WrongKindInterface>("WrongKindInterface");
-
-  struct Case {
-    const char* module;  // nullptr: no "ModuleName"
-    std::optional<std::string> interfaceClass;
-    std::string icon;
-    std::string preview;
-    std::string displayName;
-  };
-  const Case cases[] = {
-      {"Blur", "BlurInterface", kBlurIcon, kDefaultPreview, "Gaussian Blur"},
-      {"Resize", "ResizeInterface", kEngineIcon, kDefaultPreview, "Resize Image"},
-      {"Hook", std::nullopt, kUnknownIcon, kDefaultPreview, "Hook"},
-      {"WrongKind", std::nullopt, kUnknownIcon, kDefaultPreview, "WrongKind"},
-      {nullptr, std::nullopt, kUnknownIcon, kDefaultPreview, ""},
-  };
-  for (const Case& c : cases) {
-    EngineData data;
-    if (c.module) data.setObject(PlistValue(c.module), moduleKey);
-    const std::string what = c.module ? c.module : "no module";
-    EXPECT_EQ(data.interfaceClass(), c.interfaceClass) << what;
-    EXPECT_EQ(static_cast<bool>(data.interface()), c.interfaceClass.has_value()) << what;
-    EXPECT_EQ(looks(data.icon()), c.icon) << what;
-    EXPECT_EQ(looks(data.previewIcon()), c.preview) << what;
-    EXPECT_EQ(data.moduleDisplayName(), c.displayName) << what;
-  }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "engine/BundleInfo.h"
 #include "engine/BundleMain.h"
 #include "engine/BundleManager.h"
-#include "engine/ModuleTestSupport.h"
+#include "support/ModuleTestSupport.h"
 #include "kit/LibraryPaths.h"
 #include "platform/Bundle.h"
 #include "platform/ClassRegistry.h"
