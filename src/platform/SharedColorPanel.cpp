@@ -1,11 +1,14 @@
 #include "platform/SharedColorPanel.h"
 
 #include <QColorDialog>
+#include <QPointer>
 
 namespace {
 
 struct PanelState {
-  QColorDialog* dialog = nullptr;  // lives until the application ends
+  // Kept for the whole run; should the application take the panel down
+  // with its windows, the next use makes a new one.
+  QPointer<QColorDialog> dialog;
   Color lastSet;
   bool hasLastSet = false;
 };
