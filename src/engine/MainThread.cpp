@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "document/Document.h"
 #include "engine/Scheduler.h"
 #include "platform/MainThreadChannel.h"
 
@@ -23,6 +24,10 @@ class MainThreadProxy : public MotherThread {
   void tellSchedulerThreadEnded(Thread* thread) override {
     if (!MainThreadChannel::shared().performAndWait([thread] { MainThread::sharedInstance().tellSchedulerThreadEnded(thread); }))
       qWarning("MainThread: the main thread is gone, a job end was not reported");
+  }
+
+  void tellDocumentToFire(Document* document) override {
+    MainThreadChannel::shared().perform([document] { MainThread::sharedInstance().tellDocumentToFire(document); });
   }
 
   int runAlertPanel(const std::string& title, const std::string& message, const std::string& defaultButton,
@@ -66,6 +71,10 @@ MotherThread* MainThread::mainThread() {
 }
 
 void MainThread::tellSchedulerThreadEnded(Thread* thread) { Scheduler::sharedInstance().endingThread(thread); }
+
+void MainThread::tellDocumentToFire(Document* document) {
+  if (document) document->launchBatch();
+}
 
 int MainThread::runAlertPanel(const std::string& title, const std::string& message, const std::string& defaultButton,
                               const std::string& alternateButton, const std::string& otherButton) {

@@ -18,6 +18,7 @@ class MainThread : public MotherThread {
   static MotherThread* mainThread();
 
   void tellSchedulerThreadEnded(Thread* thread) override;
+  void tellDocumentToFire(Document* document) override;
   int runAlertPanel(const std::string& title, const std::string& message, const std::string& defaultButton,
                     const std::string& alternateButton, const std::string& otherButton) override;
 
