@@ -450,7 +450,7 @@ TEST_F(DocumentFileTest, TheNativeExtensionCountsOnlyInLowerCase) {
   EXPECT_FALSE(lower->setupFromFile(dir + "/lower.ovdoc"));  // not read as an image
 }
 
-TEST_F(DocumentFileTest, BitmapsReadForADocumentLiveInItsZoneAndTheClassZoneIsLeftAtNone) {
+TEST_F(DocumentFileTest, LayersAndBitmapsReadForADocumentLiveInItsZoneAndTheClassZoneIsLeftAtNone) {
   const auto tiff = bitmap(6, 4)->TIFFRepresentation();
   std::ofstream(dir + "/image.tiff", std::ios::binary).write(reinterpret_cast<const char*>(tiff.data()), tiff.size());
   std::ofstream(dir + "/text.tiff") << "not an image";
@@ -461,6 +461,7 @@ TEST_F(DocumentFileTest, BitmapsReadForADocumentLiveInItsZoneAndTheClassZoneIsLe
   ASSERT_TRUE(d->setupFromFile(dir + "/image.tiff"));
   ASSERT_EQ(d->pureLayerSet().size(), 1u);
   EXPECT_EQ(HVZone::zoneOf(d->pureLayerSet()[0]->bitmap().get()), d->zone());
+  EXPECT_EQ(HVZone::zoneOf(d->pureLayerSet()[0].get()), d->zone());
   EXPECT_EQ(OBitmap::allocationZone(), nullptr);
   for (const char* name : {"/text.tiff", "/damaged.ovdoc", "/missing.tiff"}) {
     SCOPED_TRACE(name);
