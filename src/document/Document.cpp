@@ -110,9 +110,13 @@ std::shared_ptr<Document> Document::initWithBitmap(const std::shared_ptr<OBitmap
 bool Document::setupFromFile(const std::string& path) {
   const BitmapZoneScope zoneScope(zone());
   if (std::filesystem::path(path).extension() == ".ovdoc") {
-    // The folder form is read by a category this build does not have yet.
     std::error_code error;
-    if (std::filesystem::is_directory(path, error)) return false;
+    if (std::filesystem::is_directory(path, error)) {
+      // Clean, but neither revertable nor with an original name until saved.
+      if (!initializeFromFileWrapper(path)) return false;
+      name_ = path;
+      return true;
+    }
     if (!setupFromArchivedRepresentationInFile(path)) return false;
     name_ = path;
     originalName_ = path;

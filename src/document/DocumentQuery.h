@@ -25,4 +25,7 @@ class DocumentQuery {
   virtual void notifyMayChange() = 0;
   // Marks the objects active in the view.
   virtual void makeActive(const GroupObjectList& objects) = 0;
+  // Shows only these objects of their kind and makes them active; a view
+  // that keeps no shown set of its own just marks them active.
+  virtual void makeExclusive(const GroupObjectList& objects) { makeActive(objects); }
 };

@@ -12,6 +12,8 @@
 #include <thread>
 
 #include "document/Document.h"
+#include "engine/Engine.h"
+#include "engine/PreviewThread.h"
 #include "engine/Scheduler.h"
 #include "platform/MainThreadChannel.h"
 
@@ -24,6 +26,12 @@ class MainThreadProxy : public MotherThread {
   void tellSchedulerThreadEnded(Thread* thread) override {
     if (!MainThreadChannel::shared().performAndWait([thread] { MainThread::sharedInstance().tellSchedulerThreadEnded(thread); }))
       qWarning("MainThread: the main thread is gone, a job end was not reported");
+  }
+
+  void tellPreviewEngineEnded(Engine* engine, PreviewThread* thread) override {
+    if (!MainThreadChannel::shared().performAndWait(
+            [engine, thread] { MainThread::sharedInstance().tellPreviewEngineEnded(engine, thread); }))
+      qWarning("MainThread: the main thread is gone, a preview end was not reported");
   }
 
   void tellDocumentToFire(Document* document) override {
@@ -70,7 +78,17 @@ MotherThread* MainThread::mainThread() {
   return proxy.get();
 }
 
+std::unique_lock<std::recursive_mutex> MainThread::holdProxies() {
+  return std::unique_lock<std::recursive_mutex>(proxies().lock);
+}
+
 void MainThread::tellSchedulerThreadEnded(Thread* thread) { Scheduler::sharedInstance().endingThread(thread); }
+
+void MainThread::tellPreviewEngineEnded(Engine* engine, PreviewThread* thread) {
+  // A retired thread's document is gone: its engine ends without telling it.
+  if (!thread->isRetired()) engine->postEndMainThread();
+  thread->launchWaitingWithReset(true);
+}
 
 void MainThread::tellDocumentToFire(Document* document) {
   if (document) document->launchBatch();

@@ -5,6 +5,8 @@
 #include <string>
 
 class Document;
+class Engine;
+class PreviewThread;
 class Thread;
 
 class MotherThread {
@@ -14,6 +16,10 @@ class MotherThread {
   // Synchronous: the scheduler's endingThread with the thread; returns once
   // the main thread has finished it.
   virtual void tellSchedulerThreadEnded(Thread* thread) = 0;
+
+  // Synchronous: the engine's postEndMainThread, then the preview thread
+  // starts its waiting request (launchWaitingWithReset(true)).
+  virtual void tellPreviewEngineEnded(Engine* engine, PreviewThread* thread) = 0;
 
   // One-way (the sender does not wait): the batch document's launchBatch.
   virtual void tellDocumentToFire(Document* document) = 0;

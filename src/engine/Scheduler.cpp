@@ -8,6 +8,8 @@
 
 #include "document/Document.h"
 #include "document/VirtDocument.h"
+#include "engine/ActionData.h"
+#include "engine/ActionEngine.h"
 #include "engine/Engine.h"
 #include "engine/EngineData.h"
 #include "engine/Thread.h"
@@ -20,11 +22,10 @@ using Guard = std::lock_guard<std::recursive_mutex>;
 constexpr int kBatchCheckMs = 2000;
 constexpr int kBatchPriority = 100;
 
-// The job of one operation of a batch.
+// The job of one operation of a batch: the mask form for mask-action data.
 std::shared_ptr<Engine> batchEngineFor(const EngineData& data) {
-  // Mask-action data runs as the action engine's mask form, which this build
-  // does not have yet: such data gives no job rather than a painting one.
-  if (data.isMaskAction()) return nullptr;
+  if (data.isMaskAction())
+    if (const auto* action = dynamic_cast<const ActionData*>(&data)) return action->maskAction();
   return data.engineForLevel(1);
 }
 

@@ -9,7 +9,9 @@
 
 #include "app/SaveEngine.h"
 #include "document/DocumentTestSupport.h"
+#include "document/MarqueeGroup.h"
 #include "document/QueueDocument.h"
+#include "engine/ActionData.h"
 #include "engine/EngineData.h"
 #include "engine/JobTestSupport.h"
 #include "engine/Scheduler.h"
@@ -322,6 +324,23 @@ TEST_F(BatchDocumentTest, OperationsThatGiveNoJobAreSkippedAndABatchWithNoneStil
   EXPECT_EQ(count("Q DocumentBusy"), 0);
   EXPECT_FALSE(d->isCancelled());
   EXPECT_TRUE(Scheduler::sharedInstance().runningDocuments().empty());
+}
+
+// The inverting action of the action-engine tests, in this binary too.
+TEST_F(BatchDocumentTest, MaskActionDataRunsAsTheMaskFormAndChangesNoPixels) {
+  auto d = queued(tiff("a.tiff"), "Q");
+  auto mask = ActionData::engineDataForRootName("AETestInvert");
+  ASSERT_EQ(mask->actionClass(), "AETestInvertAction");
+  mask->setIsMaskAction(true);
+  d->addEngineData(mask);
+  d->launchBatch();
+  ASSERT_TRUE(MainLoop::waitUntil([&] { return died("Q"); }));
+  EXPECT_EQ(d->rootMarquee()->count(), 1u);  // the result is a selection
+  ASSERT_EQ(d->pureLayerSet().size(), 1u);
+  const auto pixels = rows(*d->pureLayerSet()[0]->bitmap());
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) EXPECT_EQ(pixels[size_t(y) * kWidth + x].r, sourcePixel(x, y).r);
+  EXPECT_TRUE(d->undoHistory().undoLevels().empty());
 }
 
 TEST_F(BatchDocumentTest, StoppingARunningBatchDocumentAbortsIt) {

@@ -1,0 +1,318 @@
+// The Edge module's 9 x 9 integer convolution over a 4000 x 4000 RGB image
+// through the whole action pipeline (row cache, action, compositing at
+// intensity 1.0 through compositeRow, no mask, one thread), with a full
+// 9 x 9 kernel and a 3 x 3 kernel; beside libvips (`vips conv`, integer
+// precision) and ImageMagick (`convert -morphology Convolve`) on the same
+// TIFF file with the same kernels, everything on one thread.
+//
+// Our figures exclude file I/O: the bitmaps are in memory before timing
+// starts. The peers run as child processes, so their wall-clock time
+// includes starting up, reading and writing the TIFF; each also runs a
+// plain copy of the same file (Copy entries), and peer_minus_copy_ms is
+// the convolution entry less the copy entry's mean: an estimate of the
+// peer's convolution alone. peer_cpu_s is the child's own processor time,
+// which stays near the wall time when it really ran on one thread.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Edge/ConvolutionParameters.h"
+#include "engine/Action.h"
+#include "engine/ActionData.h"
+#include "platform/Bundle.h"
+#include "platform/ClassRegistry.h"
+#include "platform/Color.h"
+#include "raster/OBitmap.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kSide = 4000;
+
+// A kernel as the panel shows it: rows from the top, with its denominator.
+struct Kernel {
+  const char* name;
+  int size;  // 9 or 3, centred in the 9 x 9 grid
+  std::vector<int> weights;  // size × size, row by row
+  int denominator;
+};
+
+// 9 x 9: the pyramid (5 − |r − 4|)(5 − |c − 4|), every weight non-zero,
+// summing to 625. 3 x 3: the binomial blur, summing to 16.
+const Kernel& kernel9() {
+  static const Kernel k = [] {
+    Kernel kk{"9x9", 9, {}, 625};
+    for (int r = 0; r < 9; ++r)
+      for (int c = 0; c < 9; ++c) kk.weights.push_back((5 - std::abs(r - 4)) * (5 - std::abs(c - 4)));
+    return kk;
+  }();
+  return k;
+}
+
+const Kernel& kernel3() {
+  static const Kernel k{"3x3", 3, {1, 2, 1, 2, 4, 2, 1, 2, 1}, 16};
+  return k;
+}
+
+std::shared_ptr<OBitmap> rgbBitmap() {
+  return HVBitmap::initWithBitmapDataPlanes<OBitmap>(nullptr, kSide, kSide, 8, 3, false, false,
+                                                     NSDeviceRGBColorSpace);
+}
+
+// Gradients, fine stripes and noise, opaque RGB.
+std::shared_ptr<OBitmap> sourceBitmap() {
+  static std::shared_ptr<OBitmap> b = [] {
+    auto bm = rgbBitmap();
+    std::vector<RGBAPixel> row(kSide);
+    uint32_t noise = 12345;
+    for (int y = 0; y < kSide; ++y) {
+      for (int x = 0; x < kSide; ++x) {
+        noise = noise * 1664525u + 1013904223u;
+        const int n = static_cast<int>(noise >> 26);
+        const int stripes = ((x / 3 + y / 5) & 1) * 60;
+        row[static_cast<size_t>(x)] = {static_cast<uint8_t>((x * 255 / kSide + n) & 255),
+                                       static_cast<uint8_t>(std::min(255, y * 190 / kSide + stripes)),
+                                       static_cast<uint8_t>((x ^ y) & 255), 255};
+      }
+      bm->putRGBAPixel(row.data(), 0, y, kSide);
+    }
+    return bm;
+  }();
+  return b;
+}
+
+bool edgeLoaded() {
+  static const bool loaded = Bundle::bundleWithPath(std::string(ORVELLA_MODULES_DIR) + "/Edge.ovmodule") != nullptr;
+  return loaded;
+}
+
+std::shared_ptr<ActionData> dataFor(const Kernel& k) {
+  auto data = ActionData::engineDataForRootName(convolution::rootName);
+  convolution::writeDefaults(*data);
+  data->setInt(0, convolution::matrixKey(convolution::kCentre, convolution::kCentre));
+  const int first = convolution::kCentre - k.size / 2;
+  for (int r = 0; r < k.size; ++r)
+    for (int c = 0; c < k.size; ++c)
+      data->setInt(k.weights[static_cast<size_t>(r * k.size + c)], convolution::matrixKey(first + r, first + c));
+  data->setInt(k.denominator, convolution::denominatorKey);
+  return data;
+}
+
+void runAction(const std::shared_ptr<ActionData>& data, const std::shared_ptr<OBitmap>& source,
+               const std::shared_ptr<OBitmap>& out) {
+  std::shared_ptr<Action> action = ClassRegistry::shared().create<Action>("ConvolutionAction");
+  action->initWithEngineData(data);
+  action->setSource(source);
+  action->setDestination(out);
+  action->preLaunchMainThread();
+  action->preLaunchExecThread();
+  const int h = source->height();
+  for (int y = 0; y < h; ++y) action->compositeRow(y);
+  action->postEndExecThread();
+  action->postEndMainThread();
+}
+
+void ours(benchmark::State& state, const Kernel& k) {
+  if (!edgeLoaded()) {
+    state.SkipWithError("Edge.ovmodule did not load");
+    return;
+  }
+  std::shared_ptr<OBitmap> src = sourceBitmap();
+  std::shared_ptr<OBitmap> out = rgbBitmap();
+  const auto data = dataFor(k);
+  for (auto _ : state) {
+    runAction(data, src, out);
+    benchmark::DoNotOptimize(out->planes()[0]);
+  }
+  state.counters["Mpixel/s"] =
+      benchmark::Counter(double(kSide) * kSide * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+}
+
+void BM_Convolution9x9(benchmark::State& state) { ours(state, kernel9()); }
+void BM_Convolution3x3(benchmark::State& state) { ours(state, kernel3()); }
+
+// ---- the peers ----
+
+struct WorkDir {
+  std::string path;
+  WorkDir() {
+    char pattern[] = "/tmp/orvella-convolution-XXXXXX";
+    if (const char* d = mkdtemp(pattern)) path = d;
+  }
+  ~WorkDir() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+  }
+};
+
+const std::string& workDir() {
+  static WorkDir dir;
+  return dir.path;
+}
+
+bool writeFile(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  return static_cast<bool>(out);
+}
+
+bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  return writeFile(path, std::string(bytes.begin(), bytes.end()));
+}
+
+// The input TIFF (RGB, uncompressed), written once.
+const std::string& inputTIFF() {
+  static std::string path = [] {
+    std::string p = workDir() + "/input.tif";
+    if (workDir().empty() ||
+        !writeFile(p, sourceBitmap()->TIFFRepresentationUsingCompression(NSTIFFCompressionNone, 0)))
+      p.clear();
+    return p;
+  }();
+  return path;
+}
+
+// A vips matrix file: "width height scale offset", then the rows.
+std::string vipsMatrix(const Kernel& k) {
+  const std::string path = workDir() + "/" + k.name + ".mat";
+  std::string text = std::to_string(k.size) + " " + std::to_string(k.size) + " " + std::to_string(k.denominator) + " 0\n";
+  for (int r = 0; r < k.size; ++r) {
+    for (int c = 0; c < k.size; ++c) text += std::to_string(k.weights[static_cast<size_t>(r * k.size + c)]) + " ";
+    text += "\n";
+  }
+  return writeFile(path, text) ? path : "";
+}
+
+// ImageMagick's kernel text; "convolve:scale=!" divides by the weights' sum.
+std::string magickKernel(const Kernel& k) {
+  std::string text = std::to_string(k.size) + "x" + std::to_string(k.size) + ":";
+  for (size_t i = 0; i < k.weights.size(); ++i) text += (i ? "," : "") + std::to_string(k.weights[i]);
+  return text;
+}
+
+// Runs args[0] with an argument vector (no shell) and extra environment
+// entries; answers its exit status, or -1 when it could not start, and adds
+// its processor time to *cpuSeconds.
+int runChild(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, double* cpuSeconds) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<std::string> envStrings(extraEnv);
+  for (char** e = environ; *e; ++e) {
+    bool overridden = false;
+    for (const std::string& x : extraEnv)
+      if (std::strncmp(*e, x.c_str(), x.find('=') + 1) == 0) overridden = true;
+    if (!overridden) envStrings.emplace_back(*e);
+  }
+  std::vector<char*> envp;
+  for (std::string& s : envStrings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid) return -1;
+  *cpuSeconds +=
+      usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Mean wall-clock milliseconds of each peer's copy run, once measured.
+std::map<std::string, double>& copyMeans() {
+  static std::map<std::string, double> means;
+  return means;
+}
+
+void peer(benchmark::State& state, const std::string& program, const std::vector<std::string>& args,
+          const std::vector<std::string>& env, bool lessCopy = false) {
+  if (access(program.c_str(), X_OK) != 0) {
+    state.SkipWithError((program + " is missing: install it (scripts/setup.sh) to compare").c_str());
+    return;
+  }
+  if (inputTIFF().empty()) {
+    state.SkipWithError("could not write the input TIFF");
+    return;
+  }
+  double cpu = 0, wall = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    if (runChild(args, env, &cpu) != 0) {
+      state.SkipWithError((program + " failed").c_str());
+      return;
+    }
+    wall += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["peer_cpu_s"] = cpu / n;
+  if (!lessCopy) {
+    copyMeans()[program] = wall / n;
+  } else if (auto it = copyMeans().find(program); it != copyMeans().end()) {
+    state.counters["peer_minus_copy_ms"] = wall / n - it->second;
+  }
+}
+
+const std::string vips = "/usr/bin/vips";
+// /usr/local/bin/convert may be a stand-in; the Debian package's is here.
+const std::string convert = "/usr/bin/convert";
+const std::vector<std::string> vipsEnv{"VIPS_CONCURRENCY=1"};
+const std::vector<std::string> magickEnv{"MAGICK_THREAD_LIMIT=1", "OMP_NUM_THREADS=1"};
+
+void BM_VipsCopy(benchmark::State& state) {
+  peer(state, vips, {vips, "copy", inputTIFF(), workDir() + "/vips-copy.tif", "--vips-concurrency=1"}, vipsEnv);
+}
+
+void vipsConv(benchmark::State& state, const Kernel& k) {
+  const std::string matrix = vipsMatrix(k);
+  peer(state, vips,
+       {vips, "conv", inputTIFF(), workDir() + "/vips.tif", matrix, "--precision", "integer", "--vips-concurrency=1"},
+       vipsEnv, true);
+}
+
+void BM_ImageMagickCopy(benchmark::State& state) {
+  peer(state, convert, {convert, inputTIFF(), "-limit", "thread", "1", workDir() + "/magick-copy.tif"}, magickEnv);
+}
+
+void magickConv(benchmark::State& state, const Kernel& k) {
+  peer(state, convert,
+       {convert, inputTIFF(), "-limit", "thread", "1", "-define", "convolve:scale=!", "-morphology", "Convolve",
+        magickKernel(k), workDir() + "/magick.tif"},
+       magickEnv, true);
+}
+
+void BM_VipsConv9x9(benchmark::State& state) { vipsConv(state, kernel9()); }
+void BM_VipsConv3x3(benchmark::State& state) { vipsConv(state, kernel3()); }
+void BM_ImageMagickConvolve9x9(benchmark::State& state) { magickConv(state, kernel9()); }
+void BM_ImageMagickConvolve3x3(benchmark::State& state) { magickConv(state, kernel3()); }
+
+}  // namespace
+
+BENCHMARK(BM_Convolution9x9)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_Convolution3x3)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+// The copies first: the convolutions subtract their means.
+BENCHMARK(BM_VipsCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_VipsConv9x9)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_VipsConv3x3)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_ImageMagickCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_ImageMagickConvolve9x9)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_ImageMagickConvolve3x3)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

@@ -1,0 +1,151 @@
+#include "ConvolutionAction.h"
+
+#include "ConvolutionParameters.h"
+#include "engine/ActionData.h"
+#include "kit/HVMaths.h"
+#include "platform/ClassRegistry.h"
+#include "raster/PixelCache.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+OV_REGISTER_CLASS(ConvolutionAction, Action)
+
+using namespace convolution;
+
+namespace {
+
+// A bias far outside any pixel range is as good as the largest int.
+int32_t biasFrom(double fraction) {
+  const double b = HVRound(255.0 * fraction);
+  if (!std::isfinite(b)) return 0;
+  constexpr double kLimit = std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(std::clamp(b, -kLimit, kLimit));
+}
+
+void fetch(PixelSource& source, uint8_t* row, int x, int y, int count, bool cmyka) {
+  if (cmyka)
+    source.getCMYKAPixel(reinterpret_cast<CMYKAPixel*>(row), x, y, count);
+  else
+    source.getRGBAPixel(reinterpret_cast<RGBAPixel*>(row), x, y, count);
+}
+
+}  // namespace
+
+void ConvolutionAction::initWithEngineData(const std::shared_ptr<ActionData>& data) {
+  Action::initWithEngineData(data);
+  for (int r = 0; r < kSize; ++r)
+    for (int c = 0; c < kSize; ++c) matrix[c][kSize - 1 - r] = data ? data->intForKey(matrixKey(r, c)) : 0;
+  d = data ? std::max(1, data->intForKey(denominatorKey)) : 1;
+  bias = data ? biasFrom(data->doubleForKey(biasKey)) : 0;
+  chroma = data && data->boolForKey(chromaKey);
+  alpha = data && data->boolForKey(alphaKey);
+  wantsRow = true;
+}
+
+void ConvolutionAction::computeBoundingBox() {
+  umin = 8, umax = 0, vmin = 8, vmax = 0;
+  for (int u = 0; u < kSize; ++u)
+    for (int v = 0; v < kSize; ++v)
+      if (matrix[u][v] != 0) {
+        umin = std::min(umin, u);
+        umax = std::max(umax, u);
+        vmin = std::min(vmin, v);
+        vmax = std::max(vmax, v);
+      }
+  if (umax < umin) umin = umax = kCentre;
+  if (vmax < vmin) vmin = vmax = kCentre;
+}
+
+void ConvolutionAction::makePlan() {
+  plan_ = std::make_unique<Plan>();
+  Plan& p = *plan_;
+  p.taps = umax - umin + 1;
+  p.d = d;
+  p.inverseD = 1.0 / d;
+  p.base64 = int64_t(d) * bias;
+  // The largest magnitude any sum can reach decides the form.
+  int64_t reach = std::llabs(p.base64);
+  bool narrowWeights = true;
+  for (int v = vmin; v <= vmax; ++v) {
+    bool any = false;
+    for (int k = 0; k < p.taps; ++k) {
+      const int32_t w = matrix[umin + k][v];
+      any = any || w != 0;
+      reach += 255 * std::llabs(int64_t(w));
+      narrowWeights = narrowWeights && w >= INT16_MIN && w <= INT16_MAX;
+    }
+    if (!any) continue;  // a row without weights adds nothing
+    for (int k = 0; k < p.taps; ++k) {
+      p.weights32[p.rows][k] = matrix[umin + k][v];
+      p.weights16[p.rows][k] = static_cast<int16_t>(matrix[umin + k][v]);
+    }
+    rowOffsets_[p.rows] = v;
+    ++p.rows;
+  }
+  const bool narrow = narrowWeights && reach <= std::numeric_limits<int32_t>::max();
+  const bool shortSums = reach <= std::numeric_limits<int16_t>::max();
+  p.base32 = static_cast<int32_t>(p.base64);
+  p.inverseDf = 1.0f / static_cast<float>(d);
+  p.floatQuotient = d <= 4096 && reach < (int64_t(1) << 23);
+  for (int j = 0; j < kStrip * 4; ++j) p.keepRGBA[j] = (j % 4 == 3) ? !alpha : !chroma;
+  for (int j = 0; j < kStrip * 5; ++j) p.keepCMYKA[j] = (j % 5 == 4) ? !alpha : !chroma;
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  rgbaKernel_ = narrow ? narrowKernel<4>(p.taps, shortSums, avx2) : convolveWide<4>;
+  cmykaKernel_ = narrow ? narrowKernel<5>(p.taps, shortSums, avx2) : convolveWide<5>;
+}
+
+void ConvolutionAction::preLaunchExecThread() {
+  Action::preLaunchExecThread();
+  if (!source) return;
+  auto cache = std::make_shared<PixelCache>(source);
+  cache->hintCacheSize(9);
+  source = cache;
+  windowWidth_ = std::max(0, cache->width()) + 9;
+  const size_t pixels = static_cast<size_t>(windowWidth_) * 9;
+  rgba = std::make_unique<uint8_t[]>(pixels * 4);
+  cmyka = std::make_unique<uint8_t[]>(pixels * 5);
+  scratch_ = std::make_unique<Scratch>();
+  computeBoundingBox();
+  makePlan();
+}
+
+template <int P>
+void ConvolutionAction::convolve(uint8_t* pixels, uint8_t* window, int x, int y, int count) {
+  const Plan& p = *plan_;
+  const ConvolveFn kernel = P == 4 ? rgbaKernel_ : cmykaKernel_;
+  // A request never exceeds a row; longer ones go in row-sized pieces.
+  const int piece = windowWidth_ - 9;
+  const uint8_t* rows[9];
+  for (int done = 0; done < count; done += piece) {
+    const int n = std::min(piece, count - done);
+    const int left = x + done - kCentre + umin;
+    for (int r = 0; r < p.rows; ++r) {
+      const int v = rowOffsets_[r];
+      uint8_t* row = window + static_cast<size_t>(v) * windowWidth_ * P;
+      fetch(*source, row, left, y - kCentre + v, n + p.taps - 1, P == 5);
+      rows[r] = row;
+    }
+    kernel(p, rows, pixels + static_cast<size_t>(done) * P, n, *scratch_);
+  }
+}
+
+void ConvolutionAction::getRGBAPixel(RGBAPixel* pixels, int x, int y, int count) {
+  if (!plan_ || !rgba || count <= 0 || !(chroma || alpha) || windowWidth_ <= 9) return;
+  convolve<4>(reinterpret_cast<uint8_t*>(pixels), rgba.get(), x, y, count);
+}
+
+void ConvolutionAction::getCMYKAPixel(CMYKAPixel* pixels, int x, int y, int count) {
+  if (!plan_ || !cmyka || count <= 0 || !(chroma || alpha) || windowWidth_ <= 9) return;
+  convolve<5>(reinterpret_cast<uint8_t*>(pixels), cmyka.get(), x, y, count);
+}
+
+void ConvolutionAction::postEndMainThread() {
+  Action::postEndMainThread();
+  rgba.reset();
+  cmyka.reset();
+  scratch_.reset();
+  plan_.reset();
+}

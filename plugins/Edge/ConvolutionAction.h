@@ -1,0 +1,51 @@
+#pragma once
+// The free 9 × 9 integer convolution. Each result pixel is the weighted sum
+// of the 9 × 9 source pixels around it, plus a bias, divided by the
+// denominator; the colour channels, the alpha channel or both take it.
+// Only the bounding box of the non-zero weights is read and summed.
+#include "ConvolutionKernels.h"
+#include "engine/Action.h"
+
+#include <cstdint>
+#include <memory>
+
+class PixelCache;
+
+class ConvolutionAction : public Action {
+ public:
+  ConvolutionAction() = default;
+
+  void initWithEngineData(const std::shared_ptr<ActionData>& data) override;
+  // Puts a row cache in front of the source, allocates the window buffers
+  // and fixes the bounding box and the kernel for the run.
+  void preLaunchExecThread() override;
+  void getRGBAPixel(RGBAPixel* pixels, int x, int y, int count) override;
+  void getCMYKAPixel(CMYKAPixel* pixels, int x, int y, int count) override;
+  void postEndMainThread() override;
+
+ private:
+  template <int P>
+  void convolve(uint8_t* pixels, uint8_t* window, int x, int y, int count);
+  void computeBoundingBox();
+  void makePlan();
+
+  // [u][v]: u the column 0 … 8 of the window (4 the centre), v its row 0 … 8
+  // counted upwards from the row 4 below the result's.
+  int32_t matrix[9][9] = {};
+  int32_t umin = 4, umax = 4, vmin = 4, vmax = 4;
+  int32_t d = 1;
+  int32_t bias = 0;  // 1/255 units
+  bool alpha = false;
+  bool chroma = false;
+  // Window rows of (width + 9) pixels, RGBA and CMYKA.
+  std::unique_ptr<uint8_t[]> rgba;
+  std::unique_ptr<uint8_t[]> cmyka;
+
+  // Fixed for the run in preLaunchExecThread.
+  int windowWidth_ = 0;  // pixels of one buffer row
+  int rowOffsets_[9] = {};  // window rows v that carry a weight
+  std::unique_ptr<convolution::Plan> plan_;
+  std::unique_ptr<convolution::Scratch> scratch_;
+  convolution::ConvolveFn rgbaKernel_ = nullptr;
+  convolution::ConvolveFn cmykaKernel_ = nullptr;
+};
