@@ -82,7 +82,7 @@ class Document : public HVFileWrapper, public std::enable_shared_from_this<Docum
   void spawnViewAtWindow(DocumentWindowController* window);
   // Sent by a view whose window closed.
   void viewClosed(DocumentWindowController* view);
-  void close();  // every view, last first
+  virtual void close();  // every view, last first
   const std::vector<std::shared_ptr<DocumentWindowController>>& documentViews() const { return views_; }
   // Observer of "ContextSwitch": the view of that window becomes the first.
   void activateContext(const Notification& notification);

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "document/Document.h"
 #include "engine/Engine.h"
 #include "engine/PreviewThread.h"
 #include "engine/Scheduler.h"
@@ -31,6 +32,10 @@ class MainThreadProxy : public MotherThread {
     if (!MainThreadChannel::shared().performAndWait(
             [engine, thread] { MainThread::sharedInstance().tellPreviewEngineEnded(engine, thread); }))
       qWarning("MainThread: the main thread is gone, a preview end was not reported");
+  }
+
+  void tellDocumentToFire(Document* document) override {
+    MainThreadChannel::shared().perform([document] { MainThread::sharedInstance().tellDocumentToFire(document); });
   }
 
   int runAlertPanel(const std::string& title, const std::string& message, const std::string& defaultButton,
@@ -83,6 +88,10 @@ void MainThread::tellPreviewEngineEnded(Engine* engine, PreviewThread* thread) {
   // A retired thread's document is gone: its engine ends without telling it.
   if (!thread->isRetired()) engine->postEndMainThread();
   thread->launchWaitingWithReset(true);
+}
+
+void MainThread::tellDocumentToFire(Document* document) {
+  if (document) document->launchBatch();
 }
 
 int MainThread::runAlertPanel(const std::string& title, const std::string& message, const std::string& defaultButton,

@@ -24,6 +24,7 @@ class MainThread : public MotherThread {
 
   void tellSchedulerThreadEnded(Thread* thread) override;
   void tellPreviewEngineEnded(Engine* engine, PreviewThread* thread) override;
+  void tellDocumentToFire(Document* document) override;
   int runAlertPanel(const std::string& title, const std::string& message, const std::string& defaultButton,
                     const std::string& alternateButton, const std::string& otherButton) override;
 
