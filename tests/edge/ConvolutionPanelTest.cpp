@@ -224,4 +224,20 @@ TEST_F(ConvolutionPanel, TextThatIsNoNumberReadsAsZero) {
   EXPECT_EQ(text(2, 6), QString());
 }
 
+TEST_F(ConvolutionPanel, ControlsTheHostKeepsStopReachingAFreedPanel) {
+  // The host moved the inspector view into a window of its own.
+  std::unique_ptr<QWidget> kept(panel->inspectorView());
+  kept->setParent(nullptr);
+  QLineEdit* edited = cell(1, 2);
+  QLineEdit* mirror = cell(1, 6);
+  QLineEdit* denominator = control<QLineEdit>("denominator");
+  QPushButton* button = control<QPushButton>("calculateDenominator");
+  panel.reset();
+  type(edited, "5");
+  EXPECT_EQ(edited->text(), "5");
+  EXPECT_EQ(mirror->text(), QString());
+  button->click();
+  EXPECT_EQ(denominator->text(), "1");  // as shown before, not the new sum
+}
+
 }  // namespace
