@@ -5,11 +5,14 @@
 #include <QString>
 
 #include <exception>
+#include <filesystem>
+#include <system_error>
 
 #include "document/Document.h"
 #include "document/Layer.h"
 #include "document/LayerGroup.h"
 #include "document/MarqueeGroup.h"
+#include "document/NativeDocumentFiles.h"
 #include "platform/Archiver.h"
 #include "raster/OBitmap.h"
 #include "raster/UndoHistory.h"
@@ -17,18 +20,8 @@
 namespace {
 
 constexpr int32_t kDocumentVersion = 1;
-
-// Bitmaps decoded for a document live in its zone.
-class BitmapZoneScope {
- public:
-  explicit BitmapZoneScope(HVZone* zone) : previous_(OBitmap::allocationZone()) { OBitmap::setAllocationZone(zone); }
-  ~BitmapZoneScope() { OBitmap::setAllocationZone(previous_); }
-  BitmapZoneScope(const BitmapZoneScope&) = delete;
-  BitmapZoneScope& operator=(const BitmapZoneScope&) = delete;
-
- private:
-  HVZone* previous_;
-};
+// The stream is read whole into memory.
+constexpr uintmax_t kMaxArchiveBytes = uintmax_t(4) << 30;
 
 }  // namespace
 
@@ -44,9 +37,9 @@ std::vector<uint8_t> Document::archivedRepresentationWithCompression(bool /*comp
   return coder.archivedData();
 }
 
-bool Document::writeArchivedRepresentationToFile(const std::string& path, bool compression) const {
-  const std::vector<uint8_t> data = archivedRepresentationWithCompression(compression);
-  if (data.empty()) return false;
+namespace {
+
+bool writeWhole(const std::string& path, const std::vector<uint8_t>& data) {
   QSaveFile file(QString::fromStdString(path));
   if (!file.open(QIODevice::WriteOnly)) return false;
   if (file.write(reinterpret_cast<const char*>(data.data()), static_cast<qint64>(data.size())) !=
@@ -55,6 +48,22 @@ bool Document::writeArchivedRepresentationToFile(const std::string& path, bool c
     return false;
   }
   return file.commit();
+}
+
+}  // namespace
+
+bool Document::writeArchivedRepresentationToFile(const std::string& path, bool compression) const {
+  const std::vector<uint8_t> data = archivedRepresentationWithCompression(compression);
+  if (data.empty()) return false;
+  const std::string target = NativeDocumentFiles::normalizedTarget(path);
+  if (target.empty()) return false;
+  std::error_code error;
+  if (!std::filesystem::is_directory(std::filesystem::symlink_status(target, error))) return writeWhole(target, data);
+  // Replacing a folder-form document: a file cannot be renamed over a
+  // folder, so the folder is swapped out only once the file is complete.
+  const std::string temporary = NativeDocumentFiles::temporaryNameBeside(target);
+  if (temporary.empty() || !writeWhole(temporary, data)) return false;
+  return NativeDocumentFiles::replaceWithCompleteVersion(target, temporary, "");
 }
 
 bool Document::setupFromArchivedRepresentationInData(const std::vector<uint8_t>& data) {
@@ -86,6 +95,11 @@ bool Document::setupFromArchivedRepresentationInData(const std::vector<uint8_t>&
 }
 
 bool Document::setupFromArchivedRepresentationInFile(const std::string& path) {
+  // A link to the document is fine; a device or a pipe is not read.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error) || std::filesystem::file_size(path, error) > kMaxArchiveBytes ||
+      error)
+    return false;
   QFile file(QString::fromStdString(path));
   if (!file.open(QIODevice::ReadOnly)) return false;
   const QByteArray bytes = file.readAll();

@@ -53,6 +53,16 @@ bool isMarqueeGroup(const GroupObject* object) { return dynamic_cast<const Marqu
 bool isLayer(const GroupObject* object) { return dynamic_cast<const Layer*>(object) != nullptr; }
 bool isLayerGroup(const GroupObject* object) { return dynamic_cast<const LayerGroup*>(object) != nullptr; }
 
+// Bitmaps read for a document live in its zone; every way out of the read
+// leaves the class-wide zone at none.
+class BitmapZoneScope {
+ public:
+  explicit BitmapZoneScope(HVZone* zone) { OBitmap::setAllocationZone(zone); }
+  ~BitmapZoneScope() { OBitmap::setAllocationZone(nullptr); }
+  BitmapZoneScope(const BitmapZoneScope&) = delete;
+  BitmapZoneScope& operator=(const BitmapZoneScope&) = delete;
+};
+
 // NSUnionRect: an empty rectangle adds nothing.
 QRectF unionRect(const QRectF& a, const QRectF& b) {
   if (a.width() <= 0 || a.height() <= 0) return b;
@@ -98,10 +108,15 @@ std::shared_ptr<Document> Document::initWithBitmap(const std::shared_ptr<OBitmap
 }
 
 bool Document::setupFromFile(const std::string& path) {
+  const BitmapZoneScope zoneScope(zone());
   if (std::filesystem::path(path).extension() == ".ovdoc") {
-    // The folder form is read by a category this build does not have yet.
     std::error_code error;
-    if (std::filesystem::is_directory(path, error)) return false;
+    if (std::filesystem::is_directory(path, error)) {
+      // Clean, but neither revertable nor with an original name until saved.
+      if (!initializeFromFileWrapper(path)) return false;
+      name_ = path;
+      return true;
+    }
     if (!setupFromArchivedRepresentationInFile(path)) return false;
     name_ = path;
     originalName_ = path;
@@ -178,6 +193,8 @@ void Document::viewClosed(DocumentWindowController* view) {
   const auto keepView = *it;  // alive until this method returns
   views_.erase(it);
   if (!views_.empty()) return;
+  if (auto* environment = dynamic_cast<DocumentEnvironment*>(&LayerEnvironment::current()))
+    environment->logDocument(*this);
   post("DocDied");
   Scheduler::sharedInstance().destroyJobListFor(this);
   notifyMayChange();

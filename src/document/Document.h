@@ -82,7 +82,7 @@ class Document : public HVFileWrapper, public std::enable_shared_from_this<Docum
   void spawnViewAtWindow(DocumentWindowController* window);
   // Sent by a view whose window closed.
   void viewClosed(DocumentWindowController* view);
-  void close();  // every view, last first
+  virtual void close();  // every view, last first
   const std::vector<std::shared_ptr<DocumentWindowController>>& documentViews() const { return views_; }
   // Observer of "ContextSwitch": the view of that window becomes the first.
   void activateContext(const Notification& notification);
@@ -170,6 +170,18 @@ class Document : public HVFileWrapper, public std::enable_shared_from_this<Docum
   // The same from a file; on success originalName is the name in the stream.
   bool setupFromArchivedRepresentationInFile(const std::string& path);
 
+  // --- Document(NewDocumentArchiving) ---
+  // The folder form: the trees' hierarchies as property lists, a TIFF file
+  // per layer, an archive file per selection, no undo history. The folder is
+  // written complete under a temporary name beside the target and only then
+  // takes its place; a previous version stays beside it as "<name>~.ovdoc".
+  // The compression flag chooses LZW or no compression for the layer files.
+  bool archiveToFileNamed(const std::string& path, bool compressed) const;
+  // Reads the folder's trees and extra images and clears the edited flag;
+  // false, and nothing changed, when an object file is missing or damaged,
+  // or a property list does not read or does not describe a tree.
+  bool initializeFromFileWrapper(const std::string& folder);
+
   // --- Document(Private) ---
   // Asks first when edited; closes the document unless the user cancels.
   void closeForRevert();
@@ -178,6 +190,10 @@ class Document : public HVFileWrapper, public std::enable_shared_from_this<Docum
   void post(const std::string& name) const;
 
  private:
+  // Images of the folder's own that are not object files become layers at
+  // the bottom; false when one cannot be read.
+  bool addOrphanedLayersAtPath(const std::string& folder);
+
   std::shared_ptr<LayerGroup> rootLayer_;
   std::shared_ptr<MarqueeGroup> rootMarquee_;
   std::vector<std::shared_ptr<DocumentWindowController>> views_;  // index 0: the most recently active

@@ -14,3 +14,5 @@ int DocumentEnvironment::layerCount(const Document* document) { return int(docum
 QRectF DocumentEnvironment::documentBoundingBox(const Document* document) { return document->boundingBox(); }
 
 int DocumentEnvironment::uniqueStamp(const Document* document) { return document->uniqueStamp(); }
+
+void DocumentEnvironment::logDocument(Document&) {}

@@ -16,4 +16,9 @@ class DocumentEnvironment : public LayerEnvironment {
   int layerCount(const Document* document) override;  // layers, groups not counted
   QRectF documentBoundingBox(const Document* document) override;
   int uniqueStamp(const Document* document) override;
+
+  // The application's logger (Logger logDocument:), told when a document's
+  // last view has closed. Without the application's logger, logging is off
+  // and nothing is written.
+  virtual void logDocument(Document& document);
 };

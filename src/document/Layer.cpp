@@ -9,6 +9,7 @@
 #include "document/GroupRoot.h"
 #include "document/LayerContext.h"
 #include "document/LayerEnvironment.h"
+#include "kit/MemoryManagement.h"
 #include "raster/OBitmap.h"
 #include "raster/PixelRow.h"
 
@@ -66,7 +67,8 @@ void Layer::setup() {
 
 std::shared_ptr<Layer> Layer::initWithBitmap(std::shared_ptr<OBitmap> bitmap, Document* document, QPointF center,
                                              const QImage& representation) {
-  auto layer = std::make_shared<Layer>();
+  // A layer made for a document lives in the document's zone.
+  auto layer = HVMakeSharedInZone<Layer>(document ? HVZone::zoneOf(document) : nullptr);
   if (!layer->placeBitmap(std::move(bitmap), document, center, representation)) return nullptr;
   return layer;
 }

@@ -63,7 +63,7 @@ class Action : public PixelSource {
 
   // --- Action(Private): row operations, only between preLaunchExecThread
   // and postEndExecThread ---
-  void compositeRow(int y);
+  virtual void compositeRow(int y);
   void maskRow(int y, MutableIntensityMap& map);
   void getCompositeRGBAPixel(RGBAPixel* pixels, int x, int y, int count);
   void getCompositeCMYKAPixel(CMYKAPixel* pixels, int x, int y, int count);

@@ -94,6 +94,8 @@ void ActionData::initEngineDataForRootName(const std::string& rootName) {
   setIntensity(1.0);
   setCompositing(compositingNameForTag(defaultCompositingTag));
   setFiltering(filteringNameForTag(defaultFilteringTag));
+  // Once more, so that a module's own intensity, compositing or filter wins.
+  applyPanelDefaults();
 }
 
 std::shared_ptr<ActionData> ActionData::engineDataForRootName(const std::string& rootName) {

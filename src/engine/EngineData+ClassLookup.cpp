@@ -1,7 +1,9 @@
 #include "engine/Action.h"
 #include "engine/ActionData.h"
+#include "engine/BundleManager.h"
 #include "engine/Engine.h"
 #include "engine/EngineData.h"
+#include "engine/Interface.h"
 #include "platform/ClassRegistry.h"
 
 namespace {
@@ -33,4 +35,40 @@ std::shared_ptr<Engine> EngineData::engineForLevel(int) const {
   auto engine = ClassRegistry::shared().create<Engine>(*name);
   if (!engine || !engine->initWithEngineData(*this)) return nullptr;
   return engine;
+}
+
+std::optional<std::string> EngineData::interfaceClass() const {
+  return moduleClass<Interface>(module(), "Interface");
+}
+
+namespace {
+// The panel class of the data as a bare class object, else the base class.
+std::shared_ptr<Interface> panelClassOrBase(const EngineData& data) {
+  if (auto name = data.interfaceClass())
+    if (auto panelClass = ClassRegistry::shared().create<Interface>(*name)) return panelClass;
+  return std::make_shared<Interface>();
+}
+}  // namespace
+
+std::shared_ptr<Interface> EngineData::interface() const {
+  const auto name = interfaceClass();
+  if (!name) return nullptr;
+  auto panel = ClassRegistry::shared().create<Interface>(*name);
+  if (!panel) return nullptr;
+  panel->initWithEngineData(*this);
+  return panel;
+}
+
+QImage EngineData::icon() const { return panelClassOrBase(*this)->icon(); }
+
+QImage EngineData::previewIcon() const { return panelClassOrBase(*this)->previewIconForEngineData(this); }
+
+std::string EngineData::moduleDisplayName() const {
+  return BundleManager::sharedInstance().displayNameForRootName(module().value_or(std::string()));
+}
+
+void EngineData::applyPanelDefaults() {
+  if (auto name = interfaceClass())
+    if (auto panelClass = ClassRegistry::shared().create<Interface>(*name))
+      panelClass->modifyDataToReflectDefaults(*this);
 }

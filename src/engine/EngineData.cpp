@@ -128,6 +128,7 @@ bool EngineData::initWithCoder(Unarchiver& coder) {
 
 void EngineData::initEngineDataForRootName(const std::string& rootName) {
   dict_.setObjectForKey(moduleKey, PlistValue(rootName));
+  applyPanelDefaults();
 }
 
 void EngineData::initEngineDataFromFile(const std::string& path) {

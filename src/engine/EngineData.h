@@ -125,7 +125,10 @@ class EngineData : public Archivable {
   static constexpr size_t maxFileSize = 64u << 20;
 
  protected:
+  // "ModuleName", then the panel class's defaults.
   virtual void initEngineDataForRootName(const std::string& rootName);
+  // The panel class's modifyDataToReflectDefaults, when there is one.
+  void applyPanelDefaults();
   // The engine class when "EngineName" is missing.
   virtual std::string defaultEngineClassName() const { return "Engine"; }
   void initEngineDataFromDescription(std::string_view text) { setDescription(text); }

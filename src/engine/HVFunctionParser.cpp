@@ -164,7 +164,7 @@ bool HVFunctionParser::addToken(int t, double v) {
   return true;
 }
 
-bool HVFunctionParser::emit(Scanner& s, int t, double v) {
+bool HVFunctionParser::emitToken(Scanner& s, int t, double v) {
   if (addToken(t, v)) return true;
   setErrorString(stackCnt_ >= maxSteps ? tooLongMessage : tooDeepMessage, s);
   return false;
@@ -197,7 +197,7 @@ bool HVFunctionParser::expression(Scanner& s) {
     if (s.scanString('+')) op = Add;
     else if (s.scanString('-')) op = Sub;
     else break;
-    ok = term(s) && emit(s, op);
+    ok = term(s) && emitToken(s, op);
   }
   --nesting_;
   return ok;
@@ -211,14 +211,14 @@ bool HVFunctionParser::term(Scanner& s) {
     else if (s.scanString('/')) op = Div;
     else if (s.scanString('%')) op = Mod;
     else return true;
-    if (!factor(s) || !emit(s, op)) return false;
+    if (!factor(s) || !emitToken(s, op)) return false;
   }
 }
 
 bool HVFunctionParser::factor(Scanner& s) {
   if (!signedValue(s)) return false;
   while (s.scanString('^'))
-    if (!signedValue(s) || !emit(s, Pow)) return false;
+    if (!signedValue(s) || !emitToken(s, Pow)) return false;
   return true;
 }
 
@@ -229,12 +229,12 @@ bool HVFunctionParser::signedValue(Scanner& s) {
     else if (!s.scanString('+')) break;
   }
   if (!value(s)) return false;
-  return !negative || emit(s, Neg);
+  return !negative || emitToken(s, Neg);
 }
 
 bool HVFunctionParser::value(Scanner& s) {
   double number;
-  if (s.scanNumber(number)) return emit(s, Constant, number);
+  if (s.scanNumber(number)) return emitToken(s, Constant, number);
   if (s.scanString('(')) {
     if (!expression(s)) return false;
     if (!s.scanString(')')) {
@@ -260,7 +260,7 @@ bool HVFunctionParser::value(Scanner& s) {
       // Without parentheses the argument is everything that follows.
       return false;
     }
-    return emit(s, f.opcode);
+    return emitToken(s, f.opcode);
   }
   for (const Function& f : kTwoArguments) {
     if (word != f.name) continue;
@@ -278,12 +278,12 @@ bool HVFunctionParser::value(Scanner& s) {
       setErrorString("')' expected", s);
       return false;
     }
-    return emit(s, f.opcode);
+    return emitToken(s, f.opcode);
   }
   for (size_t i = 0; i < variables_.size(); ++i)
-    if (word == variables_[i]) return emit(s, Variable, static_cast<double>(i));
-  if (word == "pi") return emit(s, Constant, 2.0 * std::acos(0.0));
-  if (word == "e") return emit(s, Constant, std::exp(1.0));
+    if (word == variables_[i]) return emitToken(s, Variable, static_cast<double>(i));
+  if (word == "pi") return emitToken(s, Constant, 2.0 * std::acos(0.0));
+  if (word == "e") return emitToken(s, Constant, std::exp(1.0));
   setErrorString("Unknown identifier", s);
   return false;
 }

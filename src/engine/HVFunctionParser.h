@@ -97,7 +97,7 @@ class HVFunctionParser {
   bool factor(Scanner& s);
   bool signedValue(Scanner& s);
   bool value(Scanner& s);
-  bool emit(Scanner& s, int t, double v = 0.0);
+  bool emitToken(Scanner& s, int t, double v = 0.0);
   void recount();
 
   std::optional<std::string> functionString_;

@@ -11,6 +11,9 @@
 #include <mutex>
 #include <thread>
 
+#include "document/Document.h"
+#include "engine/Engine.h"
+#include "engine/PreviewThread.h"
 #include "engine/Scheduler.h"
 #include "platform/MainThreadChannel.h"
 
@@ -23,6 +26,16 @@ class MainThreadProxy : public MotherThread {
   void tellSchedulerThreadEnded(Thread* thread) override {
     if (!MainThreadChannel::shared().performAndWait([thread] { MainThread::sharedInstance().tellSchedulerThreadEnded(thread); }))
       qWarning("MainThread: the main thread is gone, a job end was not reported");
+  }
+
+  void tellPreviewEngineEnded(Engine* engine, PreviewThread* thread) override {
+    if (!MainThreadChannel::shared().performAndWait(
+            [engine, thread] { MainThread::sharedInstance().tellPreviewEngineEnded(engine, thread); }))
+      qWarning("MainThread: the main thread is gone, a preview end was not reported");
+  }
+
+  void tellDocumentToFire(Document* document) override {
+    MainThreadChannel::shared().perform([document] { MainThread::sharedInstance().tellDocumentToFire(document); });
   }
 
   int runAlertPanel(const std::string& title, const std::string& message, const std::string& defaultButton,
@@ -65,7 +78,21 @@ MotherThread* MainThread::mainThread() {
   return proxy.get();
 }
 
+std::unique_lock<std::recursive_mutex> MainThread::holdProxies() {
+  return std::unique_lock<std::recursive_mutex>(proxies().lock);
+}
+
 void MainThread::tellSchedulerThreadEnded(Thread* thread) { Scheduler::sharedInstance().endingThread(thread); }
+
+void MainThread::tellPreviewEngineEnded(Engine* engine, PreviewThread* thread) {
+  // A retired thread's document is gone: its engine ends without telling it.
+  if (!thread->isRetired()) engine->postEndMainThread();
+  thread->launchWaitingWithReset(true);
+}
+
+void MainThread::tellDocumentToFire(Document* document) {
+  if (document) document->launchBatch();
+}
 
 int MainThread::runAlertPanel(const std::string& title, const std::string& message, const std::string& defaultButton,
                               const std::string& alternateButton, const std::string& otherButton) {

@@ -4,6 +4,9 @@
 // crosses the process boundary.
 #include <string>
 
+class Document;
+class Engine;
+class PreviewThread;
 class Thread;
 
 class MotherThread {
@@ -13,6 +16,13 @@ class MotherThread {
   // Synchronous: the scheduler's endingThread with the thread; returns once
   // the main thread has finished it.
   virtual void tellSchedulerThreadEnded(Thread* thread) = 0;
+
+  // Synchronous: the engine's postEndMainThread, then the preview thread
+  // starts its waiting request (launchWaitingWithReset(true)).
+  virtual void tellPreviewEngineEnded(Engine* engine, PreviewThread* thread) = 0;
+
+  // One-way (the sender does not wait): the batch document's launchBatch.
+  virtual void tellDocumentToFire(Document* document) = 0;
 
   // Synchronous: the alert panel with these texts (empty: no such button).
   // Answers 1 for the default button, 0 for the alternate, -1 for the

@@ -5,12 +5,15 @@
 // endingThread through the main-thread channel.
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "engine/ThreadPool.h"
 
 class Document;
 class Engine;
+class QTimer;
 class Thread;
+class VirtDocument;
 
 class Scheduler {
  public:
@@ -25,11 +28,30 @@ class Scheduler {
   bool isOwnerBusy(const Document* owner) const;
   // Whether any thread, the batch thread included, runs a job.
   bool isBusy() const;
+  // A batch document leaves the batch list that holds it and, when it was
+  // still launched there, is told abort; then every job of the owner stops.
   void stopAllJobsForOwner(Document* owner);
   // Forwarded to the thread's pool.
   void endingThread(Thread* thread);
   void suspendAllLocalEngines();
   void releaseSuspendedEngines();
+
+  // Batch queue: documents opened and processed one at a time, only while
+  // no thread is busy; their jobs run on the batch thread.
+  // Queues the document, then checks the queue at once.
+  void addBatchJob(const std::shared_ptr<VirtDocument>& document);
+  // Every 2 seconds and on addBatchJob: when no thread is busy, opens the
+  // first queued document and queues one batch job per operation.
+  void checkBatch();
+  void addRunningDocument(const std::shared_ptr<VirtDocument>& document);
+  // Tag 2 (the document queue) closes every queued and running batch
+  // document; the other batch sources are never filled.
+  void stopSpecialWithTag(int tag);
+  void abortBatch() {}
+  std::vector<std::shared_ptr<VirtDocument>> queuedDocuments() const;
+  std::vector<std::shared_ptr<VirtDocument>> runningDocuments() const;
+  // Batch documents queued since the batch lists were last found empty.
+  int totalQueue() const;
 
   ThreadPool& threadPool() { return threadPool_; }
   // A job or batch may exist: the panel refreshes only while set.
@@ -78,14 +100,23 @@ class Scheduler {
 
  private:
   Scheduler();
-  ~Scheduler() = default;  // never called: the scheduler lives as long as the process
+  ~Scheduler();  // never called: the scheduler lives as long as the process
+  // The 2-second batch check, started once an application object exists.
+  void startBatchTester();
+  // Takes the document out of the queued or the running list; false when
+  // neither held it.
+  bool removeBatchDocument(const VirtDocument* document);
 
   double refreshInterval_ = 1.0;
   int sortingTag_ = 0;
   bool isProgressive_ = true;
   int minScanLines_ = 16;
   bool canBeBusy_ = false;
-  // Guards stopping (and, with the panel, its job list and the batch lists).
+  int totalQueue_ = 0;
+  std::unique_ptr<QTimer> batchTester_;
+  std::vector<std::shared_ptr<VirtDocument>> queueDocs_;  // waiting, in arrival order
+  std::vector<std::shared_ptr<VirtDocument>> runningQD_;  // being processed
+  // Guards stopping, the batch lists and the panel's job list.
   mutable std::recursive_mutex lock_;
   ThreadPool threadPool_;
 };

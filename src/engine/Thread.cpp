@@ -24,11 +24,21 @@ void Thread::run() {
 }
 
 void Thread::messageMainThread() {
-  if (mainThread_) mainThread_->tellSchedulerThreadEnded(this);
+  if (MotherThread* channel = mainThread_) channel->tellSchedulerThreadEnded(this);
+}
+
+bool Thread::waitForMainThreadChannel(std::chrono::milliseconds timeout) const {
+  std::unique_lock<std::mutex> hold(channelLock_);
+  return channelConnected_.wait_for(hold, timeout, [this] { return hasMainThreadChannel(); });
 }
 
 void Thread::getReadySetRun() {
-  mainThread_ = MainThread::mainThread();
+  {
+    MotherThread* channel = MainThread::mainThread();
+    std::lock_guard<std::mutex> hold(channelLock_);
+    mainThread_ = channel;
+  }
+  channelConnected_.notify_all();
   for (;;) {
     sammy_.down();
     if (quit_) return;

@@ -4,6 +4,9 @@
 // of the job to the main thread, waiting until the main thread has finished
 // the job's end there.
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "kit/HVSemaphore.h"
@@ -33,6 +36,11 @@ class Thread {
   ThreadPool* pool() const { return pool_; }
   void setPool(ThreadPool* pool) { pool_ = pool; }
 
+  // The worker connects its main-thread channel first thing when it starts;
+  // until then it cannot report. The wait answers false after the timeout.
+  bool hasMainThreadChannel() const { return mainThread_.load() != nullptr; }
+  bool waitForMainThreadChannel(std::chrono::milliseconds timeout) const;
+
  protected:
   // Reports the end of the job through the main-thread channel; returns
   // once the main thread has handled it.
@@ -40,10 +48,13 @@ class Thread {
   // For subclasses' destructors: ends the worker before their own fields go.
   void stop();
 
-  MotherThread* mainThread_ = nullptr;  // set by the worker when it starts
+  std::atomic<MotherThread*> mainThread_{nullptr};  // set by the worker when it starts
 
  private:
   void getReadySetRun();
+
+  mutable std::mutex channelLock_;
+  mutable std::condition_variable channelConnected_;
 
   HVSemaphore sammy_;             // one up per job
   std::atomic<Engine*> engine_{nullptr};

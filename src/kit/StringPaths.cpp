@@ -36,6 +36,16 @@ std::string stringByExpandingTildeInPath(const std::string& path) {
   return home + rest;
 }
 
+std::string stringByAbbreviatingWithTildeInPath(const std::string& path) {
+  std::string home = homeOf("");
+  while (home.size() > 1 && home.back() == '/') home.pop_back();
+  if (home.empty() || home == "/") return path;
+  if (path == home) return "~";
+  if (path.size() > home.size() && path.compare(0, home.size(), home) == 0 && path[home.size()] == '/')
+    return "~" + path.substr(home.size());
+  return path;
+}
+
 std::string pathExtension(const std::string& path) {
   size_t end = path.size();
   while (end > 1 && path[end - 1] == '/') --end;

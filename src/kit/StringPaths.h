@@ -6,6 +6,8 @@
 // "~name/..." that user's home; anything else, or an unknown user, is
 // answered unchanged.
 std::string stringByExpandingTildeInPath(const std::string& path);
+// The inverse for the user's own home: a path inside it begins with "~".
+std::string stringByAbbreviatingWithTildeInPath(const std::string& path);
 
 // The text after the last point of the last component ("" when there is
 // none; a leading point, as in ".profile", starts no extension).

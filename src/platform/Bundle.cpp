@@ -74,6 +74,18 @@ Bundle& Bundle::mainBundle() {
   return main;
 }
 
+std::shared_ptr<Bundle> Bundle::bundleContainingAddress(const void* address) {
+  Dl_info info{};
+  if (!address || !dladdr(address, &info) || !info.dli_fname) return nullptr;
+  std::error_code ec;
+  const fs::path folder = fs::canonical(fs::path(info.dli_fname).parent_path(), ec);
+  if (ec) return nullptr;
+  // Bundles loaded modules are the only ones answered: no new loading here.
+  std::lock_guard<std::mutex> guard(registryLock);
+  auto it = loadedBundles().find(folder.string());
+  return it == loadedBundles().end() ? nullptr : it->second;
+}
+
 std::string Bundle::principalClassName() const {
   PlistValue name = info_.objectForKey("NSPrincipalClass");
   return name.isString() ? name.asString() : std::string();

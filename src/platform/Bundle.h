@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <typeinfo>
 
 class Bundle {
  public:
@@ -25,6 +26,17 @@ class Bundle {
   // The application's resources: ../share/Orvella3 beside the executable's
   // folder. It has no library and no Info.plist.
   static Bundle& mainBundle();
+
+  // The loaded module whose library holds the address (of a class's type
+  // information, say); nil for the application's own code. With
+  // bundleForClass this answers which module a registered class came from.
+  static std::shared_ptr<Bundle> bundleContainingAddress(const void* address);
+  // The module of the object's dynamic class, else the main bundle.
+  template <class T>
+  static const Bundle& bundleForClass(const T& object) {
+    std::shared_ptr<Bundle> bundle = bundleContainingAddress(&typeid(object));
+    return bundle ? *bundle : mainBundle();
+  }
 
   const std::string& bundlePath() const { return bundlePath_; }
   const std::string& resourcePath() const { return resourcePath_; }

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QMimeData>
 
+#include "platform/Pasteboard.h"
+
 #include <atomic>
 #include <cstring>
 #include <sys/stat.h>
@@ -205,6 +207,14 @@ std::optional<BitmapImageRep> HVBitmap::loadPasteboard(const QMimeData* pasteboa
     return compacted(BitmapImageRep::imageRepWithPostScriptData(reinterpret_cast<const uint8_t*>(data.constData()),
                                                                 size_t(data.size())));
   }
+  return std::nullopt;
+}
+
+std::optional<BitmapImageRep> HVBitmap::loadPasteboard(Pasteboard& pasteboard) {
+  if (auto tiff = pasteboard.dataForType(NSTIFFPboardType))
+    return compacted(BitmapImageRep::imageRepWithData(tiff->data(), tiff->size()));
+  if (auto postScript = pasteboard.dataForType(NSPostScriptPboardType))
+    return compacted(BitmapImageRep::imageRepWithPostScriptData(postScript->data(), postScript->size()));
   return std::nullopt;
 }
 

@@ -23,6 +23,7 @@
 #include <vector>
 
 class QImage;
+class Pasteboard;
 class QMimeData;
 
 // What remains of a premultiplied sample v under a covering alpha a:
@@ -146,6 +147,10 @@ class HVBitmap : public BitmapImageRep {
   static std::shared_ptr<T> imageRepWithPasteboard(const QMimeData* pasteboard) {
     return wrap<T>(guarded([&] { return loadPasteboard(pasteboard); }));
   }
+  template <class T = HVBitmap>
+  static std::shared_ptr<T> imageRepWithPasteboard(Pasteboard& pasteboard) {
+    return wrap<T>(guarded([&] { return loadPasteboard(pasteboard); }));
+  }
   // An EPS (or PostScript) file rendered at one pixel per point.
   template <class T = HVBitmap>
   static std::shared_ptr<T> bitmapFromEPSFile(const std::string& path) {
@@ -226,6 +231,7 @@ class HVBitmap : public BitmapImageRep {
   static std::optional<BitmapImageRep> loadData(const uint8_t* bytes, size_t length);
   static std::vector<BitmapImageRep> loadDatas(const uint8_t* bytes, size_t length);
   static std::optional<BitmapImageRep> loadPasteboard(const QMimeData* pasteboard);
+  static std::optional<BitmapImageRep> loadPasteboard(Pasteboard& pasteboard);
   static std::optional<BitmapImageRep> renderEPSFile(const std::string& path);
   // Kodak DCS raw decoding; not part of this class yet, so it answers nothing.
   static std::optional<BitmapImageRep> initWithKIFFData(const uint8_t* bytes, size_t length, int orientation,

@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "document/DocumentEnvironment.h"
 #include "document/DocumentTestSupport.h"
 #include "document/LayerGroup.h"
 #include "document/Marquee.h"
@@ -13,6 +14,7 @@
 #include "document/SelectionFixtures.h"
 #include "document/TransformObject.h"
 #include "engine/Scheduler.h"
+#include "kit/HVZone.h"
 #include "kit/MemoryManagement.h"
 #include "platform/Bundle.h"
 #include "platform/TiffFixtures.h"
@@ -345,6 +347,29 @@ TEST_F(DocumentTest, ClosingTheLastViewSaysDocDiedThenMayChangeAndLetsTheDocumen
   EXPECT_TRUE(weak.expired());
 }
 
+// The application's logger stands behind the document environment.
+class LoggingEnvironment : public DocumentEnvironment {
+ public:
+  explicit LoggingEnvironment(std::vector<std::string>* log) : log_(log) {}
+  void logDocument(Document& document) override { log_->push_back("logDocument " + document.documentName()); }
+
+ private:
+  std::vector<std::string>* log_;
+};
+
+TEST_F(DocumentTest, ClosingTheLastViewLogsTheDocumentBeforeDocDied) {
+  LoggingEnvironment environment(&log);
+  LayerEnvironment::install(&environment);
+  auto d = document("L");
+  d->spawnView();
+  log.clear();
+  d->documentViews().back()->close();
+  EXPECT_EQ(log, std::vector<std::string>{"L close"});  // a view is left: nothing logged
+  d->close();
+  EXPECT_EQ(log, (std::vector<std::string>{"L close", "L close", "logDocument L", "L DocDied", "L MayChange"}));
+  LayerEnvironment::install(nullptr);
+}
+
 TEST_F(DocumentTest, RevertClosesACleanDocumentAndLeavesAnEditedOneWithoutAnAnswer) {
   auto d = document();
   d->closeForRevert();  // edited: asks first, and no panel can answer here
@@ -423,6 +448,29 @@ TEST_F(DocumentFileTest, TheNativeExtensionCountsOnlyInLowerCase) {
   EXPECT_EQ(upper->pureLayerSet().size(), 1u);
   auto lower = allocWithDedicatedZone<Document>();
   EXPECT_FALSE(lower->setupFromFile(dir + "/lower.ovdoc"));  // not read as an image
+}
+
+TEST_F(DocumentFileTest, LayersAndBitmapsReadForADocumentLiveInItsZoneAndTheClassZoneIsLeftAtNone) {
+  const auto tiff = bitmap(6, 4)->TIFFRepresentation();
+  std::ofstream(dir + "/image.tiff", std::ios::binary).write(reinterpret_cast<const char*>(tiff.data()), tiff.size());
+  std::ofstream(dir + "/text.tiff") << "not an image";
+  std::ofstream(dir + "/damaged.ovdoc") << "not an archive";
+
+  auto d = allocWithDedicatedZone<Document>();
+  ASSERT_FALSE(d->zone()->isDefaultZone());
+  ASSERT_TRUE(d->setupFromFile(dir + "/image.tiff"));
+  ASSERT_EQ(d->pureLayerSet().size(), 1u);
+  EXPECT_EQ(HVZone::zoneOf(d->pureLayerSet()[0]->bitmap().get()), d->zone());
+  EXPECT_EQ(HVZone::zoneOf(d->pureLayerSet()[0].get()), d->zone());
+  EXPECT_EQ(OBitmap::allocationZone(), nullptr);
+  for (const char* name : {"/text.tiff", "/damaged.ovdoc", "/missing.tiff"}) {
+    SCOPED_TRACE(name);
+    auto failed = allocWithDedicatedZone<Document>();
+    EXPECT_FALSE(failed->setupFromFile(dir + name));
+    EXPECT_EQ(OBitmap::allocationZone(), nullptr);
+  }
+  // A bitmap made outside any read stays in the default zone.
+  EXPECT_TRUE(HVZone::zoneOf(bitmap(2, 2).get())->isDefaultZone());
 }
 
 TEST_F(DocumentFileTest, AFileWithoutImagesGivesNoDocument) {

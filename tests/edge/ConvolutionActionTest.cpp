@@ -265,7 +265,7 @@ TEST_F(Convolution, DefaultsAndUnselectedChannelsLeaveTheImage) {
     convolution::writeDefaults(*defaults);
     EXPECT_EQ(run(defaults, source)->bytes(), source->bytes());
     // No key at all: nothing is filtered.
-    EXPECT_EQ(run(ActionData::engineDataForRootName(convolution::rootName), source)->bytes(), source->bytes());
+    EXPECT_EQ(run(std::make_shared<ActionData>(), source)->bytes(), source->bytes());
     Settings none;
     none.kernel = kernelFrom([](int r, int c) { return r * 3 - c; });
     none.bias = 0.7;
@@ -333,6 +333,7 @@ TEST_F(Convolution, MatrixKeysEndInALineFeed) {
   // The same kernel under keys without the line feed is not read: the
   // kernel is all zeros and every colour becomes the bias.
   auto data = ActionData::engineDataForRootName(convolution::rootName);
+  data->setInt(0, convolution::matrixKey(4, 4));  // the default identity
   data->setInt(1, "Matrix44");
   data->setDouble(0.2, convolution::biasKey);
   data->setBool(true, convolution::chromaKey);

@@ -9,6 +9,7 @@
 #include "document/Mask.h"
 #include "document/MutableIntensityMap.h"
 #include "engine/ActionData.h"
+#include "engine/ActionFixtures.h"
 #include "kit/MemoryManagement.h"
 #include "platform/Color.h"
 #include "raster/OBitmap.h"
@@ -24,62 +25,9 @@
 
 namespace {
 
-using Px = std::array<int, 5>;  // colour channels, then alpha at index n - 1
-
-// A plain row store of either pixel kind.
-class RowImage : public PixelDestination {
- public:
-  RowImage(int w, int h, bool cmyka) : w_(w), h_(h), n_(cmyka ? 5 : 4), bytes_(size_t(w * h * n_)) {}
-  void getRGBAPixel(RGBAPixel* p, int x, int y, int count) override { get(p, x, y, count); }
-  void getCMYKAPixel(CMYKAPixel* p, int x, int y, int count) override { get(p, x, y, count); }
-  void putRGBAPixel(const RGBAPixel* p, int x, int y, int count) override { put(p, x, y, count); }
-  void putCMYKAPixel(const CMYKAPixel* p, int x, int y, int count) override { put(p, x, y, count); }
-  double dpi() override { return 72; }
-  int width() override { return w_; }
-  int height() override { return h_; }
-  bool isCMYKA() override { return n_ == 5; }
-
-  uint8_t* at(int x, int y) { return bytes_.data() + size_t((y * w_ + x) * n_); }
-  Px pixel(int x, int y) {
-    Px p{};
-    for (int c = 0; c < n_; ++c) p[size_t(c)] = at(x, y)[c];
-    return p;
-  }
-  void set(int x, int y, const Px& p) {
-    for (int c = 0; c < n_; ++c) at(x, y)[c] = uint8_t(p[size_t(c)]);
-  }
-  int reads = 0, writes = 0;
-
- private:
-  void get(void* p, int x, int y, int count) {
-    ++reads;
-    ASSERT_TRUE(x >= 0 && y >= 0 && x + count <= w_ && y < h_);
-    std::memcpy(p, at(x, y), size_t(count * n_));
-  }
-  void put(const void* p, int x, int y, int count) {
-    ++writes;
-    ASSERT_TRUE(x >= 0 && y >= 0 && x + count <= w_ && y < h_);
-    std::memcpy(at(x, y), p, size_t(count * n_));
-  }
-  int w_, h_, n_;
-  std::vector<uint8_t> bytes_;
-};
-
-// A mask whose weights come from a table, one per column; its process area
-// is its bounds, which may reach outside the layer.
-class TableMask : public Mask {
- public:
-  TableMask(int x, int width, std::vector<uint8_t> weights) : Mask(x, 0, width, 1000), weights_(std::move(weights)) {}
-  void getSpan(unsigned char* buffer, int x, int, int count) const override {
-    for (int i = 0; i < count; ++i) {
-      const int col = x + i;
-      buffer[i] = col >= 0 && col < int(weights_.size()) ? weights_[size_t(col)] : 0;
-    }
-  }
-
- private:
-  std::vector<uint8_t> weights_;
-};
+using action_fixtures::Px;
+using action_fixtures::RowImage;
+using action_fixtures::TableMask;
 
 // Answers the pixels of a fixed image, ignoring what the buffer held.
 class FixedAction : public Action {

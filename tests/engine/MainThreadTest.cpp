@@ -4,8 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <latch>
 #include <thread>
+
+#include "document/VirtDocument.h"
+#include "engine/JobTestSupport.h"
+#include "platform/NotificationCenter.h"
 
 namespace {
 
@@ -37,6 +43,27 @@ TEST(MainThread, EachWorkerGetsItsOwnProxyAndKeepsIt) {
   EXPECT_EQ(a, aAgain);
   EXPECT_NE(a, b);
   EXPECT_NE(a, &MainThread::sharedInstance());
+}
+
+TEST(MainThread, ADocumentToFireIsLaunchedOnTheMainThreadWithoutTheWorkerWaiting) {
+  // Without operations, launching closes the document: that proves it ran.
+  auto document = VirtDocument::initByReferencingFile("/nowhere/picture.tiff");
+  std::promise<void> sent;
+  std::thread worker([&] {
+    MainThread::mainThread()->tellDocumentToFire(document.get());
+    sent.set_value();
+  });
+  ASSERT_EQ(sent.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  worker.join();
+  EXPECT_FALSE(document->isClosed());  // the main thread has not served it yet
+  int died = 0;
+  NotificationCenter::defaultCenter().addObserver(&died, "DocDied", static_cast<const Document*>(document.get()),
+                                                  [&died](const Notification&) {
+                                                    ++died;
+                                                    jobtest::MainLoop::poke();
+                                                  });
+  EXPECT_TRUE(jobtest::MainLoop::waitUntil([&] { return died == 1; }));
+  NotificationCenter::defaultCenter().removeObserver(&died);
 }
 
 TEST(MainThread, AlertPanelsNeedWidgets) {

@@ -1,5 +1,6 @@
 // Test main shared by every area: each process gets its own throw-away
 // XDG folders, so nothing a test does reaches the user's real settings.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -20,7 +21,9 @@ int main(int argc, char** argv) {
 
   ::testing::InitGoogleTest(&argc, argv);
   std::unique_ptr<QCoreApplication> app;
-#if ORVELLA_TEST_GUI
+#if ORVELLA_TEST_WIDGETS
+  app = std::make_unique<QApplication>(argc, argv);
+#elif ORVELLA_TEST_GUI
   app = std::make_unique<QGuiApplication>(argc, argv);
 #else
   app = std::make_unique<QCoreApplication>(argc, argv);

@@ -1,0 +1,180 @@
+#include "engine/SeparableConvolutionAction.h"
+
+#include "kit/HVMaths.h"
+#include "raster/PixelCache.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+// Larger kernels are cut here: spans of width + size pixels stay inside an int.
+constexpr int kLargestKernel = 1 << 20;
+
+int kernelSize(double size) {
+  const double n = HVRound(size);
+  if (!(n >= 1)) return 1;  // NaN too
+  return n > kLargestKernel ? kLargestKernel : static_cast<int>(n);
+}
+
+// Integer weights at offsets i − size / 2 whose magnitudes add up to at most
+// `gain`. The two directions' gains multiply to keep every sum of the
+// horizontal pass below 2^31.
+template <class ValueAt>
+std::vector<int> integerKernel(int size, double gain, ValueAt valueAt) {
+  std::vector<double> values(static_cast<size_t>(size));
+  double sum = 0;
+  for (int i = 0; i < size; ++i) {
+    double v = valueAt(static_cast<double>(i - size / 2));
+    if (!std::isfinite(v)) v = 0;
+    values[static_cast<size_t>(i)] = v;
+    sum += std::fabs(v);
+  }
+  std::vector<int> kernel(static_cast<size_t>(size), 0);
+  if (!(sum > 0) || !std::isfinite(sum)) {
+    // Nothing to normalise by: this direction passes the pixels through.
+    kernel[static_cast<size_t>(size / 2)] = static_cast<int>(gain);
+    return kernel;
+  }
+  const double scaled = gain / sum;
+  for (int i = 0; i < size; ++i)
+    kernel[static_cast<size_t>(i)] = static_cast<int>(std::trunc(values[static_cast<size_t>(i)] * scaled));
+  return kernel;
+}
+
+void sourceRead(PixelSource& s, RGBAPixel* p, int x, int y, int n) { s.getRGBAPixel(p, x, y, n); }
+void sourceRead(PixelSource& s, CMYKAPixel* p, int x, int y, int n) { s.getCMYKAPixel(p, x, y, n); }
+
+inline int clampByte(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
+
+}  // namespace
+
+template <>
+RGBAPixel* SeparableConvolutionAction::spanBuffer<RGBAPixel>() {
+  return rgba.data();
+}
+
+template <>
+CMYKAPixel* SeparableConvolutionAction::spanBuffer<CMYKAPixel>() {
+  return cmyka.data();
+}
+
+double SeparableConvolutionAction::kernelWidth() { return 3; }
+
+double SeparableConvolutionAction::horizontalKernelAt(double offset) { return std::fabs(offset) <= 1.5 ? 1.0 : 0.0; }
+
+double SeparableConvolutionAction::kernelHeight() { return kernelWidth(); }
+
+double SeparableConvolutionAction::verticalKernelAt(double offset) { return horizontalKernelAt(offset); }
+
+void SeparableConvolutionAction::preLaunchExecThread() {
+  Action::preLaunchExecThread();
+  kernelWidth_ = kernelSize(kernelWidth());
+  kernelHeight_ = kernelSize(kernelHeight());
+  horizontalKernel = integerKernel(kernelWidth_, std::sqrt(2147483648.0 / 255.0),
+                                   [this](double o) { return horizontalKernelAt(o); });
+  verticalKernel = integerKernel(kernelHeight_, std::sqrt(1073741824.0 / 255.0),
+                                 [this](double o) { return verticalKernelAt(o); });
+  scale.resize(static_cast<size_t>(kernelHeight_) * 256);
+  for (int j = 0; j < kernelHeight_; ++j)
+    for (int v = 0; v < 256; ++v) scale[static_cast<size_t>(j) * 256 + static_cast<size_t>(v)] = v * verticalKernel[j];
+
+  if (!cache_) {
+    cache_ = std::make_shared<PixelCache>(source);
+    source = cache_;  // the ground stays the pixels themselves
+  }
+  cache_->hintCacheSize(kernelHeight_);
+
+  spanCapacity_ = std::max(1, pixelsWide);
+  const size_t n = static_cast<size_t>(spanCapacity_) + static_cast<size_t>(kernelWidth_);
+  rgba.assign(n, RGBAPixel{});
+  cmyka.assign(n, CMYKAPixel{});
+  row.assign(n * 6, 0);
+}
+
+void SeparableConvolutionAction::postEndMainThread() {
+  Action::postEndMainThread();
+  std::vector<int>().swap(horizontalKernel);
+  std::vector<int>().swap(verticalKernel);
+  std::vector<int>().swap(scale);
+  std::vector<RGBAPixel>().swap(rgba);
+  std::vector<CMYKAPixel>().swap(cmyka);
+  std::vector<int>().swap(row);
+  if (cache_) {
+    source = cache_->source();
+    cache_.reset();
+  }
+}
+
+template <class Pixel>
+void SeparableConvolutionAction::convolve(Pixel* pixels, int x, int y, int count) {
+  // Outside a run there is nothing to read through.
+  if (!cache_ || row.empty()) return;
+  // A caller asking for more than a row at once is served in pieces.
+  while (count > 0) {
+    const int n = std::min(count, spanCapacity_);
+    convolveChunk(pixels, x, y, n);
+    pixels += n;
+    x += n;
+    count -= n;
+  }
+}
+
+template <class Pixel>
+void SeparableConvolutionAction::convolveChunk(Pixel* pixels, int x, int y, int n) {
+  constexpr int C = static_cast<int>(sizeof(Pixel)) - 1;  // colour channels; alpha follows
+  constexpr int S = C + 2;                                // colours, alpha weight, weight
+  const int kw = kernelWidth_, kh = kernelHeight_;
+  const int columns = n + kw;
+  int* const acc = row.data();
+  std::fill(acc, acc + static_cast<size_t>(columns) * S, 0);
+  Pixel* const span = spanBuffer<Pixel>();
+
+  // Vertical pass: per column, the weighted sums over the kernel's rows.
+  for (int j = 0; j < kh; ++j) {
+    const int v = verticalKernel[static_cast<size_t>(j)];
+    if (v == 0) continue;
+    sourceRead(*cache_, span, x - kw / 2, y - kh / 2 + j, columns);
+    const int* const products = scale.data() + static_cast<size_t>(j) * 256;
+    const int opaqueWeight = v * 256;
+    const auto* p = reinterpret_cast<const uint8_t*>(span);
+    int* a = acc;
+    for (int i = 0; i < columns; ++i, p += C + 1, a += S) {
+      const int alpha = p[C];
+      if (alpha == 255) {
+        for (int c = 0; c < C; ++c) a[c] += products[p[c]];
+        a[C] += opaqueWeight;
+      } else {
+        const int u = (alpha + (alpha >> 7)) * v;
+        for (int c = 0; c < C; ++c) a[c] += (p[c] * u) >> 8;
+        a[C] += u;
+      }
+      a[C + 1] += v;
+    }
+  }
+
+  // Horizontal pass and the division back into straight pixels.
+  const int* const hk = horizontalKernel.data();
+  auto* out = reinterpret_cast<uint8_t*>(pixels);
+  for (int i = 0; i < n; ++i, out += C + 1) {
+    int sums[S] = {};
+    const int* a = acc + static_cast<size_t>(i) * S;
+    for (int k = 0; k < kw; ++k, a += S) {
+      const int h = hk[k];
+      for (int c = 0; c < S; ++c) sums[c] += h * a[c];
+    }
+    const int weight = sums[C + 1], alphaWeight = sums[C];
+    out[C] = static_cast<uint8_t>(weight < 1 ? 0 : clampByte(alphaWeight / weight));
+    const int coverage = alphaWeight >> 8;
+    for (int c = 0; c < C; ++c) out[c] = static_cast<uint8_t>(coverage < 1 ? 0 : clampByte(sums[c] / coverage));
+  }
+}
+
+void SeparableConvolutionAction::getRGBAPixel(RGBAPixel* pixels, int x, int y, int count) {
+  convolve(pixels, x, y, count);
+}
+
+void SeparableConvolutionAction::getCMYKAPixel(CMYKAPixel* pixels, int x, int y, int count) {
+  convolve(pixels, x, y, count);
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The base of neighbourhood filters whose kernel is the product of a
+// horizontal and a vertical one-dimensional kernel. A subclass gives the
+// sizes and the values by offset from the centre; they become integer
+// kernels once per run, and each span is convolved in two passes, vertical
+// then horizontal, with colours weighted by alpha so that transparent pixels
+// lend no colour. The source is read through a row cache, whose edge rule
+// supplies what lies beyond the layer.
+//
+// A direction whose kernel values are all zero has no scale to normalise
+// by; it acts as the identity (weight 1 at offset 0) rather than erasing
+// the layer.
+#include "engine/Action.h"
+
+#include <memory>
+#include <vector>
+
+class PixelCache;
+
+class SeparableConvolutionAction : public Action {
+ public:
+  // --- what a subclass overrides ---
+  // The horizontal size, rounded to the nearest integer, at least 1; 3 here.
+  virtual double kernelWidth();
+  // The horizontal value at an offset from the centre: a box of 1.0 for
+  // |offset| ≤ 1.5 here.
+  virtual double horizontalKernelAt(double offset);
+  // The vertical size; kernelWidth here.
+  virtual double kernelHeight();
+  // The vertical value at an offset (rows upwards); horizontalKernelAt here.
+  virtual double verticalKernelAt(double offset);
+
+  // Builds the integer kernels and buffers and puts the row cache in front
+  // of the source.
+  void preLaunchExecThread() override;
+  void getRGBAPixel(RGBAPixel* pixels, int x, int y, int count) override;
+  void getCMYKAPixel(CMYKAPixel* pixels, int x, int y, int count) override;
+  // Frees the kernels and buffers and takes the cache away again.
+  void postEndMainThread() override;
+
+ protected:
+  int kernelWidth_ = 0, kernelHeight_ = 0;
+  std::vector<int> horizontalKernel, verticalKernel;
+  std::vector<int> scale;  // [j × 256 + v] = v × verticalKernel[j]
+  std::vector<RGBAPixel> rgba;
+  std::vector<CMYKAPixel> cmyka;
+  std::vector<int> row;  // the column accumulators of one span
+
+ private:
+  template <class Pixel>
+  void convolve(Pixel* pixels, int x, int y, int count);
+  template <class Pixel>
+  void convolveChunk(Pixel* pixels, int x, int y, int count);
+  template <class Pixel>
+  Pixel* spanBuffer();
+
+  std::shared_ptr<PixelCache> cache_;  // the source during a run
+  int spanCapacity_ = 0;               // output pixels one pass can take
+};

@@ -1,0 +1,525 @@
+// Both forms of the native document written to disk and opened again, the
+// folder form's contents and how it replaces a previous version, and folders
+// that are damaged or tampered with.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QStringList>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "SelectionFixtures.h"
+#include "document/BitmapMarquee.h"
+#include "document/Document.h"
+#include "document/GOUndoEntry.h"
+#include "document/Layer.h"
+#include "document/LayerGroup.h"
+#include "document/MarqueeGroup.h"
+#include "document/PathMarquee.h"
+#include "document/TextMarquee.h"
+#include "kit/MemoryManagement.h"
+#include "platform/Color.h"
+#include "platform/PropertyList.h"
+#include "raster/FullBitmapUndoEntry.h"
+#include "raster/OBitmap.h"
+#include "raster/UndoHistory.h"
+#include "support/TestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::shared_ptr<OBitmap> filledBitmap(int w, int h, int bps, int spp, bool alpha, const std::string& space, int seed) {
+  auto bitmap = OBitmap::initWithBitmapDataPlanes(nullptr, w, h, bps, spp, alpha, false, space);
+  unsigned char* bytes = bitmap->bitmapData();
+  for (int i = 0; i < bitmap->bytesPerRow() * h; ++i) bytes[i] = static_cast<unsigned char>(i * 37 + seed);
+  return bitmap;
+}
+
+std::string bytesOf(const OBitmap& b) {
+  return std::string(reinterpret_cast<const char*>(b.bitmapData()), size_t(b.bytesPerRow()) * b.pixelsHigh());
+}
+
+enum class Form { Archive, Folder };
+
+// A TIFF file tells no device space from a calibrated one: read back, the
+// grey and RGB layers answer the calibrated names.
+std::string spaceName(const OBitmap& b, Form form) {
+  const std::string& space = b.colorSpaceName();
+  if (form == Form::Folder && space == NSDeviceRGBColorSpace) return NSCalibratedRGBColorSpace;
+  if (form == Form::Folder && space == NSDeviceWhiteColorSpace) return NSCalibratedWhiteColorSpace;
+  return space;
+}
+
+// What a tree keeps, one line per object in tree order, and the objects'
+// matrices apart: the folder form stores them as text of ten decimals.
+struct TreeState {
+  std::vector<std::string> lines;
+  std::vector<std::array<double, 6>> matrices;
+};
+
+void describe(const GroupObject& object, Form form, TreeState& out, int depth = 0) {
+  std::ostringstream line;
+  line << depth << ' ' << typeid(object).name() << " '" << object.name() << "' " << object.isActive();
+  if (auto* t = dynamic_cast<const TransformObject*>(&object)) {
+    std::array<double, 6> m;
+    t->transform().getMatrix(m.data());
+    out.matrices.push_back(m);
+  }
+  if (auto* layer = dynamic_cast<const Layer*>(&object)) {
+    const OBitmap& b = *layer->bitmap();
+    line << ' ' << b.pixelsWide() << 'x' << b.pixelsHigh() << ' ' << b.bitsPerSample() << '/' << b.samplesPerPixel()
+         << ' ' << b.hasAlpha() << ' ' << b.isPlanar() << ' ' << spaceName(b, form) << ' ' << b.size().width() << 'x'
+         << b.size().height() << ' ' << std::hash<std::string>()(bytesOf(b));
+    // The folder form takes a layer's compression from its TIFF file.
+    if (form == Form::Archive) line << ' ' << layer->compression() << ' ' << layer->qFactor();
+  } else if (auto* m = dynamic_cast<const Marquee*>(&object)) {
+    line << ' ' << m->marqueeType() << ' ' << m->intensity() << ' ' << m->outline() << ' ' << m->smoothstep() << ' '
+         << m->isOutline() << ' ' << m->untransformedBoundingBox().width() << 'x'
+         << m->untransformedBoundingBox().height();
+    if (auto* t = dynamic_cast<const TextMarquee*>(m)) line << ' ' << t->stringValue() << ' ' << t->fontName();
+    if (auto* p = dynamic_cast<const PathMarquee*>(m)) line << ' ' << p->userPath().operators().size();
+  } else if (auto* g = dynamic_cast<const MarqueeGroup*>(&object)) {
+    // A nested group's combine type is not part of the folder form.
+    if (form == Form::Archive) line << ' ' << g->marqueeType();
+  }
+  out.lines.push_back(line.str());
+  if (auto* group = dynamic_cast<const GroupRoot*>(&object))
+    for (const auto& child : group->layers()) describe(*child, form, out, depth + 1);
+}
+
+TreeState describe(const Document& d, Form form) {
+  TreeState state;
+  describe(*d.rootLayer(), form, state);
+  describe(*d.rootMarquee(), form, state);
+  return state;
+}
+
+void expectSameTrees(const Document& got, const Document& expected, Form form) {
+  const TreeState a = describe(got, form);
+  const TreeState b = describe(expected, form);
+  EXPECT_EQ(a.lines, b.lines);
+  ASSERT_EQ(a.matrices.size(), b.matrices.size());
+  const double tolerance = form == Form::Archive ? 0 : 1e-9;
+  for (size_t i = 0; i < a.matrices.size(); ++i)
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(a.matrices[i][k], b.matrices[i][k], tolerance) << i << ' ' << k;
+  // Every kind of selection renders the same combined mask.
+  const auto layer = selfix::layer72(40, 40);
+  EXPECT_EQ(selfix::weights(got.rootMarquee()->maskForLayer(layer), 40, 40),
+            selfix::weights(expected.rootMarquee()->maskForLayer(layer), 40, 40));
+}
+
+std::shared_ptr<Layer> layer(const std::string& name, std::shared_ptr<OBitmap> bitmap, Document* d, double x,
+                             double y) {
+  auto l = Layer::initWithBitmap(std::move(bitmap), d, QPointF(0, 0));
+  l->setLowerLeftPoint(QPointF(x, y));
+  l->setName(name);
+  return l;
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void spit(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+std::vector<std::string> entriesOf(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class FolderForm : public testing::Test {
+ protected:
+  // Layers of three layouts in nested groups, selections of five kinds with
+  // their settings, and an undo history of three steps, the last undone.
+  void SetUp() override {
+    dir = testsupport::makeTempDir();
+    doc = allocWithDedicatedZone<Document>();
+    doc->setDocumentName("/x/a.ovdoc");
+    rgba = layer("Sky", filledBitmap(7, 5, 8, 4, true, NSDeviceRGBColorSpace, 1), doc.get(), 3, 4);
+    rgba->setAngle(25);
+    cmyka = layer("Ink", filledBitmap(6, 4, 8, 5, true, NSDeviceCMYKColorSpace, 2), doc.get(), -2, 9);
+    cmyka->setSize(QSizeF(12, 6), true);
+    auto bit = layer("Line", filledBitmap(13, 3, 1, 1, false, NSDeviceWhiteColorSpace, 3), doc.get(), 1, 1);
+    gone = layer("Gone", filledBitmap(2, 2, 8, 4, true, NSDeviceRGBColorSpace, 4), doc.get(), 0, 0);
+    auto outer = std::make_shared<LayerGroup>();
+    outer->setName("Outer");
+    auto inner = std::make_shared<LayerGroup>();
+    inner->setName("Inner");
+    inner->addLayer(bit);
+    outer->addLayer(inner);
+    outer->addLayer(cmyka);
+    doc->addLayer(outer);
+    doc->addLayer(gone);
+    doc->addLayer(rgba);
+
+    auto rect = selfix::rectangle(QPointF(5, 5), 2, 3);
+    rect->setMarqueeType(Marquee::kIntersect);
+    rect->setIntensity(0.625);
+    rect->setSmoothstep(1.25);
+    rect->setName("Box");
+    auto text = std::make_shared<TextMarquee>(QPointF(3, 4));
+    text->setFont("Helvetica-Bold", 30);
+    text->setStringValue("Abc");
+    auto path = std::make_shared<PathMarquee>(QPointF(2, 2));
+    path->userPath().moveTo(QPointF(0, 0));
+    path->userPath().lineTo(QPointF(20, 3));
+    path->userPath().curveTo(QPointF(25, 10), QPointF(15, 20), QPointF(4, 18));
+    path->userPath().closePath();
+    path->userPath().recalculateFrame();
+    path->setIsOutline(true);
+    path->setOutline(2.5);
+    auto stamp = filledBitmap(9, 7, 8, 2, true, NSDeviceWhiteColorSpace, 9);
+    auto bitmapMarquee = BitmapMarquee::initWithBitmap(*stamp, HVAffineTransform::translationTransform(20, 20));
+    ASSERT_TRUE(bitmapMarquee);
+    bitmapMarquee->setMarqueeType(Marquee::kSubtract);
+    auto subtract = std::make_shared<MarqueeGroup>();
+    subtract->setName("Holes");
+    subtract->addLayer(selfix::ellipse(QPointF(9, 9), 3, 2));
+    subtract->addLayer(selfix::star(QPointF(20, 10), 8, 0.4, 12));
+    doc->addMarquee(subtract);
+    doc->addMarquee(bitmapMarquee);
+    doc->addMarquee(path);
+    doc->addMarquee(text);
+    doc->addMarquee(rect);
+
+    auto removal = std::make_shared<GOUndoEntry>(doc.get());
+    removal->setTitle("Delete");
+    removal->preActionSnapshotWithObjects({gone});
+    doc->rootLayer()->removeLayer(gone.get(), false);
+    removal->postActionSnapshot();  // adds itself to the history
+    auto ink = std::make_shared<FullBitmapUndoEntry>(cmyka);
+    cmyka->assignNewBitmap(filledBitmap(6, 4, 8, 5, true, NSDeviceCMYKColorSpace, 7));
+    doc->undoHistory().addUndoEntry(ink);
+    auto sky = std::make_shared<FullBitmapUndoEntry>(rgba);
+    rgba->assignNewBitmap(filledBitmap(4, 4, 8, 4, true, NSDeviceRGBColorSpace, 5));
+    doc->undoHistory().addUndoEntry(sky);
+    ASSERT_EQ(doc->undoHistory().undoLevels().size(), 3u);
+    doc->quietUndo();
+  }
+
+  std::string dir;
+  std::shared_ptr<Document> doc;
+  std::shared_ptr<Layer> rgba, cmyka, gone;
+};
+
+}  // namespace
+
+TEST_F(FolderForm, BothFormsOpenWithEveryObjectAndTheArchiveWithItsUndoSteps) {
+  for (Form form : {Form::Archive, Form::Folder}) {
+    SCOPED_TRACE(form == Form::Archive ? "archive" : "folder");
+    const std::string path = dir + (form == Form::Archive ? "/archive.ovdoc" : "/folder.ovdoc");
+    ASSERT_TRUE(form == Form::Archive ? doc->writeArchivedRepresentationToFile(path, true)
+                                      : doc->archiveToFileNamed(path, true));
+    EXPECT_EQ(fs::is_directory(path), form == Form::Folder);
+    auto opened = Document::initFromFile(path);
+    ASSERT_TRUE(opened);
+    expectSameTrees(*opened, *doc, form);
+    for (const auto& l : opened->pureLayerSet()) EXPECT_EQ(l->document(), opened.get()) << l->name();
+    EXPECT_EQ(opened->documentName(), path);
+    EXPECT_FALSE(opened->isEdited());
+    if (form == Form::Folder) {
+      // No undo history in this form; clean but not revertable until saved.
+      EXPECT_TRUE(opened->undoHistory().undoLevels().empty());
+      EXPECT_FALSE(opened->isRevertable());
+      EXPECT_EQ(opened->originalName(), "");
+      continue;
+    }
+    EXPECT_TRUE(opened->isRevertable());
+    ASSERT_EQ(opened->undoHistory().undoLevels().size(), 3u);
+    EXPECT_EQ(opened->undoHistory().currentLevel(), doc->undoHistory().currentLevel());
+    // Undo and redo act alike on both, pixels included.
+    auto copy = allocWithDedicatedZone<Document>();
+    ASSERT_TRUE(copy->setupFromArchivedRepresentationInData(doc->archivedRepresentation()));
+    for (auto step : {&Document::quietRedo, &Document::quietUndo, &Document::quietUndo, &Document::quietUndo}) {
+      (copy.get()->*step)();
+      (opened.get()->*step)();
+      expectSameTrees(*opened, *copy, form);
+    }
+    EXPECT_EQ(opened->rootLayer()->count(), 3u);  // "Gone" is back
+  }
+}
+
+TEST_F(FolderForm, FolderHoldsTextPropertyListsAndTiffFilesNamedBySequentialIds) {
+  const std::string path = dir + "/b.ovdoc";
+  ASSERT_TRUE(doc->archiveToFileNamed(path, false));
+  // Layers 1 to 3 in tree order, then the selections 4 to 9.
+  EXPECT_EQ(entriesOf(path),
+            (std::vector<std::string>{"1.ovlayer1", "2.ovlayer1", "3.ovlayer1", "4.ovmarquee1", "5.ovmarquee1",
+                                      "6.ovmarquee1", "7.ovmarquee1", "8.ovmarquee1", "9.ovmarquee1",
+                                      "LayerInfo.plist", "LayerTransform.plist", "MarqueeInfo.plist"}));
+  const auto layerInfo = PropertyList::fromText(slurp(path + "/LayerInfo.plist"));
+  ASSERT_TRUE(layerInfo);
+  using A = PlistValue::Array;
+  EXPECT_EQ(*layerInfo, PlistValue(A{doc->rootLayer()->name(), "1",
+                                     PlistValue(A{"Outer", PlistValue(A{"Inner", "2"}), "3"})}));
+  const auto marqueeInfo = PropertyList::fromText(slurp(path + "/MarqueeInfo.plist"));
+  ASSERT_TRUE(marqueeInfo);
+  EXPECT_EQ(*marqueeInfo,
+            PlistValue(A{doc->rootMarquee()->name(), "4", "5", "6", "7", PlistValue(A{"Holes", "8", "9"})}));
+  const auto entries = PropertyList::fromText(slurp(path + "/LayerTransform.plist"));
+  ASSERT_TRUE(entries && entries->isDictionary());
+  EXPECT_EQ(entries->count(), 3u);
+  const PlistValue sky = entries->objectForKey("1");
+  EXPECT_EQ(sky.objectForKey("Name").asString(), "Sky");
+  EXPECT_EQ(sky.objectForKey("Transform").asString(), rgba->transform().description());
+  int code = 0;
+  float factor = 0;
+  rgba->bitmap()->getCompression(&code, &factor);
+  EXPECT_EQ(sky.objectForKey("Compression").asString(), std::to_string(code));
+
+  // Saved without compression: the TIFFs are uncompressed, and libtiff's own
+  // tools read every one.
+  for (const char* file : {"1.ovlayer1", "2.ovlayer1", "3.ovlayer1"}) {
+    auto back = OBitmap::imageRepWithContentsOfFile(path + "/" + file);
+    ASSERT_TRUE(back) << file;
+    back->getCompression(&code, &factor);
+    EXPECT_EQ(code, NSTIFFCompressionNone) << file;
+  }
+  ASSERT_TRUE(doc->archiveToFileNamed(path, true));
+  for (const char* tool : {"tiffinfo", "tiffdump"}) {
+    const std::string program = std::string("/usr/bin/") + tool;
+    if (!fs::exists(program)) {
+      GTEST_SKIP() << program << " is missing";
+    }
+    for (const char* file : {"1.ovlayer1", "2.ovlayer1", "3.ovlayer1"}) {
+      QProcess process;
+      process.start(QString::fromStdString(program), QStringList{QString::fromStdString(path + "/" + file)});
+      ASSERT_TRUE(process.waitForFinished(30000)) << tool;
+      const std::string output = process.readAllStandardOutput().toStdString();
+      EXPECT_EQ(process.exitCode(), 0) << tool << ' ' << file << process.readAllStandardError().toStdString();
+      if (std::string(tool) == "tiffinfo") {
+        EXPECT_NE(output.find("LZW"), std::string::npos) << output;
+      }
+    }
+  }
+}
+
+TEST_F(FolderForm, SavingOverAPreviousVersionKeepsItAsBackupAndNeverLosesIt) {
+  const std::string path = dir + "/b.ovdoc";
+  const std::string backup = dir + "/b~.ovdoc";
+  ASSERT_TRUE(doc->archiveToFileNamed(path, true));
+  EXPECT_EQ(entriesOf(dir), (std::vector<std::string>{"b.ovdoc"}));
+  const std::string firstLayers = slurp(path + "/LayerInfo.plist");
+
+  doc->rootLayer()->removeLayer(rgba.get(), false);
+  ASSERT_TRUE(doc->archiveToFileNamed(path, true));
+  EXPECT_EQ(entriesOf(dir), (std::vector<std::string>{"b.ovdoc", "b~.ovdoc"}));
+  EXPECT_EQ(slurp(backup + "/LayerInfo.plist"), firstLayers);
+  const std::string secondLayers = slurp(path + "/LayerInfo.plist");
+  EXPECT_NE(secondLayers, firstLayers);
+  EXPECT_FALSE(fs::exists(path + "/3.ovlayer1"));  // no stale object file of the first version
+
+  // A second save replaces the backup.
+  ASSERT_TRUE(doc->archiveToFileNamed(path, true));
+  EXPECT_EQ(slurp(backup + "/LayerInfo.plist"), secondLayers);
+
+  // A save that cannot be completed leaves both versions as they were and
+  // nothing beside them: a leaf of no kind has no object file.
+  doc->rootLayer()->addLayer(std::make_shared<GroupObject>());
+  EXPECT_FALSE(doc->archiveToFileNamed(path, true));
+  EXPECT_EQ(entriesOf(dir), (std::vector<std::string>{"b.ovdoc", "b~.ovdoc"}));
+  EXPECT_EQ(slurp(path + "/LayerInfo.plist"), secondLayers);
+  EXPECT_TRUE(Document::initFromFile(path));
+}
+
+TEST_F(FolderForm, EitherFormReplacesTheOther) {
+  const std::string path = dir + "/c.ovdoc";
+  ASSERT_TRUE(doc->archiveToFileNamed(path, true));
+  ASSERT_TRUE(doc->writeArchivedRepresentationToFile(path, true));
+  EXPECT_TRUE(fs::is_regular_file(path));
+  EXPECT_EQ(entriesOf(dir), (std::vector<std::string>{"c.ovdoc"}));
+  auto opened = Document::initFromFile(path);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->undoHistory().undoLevels().size(), 3u);
+
+  ASSERT_TRUE(doc->archiveToFileNamed(path, true));
+  EXPECT_TRUE(fs::is_directory(path));
+  EXPECT_TRUE(fs::is_regular_file(dir + "/c~.ovdoc"));  // the archive is the backup now
+  ASSERT_TRUE(Document::initFromFile(path));
+}
+
+TEST_F(FolderForm, DamagedOrTamperedFoldersAnswerNil) {
+  using A = PlistValue::Array;
+  using D = PlistValue::Dictionary;
+  auto editPlist = [](const std::string& file, const std::function<void(PlistValue&)>& edit) {
+    auto value = PropertyList::fromText(slurp(file));
+    ASSERT_TRUE(value) << file;
+    edit(*value);
+    spit(file, PropertyList::toText(*value));
+  };
+  auto appendTo = [](PlistValue& v, PlistValue item) {
+    A items = v.asArray();
+    items.push_back(std::move(item));
+    v = PlistValue(std::move(items));
+  };
+  auto replaceAt = [](PlistValue& v, size_t i, PlistValue item) {
+    A items = v.asArray();
+    items.at(i) = std::move(item);
+    v = PlistValue(std::move(items));
+  };
+  const std::string outside = dir + "/outside.tiff";
+  ASSERT_TRUE(rgba->archiveToPath(outside, true));
+
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& folder)> damage;
+  };
+  const std::vector<Case> cases = {
+      {"missing layer file", [](const std::string& f) { fs::remove(f + "/2.ovlayer1"); }},
+      {"truncated layer file",
+       [](const std::string& f) { spit(f + "/1.ovlayer1", slurp(f + "/1.ovlayer1").substr(0, 200)); }},
+      {"empty layer file", [](const std::string& f) { spit(f + "/3.ovlayer1", ""); }},
+      {"layer file not a TIFF", [](const std::string& f) { spit(f + "/3.ovlayer1", "not an image at all"); }},
+      {"layer file a link out of the folder",
+       [&](const std::string& f) {
+         fs::remove(f + "/1.ovlayer1");
+         fs::create_symlink(outside, f + "/1.ovlayer1");
+       }},
+      {"layer file a folder",
+       [](const std::string& f) {
+         fs::remove(f + "/1.ovlayer1");
+         fs::create_directory(f + "/1.ovlayer1");
+       }},
+      {"missing selection file", [](const std::string& f) { fs::remove(f + "/6.ovmarquee1"); }},
+      {"truncated selection file",
+       [](const std::string& f) {
+         const std::string s = slurp(f + "/7.ovmarquee1");
+         spit(f + "/7.ovmarquee1", s.substr(0, s.size() / 2));
+       }},
+      {"selection file holding a layer",
+       [](const std::string& f) { fs::copy_file(f + "/1.ovlayer1", f + "/4.ovmarquee1", fs::copy_options::overwrite_existing); }},
+      {"hierarchy not property-list text", [](const std::string& f) { spit(f + "/LayerInfo.plist", "( \"x\", ("); }},
+      {"hierarchy a dictionary", [](const std::string& f) { spit(f + "/LayerInfo.plist", "{ a = b; }"); }},
+      {"hierarchy a folder",
+       [](const std::string& f) {
+         fs::remove(f + "/LayerInfo.plist");
+         fs::create_directory(f + "/LayerInfo.plist");
+       }},
+      {"hierarchy a link",
+       [&](const std::string& f) {
+         spit(dir + "/elsewhere.plist", slurp(f + "/LayerInfo.plist"));
+         fs::remove(f + "/LayerInfo.plist");
+         fs::create_symlink(dir + "/elsewhere.plist", f + "/LayerInfo.plist");
+       }},
+      {"group name not a string",
+       [&](const std::string& f) { editPlist(f + "/LayerInfo.plist", [&](PlistValue& v) { replaceAt(v, 0, A{"x"}); }); }},
+      {"child a dictionary",
+       [&](const std::string& f) {
+         editPlist(f + "/LayerInfo.plist", [&](PlistValue& v) { appendTo(v, PlistValue(D{{"a", "b"}})); });
+       }},
+      {"id climbing out", [&](const std::string& f) {
+         editPlist(f + "/LayerInfo.plist", [&](PlistValue& v) { replaceAt(v, 1, "../1"); });
+       }},
+      {"id with a leading zero",
+       [&](const std::string& f) { editPlist(f + "/LayerInfo.plist", [&](PlistValue& v) { replaceAt(v, 1, "01"); }); }},
+      {"id naming nothing",
+       [&](const std::string& f) { editPlist(f + "/LayerInfo.plist", [&](PlistValue& v) { appendTo(v, "99"); }); }},
+      {"id too large",
+       [&](const std::string& f) { editPlist(f + "/LayerInfo.plist", [&](PlistValue& v) { appendTo(v, "4294967297"); }); }},
+      {"duplicate id",
+       [&](const std::string& f) { editPlist(f + "/LayerInfo.plist", [&](PlistValue& v) { appendTo(v, "1"); }); }},
+      {"duplicate id in a nested group",
+       [&](const std::string& f) {
+         editPlist(f + "/MarqueeInfo.plist", [&](PlistValue& v) { appendTo(v, A{"Again", "8"}); });
+       }},
+      {"entries an array", [](const std::string& f) { spit(f + "/LayerTransform.plist", "( a )"); }},
+      {"entry not a dictionary",
+       [&](const std::string& f) {
+         editPlist(f + "/LayerTransform.plist", [](PlistValue& v) { v.setObjectForKey("2", "x"); });
+       }},
+      {"transform not a string",
+       [&](const std::string& f) {
+         editPlist(f + "/LayerTransform.plist", [](PlistValue& v) {
+           PlistValue e = v.objectForKey("2");
+           e.setObjectForKey("Transform", A{"1"});
+           v.setObjectForKey("2", e);
+         });
+       }},
+      {"transform cut short",
+       [&](const std::string& f) {
+         editPlist(f + "/LayerTransform.plist", [](PlistValue& v) {
+           PlistValue e = v.objectForKey("2");
+           e.setObjectForKey("Transform", "Affine\n1.0 0.0   3.0\n");
+           v.setObjectForKey("2", e);
+         });
+       }},
+      {"name not a string",
+       [&](const std::string& f) {
+         editPlist(f + "/LayerTransform.plist", [](PlistValue& v) {
+           PlistValue e = v.objectForKey("1");
+           e.setObjectForKey("Name", D{{"a", "b"}});
+           v.setObjectForKey("1", e);
+         });
+       }},
+      {"entry for no object",
+       [&](const std::string& f) {
+         editPlist(f + "/LayerTransform.plist", [](PlistValue& v) { v.setObjectForKey("77", D{{"Name", "x"}}); });
+       }},
+      {"selection entries damaged", [](const std::string& f) { spit(f + "/MarqueeTransform.plist", "{ 4 = "); }},
+      {"selection hierarchy damaged", [](const std::string& f) { spit(f + "/MarqueeInfo.plist", "\"text\""); }},
+      {"extra image damaged", [](const std::string& f) { spit(f + "/extra.png", "\x89PNG but not really"); }},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = dir + "/case" + std::to_string(n++) + ".ovdoc";
+    ASSERT_TRUE(doc->archiveToFileNamed(folder, true));
+    ASSERT_TRUE(Document::initFromFile(folder));  // whole before the damage
+    c.damage(folder);
+    EXPECT_FALSE(Document::initFromFile(folder));
+
+    // Reading into a document leaves it as it was.
+    auto target = allocWithDedicatedZone<Document>();
+    auto kept = Layer::initWithBitmap(filledBitmap(2, 2, 8, 4, true, NSDeviceRGBColorSpace, 0), target.get());
+    target->addLayer(kept);
+    const auto layers = target->rootLayer();
+    const auto marquees = target->rootMarquee();
+    EXPECT_FALSE(target->initializeFromFileWrapper(folder));
+    EXPECT_EQ(target->rootLayer(), layers);
+    EXPECT_EQ(target->rootMarquee(), marquees);
+    EXPECT_EQ(layers->count(), 1u);
+    EXPECT_TRUE(target->isEdited());
+  }
+}
+
+TEST(FolderFormReading, ExtraImagesBecomeLayersAndObjectsWithoutEntriesKeepTheirOwnPlacement) {
+  const std::string dir = testsupport::makeTempDir();
+  const std::string folder = dir + "/extra.ovdoc";
+  fs::create_directory(folder);
+  spit(folder + "/LayerInfo.plist", "( \"Base\", 5 )");
+  auto photo = filledBitmap(10, 6, 8, 3, false, NSDeviceRGBColorSpace, 2);
+  auto placed = Layer::initWithBitmap(photo, nullptr, QPointF(0, 0));
+  ASSERT_TRUE(placed->archiveToPath(folder + "/5.ovlayer1", true));
+  ASSERT_TRUE(placed->archiveToPath(folder + "/photo.tiff", true));
+  ASSERT_TRUE(placed->archiveToPath(dir + "/away.tiff", true));
+  fs::create_symlink(dir + "/away.tiff", folder + "/linked.tiff");  // not a file of the folder: left out
+  spit(folder + "/.hidden.tiff", "not read");
+  spit(folder + "/notes.txt", "not an image type");
+
+  auto opened = Document::initFromFile(folder);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->rootLayer()->name(), "Base");
+  const auto layers = opened->rootLayer()->layers();
+  ASSERT_EQ(layers.size(), 2u);
+  auto fromFile = std::dynamic_pointer_cast<Layer>(layers[0]);
+  auto extra = std::dynamic_pointer_cast<Layer>(layers[1]);  // appended at the bottom
+  ASSERT_TRUE(fromFile && extra);
+  // Made as a new layer is: centred, and named after the document then.
+  const std::string name = fromFile->name();
+  EXPECT_EQ(name.substr(name.size() - 4), " - 1") << name;
+  EXPECT_EQ(bytesOf(*fromFile->bitmap()), bytesOf(*photo));
+  EXPECT_EQ(bytesOf(*extra->bitmap()), bytesOf(*photo));
+  EXPECT_TRUE(opened->marqueeList().size() == 1u);  // only the root: no selection files
+}

@@ -1,0 +1,119 @@
+// The Edge module loaded as the application loads it: its ten operations in
+// the manager's lists and menus, and the roots whose classes it does not
+// bring yet, which must stay harmless everywhere.
+#include "EdgeTestSupport.h"
+#include "engine/ActionData.h"
+#include "engine/BundleMain.h"
+#include "engine/Interface.h"
+#include "platform/ClassRegistry.h"
+
+#include <QAction>
+#include <QMenu>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using Names = std::vector<std::string>;
+const Names kRoots{"Convolution", "Dilation", "Erosion", "Sharp",  "Abdou",
+                   "Extremum",    "GaussianSharp", "Prewitt", "Sobel", "Span"};
+
+std::unique_ptr<QMenu> menuWithPlaceholder(const char* title) {
+  auto menu = std::make_unique<QMenu>(title);
+  menu->addAction("placeholder");
+  return menu;
+}
+
+// The item titled `text` anywhere in the menu or its submenus.
+QAction* findItem(QMenu& menu, const QString& text) {
+  for (QAction* item : menu.actions()) {
+    if (item->text() == text) return item;
+    if (item->menu())
+      if (QAction* found = findItem(*item->menu(), text)) return found;
+  }
+  return nullptr;
+}
+
+struct EdgeModule : ::testing::Test {
+  void SetUp() override {
+    manager.identifyBundlesIn({edgetest::modulesDir()});
+    manager.setMenus(actions.get(), tools.get());
+    manager.registerBundles();
+    info = edgetest::edgeModule(manager);
+    ASSERT_TRUE(info) << "no Edge.ovmodule loaded from " << edgetest::modulesDir();
+  }
+  BundleManager manager;
+  std::unique_ptr<QMenu> actions = menuWithPlaceholder("Actions");
+  std::unique_ptr<QMenu> tools = menuWithPlaceholder("Tools");
+  const BundleInfo* info = nullptr;
+};
+
+TEST_F(EdgeModule, ListsItsTenActionRootsInOrder) {
+  EXPECT_TRUE(info->loaded());
+  EXPECT_EQ(info->description(), "Edge.ovmodule");
+  EXPECT_EQ(info->bundleClassRootNames(), kRoots);
+  EXPECT_EQ(info->bundleClassStrippedNames(), kRoots);
+  const Names displays = info->bundleClassDisplayNames();
+  ASSERT_EQ(displays.size(), kRoots.size());
+  EXPECT_EQ(displays[0], "Convolution");
+  EXPECT_EQ(displays[3], "Sharpen");
+
+  // All plain roots: they are actions, one block in module order.
+  const Names all = manager.actionClassRootNames();
+  auto first = std::search(all.begin(), all.end(), kRoots.begin(), kRoots.end());
+  EXPECT_NE(first, all.end());
+  for (const std::string& root : kRoots) {
+    EXPECT_EQ(manager.bundleInfoForRootName(root), info) << root;
+    EXPECT_EQ(std::count(manager.modifierClassRootNames().begin(), manager.modifierClassRootNames().end(), root), 0);
+  }
+  EXPECT_EQ(manager.displayNameForRootName("GaussianSharp"), "Gaussian Sharpen");
+}
+
+TEST_F(EdgeModule, OnlyOperationsWithAPanelClassHaveAnEnabledMenuItem) {
+  QAction* convolution = findItem(*actions, "Convolution...");
+  ASSERT_TRUE(convolution);
+  EXPECT_TRUE(convolution->isEnabled());
+  EXPECT_EQ(convolution->data().toString(), "ConvolutionInterface");
+  // The filters of later deliveries are listed, but open nothing yet.
+  for (const char* title : {"Dilate...", "Erode...", "Sobel Edges...", "Span..."}) {
+    QAction* item = findItem(*actions, title);
+    ASSERT_TRUE(item) << title;
+    EXPECT_FALSE(item->isEnabled()) << title;
+  }
+  EXPECT_EQ(manager.actionsTitleTable().at("Dilate."), "Dilation");  // title "." shortcut
+}
+
+TEST_F(EdgeModule, RootsWithoutClassesGiveNoPanelNoActionAndNoEngine) {
+  for (const std::string& root : kRoots) {
+    if (root == "Convolution") continue;
+    SCOPED_TRACE(root);
+    auto data = ActionData::engineDataForRootName(root);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->module(), root);
+    EXPECT_FALSE(data->actionClass());
+    EXPECT_FALSE(data->interfaceClass());
+    EXPECT_EQ(data->engineForLevel(1), nullptr);
+    EXPECT_EQ(data->engineForLevel(0), nullptr);
+    EXPECT_EQ(data->interface(), nullptr);
+    EXPECT_EQ(data->brushEngine(), nullptr);
+    EXPECT_EQ(data->maskAction(), nullptr);
+    EXPECT_TRUE(BundleMain::iconForClassRootName(root).isNull());
+    EXPECT_EQ(data->icon(), Interface().icon());  // the base panel's image
+  }
+}
+
+TEST_F(EdgeModule, ConvolutionResolvesToItsClasses) {
+  auto data = ActionData::engineDataForRootName("Convolution");
+  EXPECT_EQ(data->actionClass(), "ConvolutionAction");
+  EXPECT_EQ(data->interfaceClass(), "ConvolutionInterface");
+  EXPECT_TRUE(data->engineForLevel(1));
+  auto panelClass = ClassRegistry::shared().create<Interface>("ConvolutionInterface");
+  ASSERT_TRUE(panelClass);
+  EXPECT_EQ(panelClass->nibName(), "Convolution");
+  EXPECT_EQ(panelClass->interfaceType(), 0);
+  // No icon of its own: the generic action image.
+  EXPECT_EQ(panelClass->icon(), panelClass->unknownIcon());
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+#pragma once
+// The test modules of the engine tests and small helpers around them.
+#include "engine/BundleManager.h"
+#include "support/TestSupport.h"
+
+#include <QImage>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace moduletest {
+
+namespace fs = std::filesystem;
+
+inline std::string panelModulesDir() { return testsupport::testModulesDir() + "/panels"; }
+inline std::string stepModulesLibrary() {
+  return testsupport::testModulesDir() + "/steps/StepModules.ovmodule/StepModules.so";
+}
+
+inline void writeText(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path) << text;
+}
+
+// A module folder <name>.ovmodule in `folder` whose library is the step
+// modules' library (linked, so it is loaded once) and whose principal is
+// `principal`; without Info.plist or library when asked.
+inline fs::path makeStepModule(const fs::path& folder, const std::string& name, const std::string& principal,
+                               bool withInfo = true, bool withLibrary = true) {
+  const fs::path module = folder / (name + ".ovmodule");
+  fs::create_directories(module / "Resources");
+  if (withInfo)
+    writeText(module / "Info.plist",
+              "{ NSExecutable = StepModules; NSPrincipalClass = \"" + principal + "\"; }\n");
+  if (withLibrary) fs::create_symlink(stepModulesLibrary(), module / "StepModules.so");
+  return module;
+}
+
+// The panel test module, loaded once into the shared manager, which the
+// panels' own lookups (display names, string tables) ask.
+inline BundleManager& sharedManagerWithPanelModule() {
+  static bool loaded = [] {
+    BundleManager::sharedInstance().identifyBundlesIn({panelModulesDir()});
+    BundleManager::sharedInstance().registerBundles();
+    return true;
+  }();
+  (void)loaded;
+  return BundleManager::sharedInstance();
+}
+
+// The colour of an image's first pixel and its size: enough to tell the
+// test images apart.
+inline std::string looks(const QImage& image) {
+  if (image.isNull()) return "null";
+  return image.pixelColor(0, 0).name().toStdString() + " " + std::to_string(image.width()) + "x" +
+         std::to_string(image.height());
+}
+
+}  // namespace moduletest

@@ -1,0 +1,144 @@
+// Every action of every module the build lays out, with its default
+// parameters, over a small layer of every bitmap layout and both pixel
+// kinds: nothing may crash, the layer keeps its size and layout, and undo
+// gives the pixels back. New plug-ins join the sweep by being built.
+#include "document/DocumentTestSupport.h"
+#include "engine/ActionData.h"
+#include "engine/BundleInfo.h"
+#include "engine/BundleManager.h"
+#include "engine/Engine.h"
+#include "engine/JobTestSupport.h"
+#include "engine/Scheduler.h"
+#include "kit/MemoryManagement.h"
+#include "platform/Color.h"
+#include "raster/OBitmap.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+using jobtest::MainLoop;
+
+namespace {
+
+struct Layout {
+  const std::string& space;
+  int colours;
+  int bps;
+  bool alpha, planar;
+  std::string name() const {
+    return space + " " + std::to_string(bps) + " bits" + (alpha ? " alpha" : "") + (planar ? " planar" : " meshed");
+  }
+};
+
+std::vector<Layout> everyLayout() {
+  std::vector<Layout> out;
+  const std::pair<const std::string*, int> spaces[] = {
+      {&NSDeviceWhiteColorSpace, 1}, {&NSDeviceRGBColorSpace, 3}, {&NSDeviceCMYKColorSpace, 4}};
+  for (const auto& [space, colours] : spaces)
+    for (int bps : {1, 8, 16})
+      for (bool alpha : {false, true})
+        for (bool planar : {false, true}) out.push_back({*space, colours, bps, alpha, planar});
+  return out;
+}
+
+std::shared_ptr<OBitmap> randomBitmap(const Layout& l, int w, int h, std::mt19937& rng) {
+  auto b = HVBitmap::initWithBitmapDataPlanes<OBitmap>(nullptr, w, h, l.bps, l.colours + (l.alpha ? 1 : 0), l.alpha,
+                                                       l.planar, l.space);
+  if (!b) return b;
+  for (int p = 0; p < b->numberOfPlanes(); ++p)
+    for (size_t i = 0; i < size_t(b->bytesPerRow()) * size_t(h); ++i) b->planes()[p][i] = uint8_t(rng());
+  return b;
+}
+
+std::vector<std::vector<uint8_t>> bytesOf(const OBitmap& b) {
+  std::vector<std::vector<uint8_t>> planes;
+  for (int p = 0; p < b.numberOfPlanes(); ++p)
+    planes.emplace_back(b.planes()[p], b.planes()[p] + size_t(b.bytesPerRow()) * size_t(b.pixelsHigh()));
+  return planes;
+}
+
+// The actions of all loaded modules whose action class exists; roots listed
+// before their classes are delivered are left out.
+std::vector<std::string> sweptRoots(BundleManager& manager) {
+  std::vector<std::string> roots;
+  for (const std::string& root : manager.actionClassRootNames())
+    if (ActionData::engineDataForRootName(root)->actionClass()) roots.push_back(root);
+  return roots;
+}
+
+class OperationSweep : public ::testing::Test {
+ protected:
+  static BundleManager& manager() {
+    static const bool loaded = [] {
+      BundleManager::sharedInstance().identifyBundlesIn({ORVELLA_MODULES_DIR});
+      BundleManager::sharedInstance().registerBundles();
+      return true;
+    }();
+    (void)loaded;
+    return BundleManager::sharedInstance();
+  }
+  void SetUp() override { Scheduler::sharedInstance().threadPool().setThreadLimit(2); }
+
+  std::vector<std::string> log;
+  docsupport::ViewMakerScope views{&log};
+};
+
+TEST_F(OperationSweep, EveryModuleOfTheBuildLoads) {
+  std::vector<std::string> names;
+  for (const auto& info : manager().bundles()) {
+    EXPECT_TRUE(info->loaded()) << info->bundlePath();
+    names.push_back(info->principalClassName());
+  }
+  EXPECT_NE(std::find(names.begin(), names.end(), "Edge"), names.end());
+}
+
+TEST_F(OperationSweep, EveryActionOverEveryLayoutKeepsTheLayer) {
+  const std::vector<std::string> roots = sweptRoots(manager());
+  ASSERT_FALSE(roots.empty());
+  std::mt19937 rng(2024);
+  for (const Layout& l : everyLayout()) {
+    // Narrower and shorter than the largest neighbourhoods, so every
+    // operation meets the edges.
+    const int w = 11, h = 7;
+    auto bitmap = randomBitmap(l, w, h, rng);
+    ASSERT_TRUE(bitmap) << l.name();
+    auto doc = allocWithDedicatedZone<Document>();
+    doc->setDocumentName("S");
+    doc->spawnView();
+    std::vector<std::string> events;
+    docsupport::NotificationLog notifications(&events);
+    notifications.onPost = [](const std::string&, const Notification&) { MainLoop::poke(); };
+    notifications.watch(static_cast<const Document*>(doc.get()), "S");
+    auto layer = Layer::initWithBitmap(bitmap, doc.get());
+    doc->addLayer(layer);
+    const auto before = bytesOf(*bitmap);
+
+    for (const std::string& root : roots) {
+      SCOPED_TRACE(root + " over " + l.name());
+      auto engine = ActionData::engineDataForRootName(root)->engineForLevel(1);
+      ASSERT_TRUE(engine);
+      engine->setDocument(doc.get());  // no view: the whole layer, as a batch job
+      const auto idle = std::count(events.begin(), events.end(), "S DocumentIdle");
+      doc->addJob(engine);
+      ASSERT_TRUE(MainLoop::waitUntil(
+          [&] { return std::count(events.begin(), events.end(), "S DocumentIdle") > idle; }));
+
+      const OBitmap& after = *layer->bitmap();
+      EXPECT_EQ(after.pixelsWide(), w);
+      EXPECT_EQ(after.pixelsHigh(), h);
+      EXPECT_EQ(after.bitsPerSample(), l.bps);
+      EXPECT_EQ(after.samplesPerPixel(), bitmap->samplesPerPixel());
+      EXPECT_EQ(after.isPlanar(), l.planar);
+      EXPECT_EQ(after.hasAlpha(), l.alpha);
+      ASSERT_TRUE(doc->canUndo());
+      doc->undo();
+      EXPECT_EQ(bytesOf(*layer->bitmap()), before);
+    }
+    ASSERT_TRUE(MainLoop::waitUntil([] { return !Scheduler::sharedInstance().isBusy(); }));
+    doc->close();
+  }
+}
+
+}  // namespace
