@@ -51,7 +51,12 @@ std::map<std::string, QPointer<QWidget>>& windowsByName() {
   return names;
 }
 
-FrameKeeper* keeperOf(const QWidget* window) { return window->findChild<FrameKeeper*>(QString(), Qt::FindDirectChildrenOnly); }
+// Not findChild: without its own meta-object a keeper would match any child.
+FrameKeeper* keeperOf(const QWidget* window) {
+  for (QObject* child : window->children())
+    if (auto* keeper = dynamic_cast<FrameKeeper*>(child)) return keeper;
+  return nullptr;
+}
 
 }  // namespace
 

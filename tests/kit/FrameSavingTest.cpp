@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -91,6 +92,20 @@ TEST(WindowFrameAutosave, NamesAreUniqueAndFramesRemembered) {
   EXPECT_EQ(b->geometry(), QRect(30, 40, 200, 100));
   EXPECT_TRUE(setFrameAutosaveName(b.get(), ""));
   EXPECT_EQ(frameAutosaveName(b.get()), "");
+}
+
+TEST(WindowFrameAutosave, RenamingLeavesTheWindowsChildrenAlone) {
+  QWidget window;
+  QPointer<QWidget> child = new QWidget(&window);
+  QPointer<QObject> helper = new QObject(&window);
+  ASSERT_TRUE(setFrameAutosaveName(&window, "ChildrenStay"));
+  ASSERT_TRUE(setFrameAutosaveName(&window, "ChildrenStay2"));
+  EXPECT_TRUE(child);
+  EXPECT_TRUE(helper);
+  EXPECT_EQ(frameAutosaveName(&window), "ChildrenStay2");
+  ASSERT_TRUE(setFrameAutosaveName(&window, ""));
+  EXPECT_TRUE(child);
+  EXPECT_EQ(frameAutosaveName(&window), "");
 }
 
 }  // namespace
