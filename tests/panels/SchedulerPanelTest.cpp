@@ -253,7 +253,11 @@ TEST_F(SchedulerPanelTest, ButtonsFollowTheSelectedRow) {
   };
   select(*running);
   EXPECT_EQ(buttons(), (Buttons{true, true, false, true, false}));
-  select(*waiting);  // not active: neither pause nor background apply
+  const int runningRow = rowOf(*running);
+  EXPECT_TRUE(scheduler.browser()->cellAtRow(runningRow)->isHighlighted());
+  select(*waiting);
+  EXPECT_FALSE(scheduler.browser()->cellAtRow(runningRow)->isHighlighted());
+  EXPECT_TRUE(scheduler.browser()->selectedCell()->isHighlighted());  // not active: neither pause nor background apply
   EXPECT_EQ(buttons(), (Buttons{true, false, false, false, false}));
 
   running->setIsPaused(true);
