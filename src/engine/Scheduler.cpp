@@ -38,7 +38,10 @@ bool eraseDocument(std::vector<std::shared_ptr<VirtDocument>>& list, const VirtD
 
 }  // namespace
 
-Scheduler::Scheduler() { startBatchTester(); }
+Scheduler::Scheduler() {
+  startBatchTester();
+  loadPanel();
+}
 
 Scheduler::~Scheduler() = default;
 
@@ -187,6 +190,7 @@ void Scheduler::revertSettingsInInspector() {
 void Scheduler::setSettingsFromInspector() {
   refreshRate.setDoubleValue(std::max(refreshRate.doubleValue(), 0.5));
   refreshInterval_ = HVRegisterDoubleFrom("refreshRate", refreshRate);
+  restartRefresher();
   threadPool_.setThreadLimit(std::max(HVRegisterIntFrom("numThreads", numThreads), 1));
   sortingTag_ = HVRegisterTagFrom("sorting", sorting);
   isProgressive_ = HVRegisterBoolFrom("progressive", progressive) != 0;

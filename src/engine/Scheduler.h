@@ -1,21 +1,27 @@
 #pragma once
 // The application's single entry point for background work. Documents hand
 // it their jobs on per-document job lists; it owns the thread pool that runs
-// them and the scheduler settings. Main thread only; workers reach
-// endingThread through the main-thread channel.
+// them, the scheduler settings and the scheduler panel. Main thread only;
+// workers reach endingThread through the main-thread channel.
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include "engine/SchedulerBrowserDelegate.h"
 #include "engine/ThreadPool.h"
 
 class Document;
 class Engine;
+class QPushButton;
+class SchedulerBrowser;
+class SchedulerCell;
 class QTimer;
+class QWidget;
 class Thread;
+class ThreadState;
 class VirtDocument;
 
-class Scheduler {
+class Scheduler : public SchedulerBrowserDelegate {
  public:
   // The one scheduler, made on first use and never freed.
   static Scheduler& sharedInstance();
@@ -98,9 +104,52 @@ class Scheduler {
   bool isProgressive() const { return isProgressive_; }
   int minScanLines() const { return minScanLines_; }
 
+  // The panel (Scheduler+Panel.cpp): a utility window listing every job
+  // (excluded ones left out) and the batch sources, with buttons acting on
+  // the selected row. It exists once a widget application does.
+  void showPanel();
+  bool isPanelOpen() const;
+  // The refresh: while a job or batch may exist, rebuilds the rows and
+  // keeps the column scrolled where it was.
+  void clockTick();
+  // Browser delegate: every reload rebuilds the rows, under the lock, from
+  // the pool's snapshots and the batch lists; it also redraws the rows that
+  // running actions finished since the last redraw, when progressive
+  // display is on and more than minScanLines rows are new.
+  bool browserIsColumnValid(SchedulerBrowser& sender, int column) override;
+  void browserCreateRowsForColumn(SchedulerBrowser& sender, int column, std::vector<SchedulerCell>& matrix) override;
+  void pressed1();  // a click on a row
+  void pressed2();  // a double click: the job's views come to the front
+  // The stop, pause and background buttons, by the selected row.
+  void enableButtons();
+  // Button actions on the selected row.
+  void nice();
+  void pause();
+  void stop();
+  void suspendAll();
+  void stopAll();
+  // The snapshots of the last rebuild, in the panel's order.
+  const std::vector<std::shared_ptr<ThreadState>>& scheduleState() const { return scheduleState_; }
+  QWidget* panel() const { return panel_; }
+  SchedulerBrowser* browser() const { return browser_; }
+  QPushButton* niceButton() const { return niceButton_; }
+  QPushButton* pauseButton() const { return pauseButton_; }
+  QPushButton* stopButton() const { return stopButton_; }
+  QPushButton* stopAllButton() const { return stopAllButton_; }
+  QPushButton* suspendButton() const { return suspendButton_; }
+
  private:
   Scheduler();
-  ~Scheduler();  // never called: the scheduler lives as long as the process
+  ~Scheduler() override;  // never called: the scheduler lives as long as the process
+  // Panel (Scheduler+Panel.cpp).
+  void loadPanel();
+  // A repeating clockTick at the refresh interval, in place of the old timer.
+  void restartRefresher();
+  // The snapshot of the last rebuild for a job row; null for other rows.
+  std::shared_ptr<ThreadState> rowState(const SchedulerCell& cell) const;
+  // The job with the stamp as it is now; null once it has ended.
+  std::shared_ptr<ThreadState> liveStateWithStamp(int stamp) const;
+  void announceIdle(Document* document);
   // The 2-second batch check, started once an application object exists.
   void startBatchTester();
   // Takes the document out of the queued or the running list; false when
@@ -116,7 +165,21 @@ class Scheduler {
   std::unique_ptr<QTimer> batchTester_;
   std::vector<std::shared_ptr<VirtDocument>> queueDocs_;  // waiting, in arrival order
   std::vector<std::shared_ptr<VirtDocument>> runningQD_;  // being processed
+  // Two further batch sources of the panel; never filled in this system.
+  std::vector<std::shared_ptr<VirtDocument>> hotFolders_, runningHF_, serverDocs_, runningSD_;
   // Guards stopping, the batch lists and the panel's job list.
   mutable std::recursive_mutex lock_;
   ThreadPool threadPool_;
+
+  // The panel, made once and never freed; the widgets belong to it.
+  QWidget* panel_ = nullptr;
+  SchedulerBrowser* browser_ = nullptr;
+  QWidget* buttons_ = nullptr;
+  QPushButton* niceButton_ = nullptr;
+  QPushButton* pauseButton_ = nullptr;
+  QPushButton* stopAllButton_ = nullptr;
+  QPushButton* stopButton_ = nullptr;
+  QPushButton* suspendButton_ = nullptr;
+  std::unique_ptr<QTimer> refresher_;
+  std::vector<std::shared_ptr<ThreadState>> scheduleState_;
 };
