@@ -7,6 +7,10 @@
 #include <memory>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace HVKIFFDecoder {
 
 // Row s = 0 of A and B and the offsets C are the camera's own calibration.
@@ -128,14 +132,32 @@ inline unsigned char tone(int sum, const int* gammaTbl) {
   return static_cast<unsigned char>(gammaTbl[t]);
 }
 
-// The sums of `Channels` channels for the block at `site`.
-template <int Channels>
+constexpr int kBlocksPerRow = kFullWide / 2;
+
+// The sums of the first 4 × Quads channels of the block at `site`, into
+// `sum`. The channels of one sample lie side by side in the table, so each
+// look-up adds them four at a time.
+template <int Quads>
 inline void blockSums(const unsigned char* site, const int* scale, int* sum) {
-  for (int k = 0; k < Channels; ++k) sum[k] = 0;
+  static_assert(Quads * 4 <= kChannels);
+#if defined(__SSE2__)
+  __m128i acc[Quads];
+  for (int q = 0; q < Quads; ++q) acc[q] = _mm_setzero_si128();
+#pragma GCC unroll 20
   for (int s = 0; s < kNeighbours; ++s) {
     const int* e = scale + (s * 256 + site[kOffsets[size_t(s)]]) * kChannels;
-    for (int k = 0; k < Channels; ++k) sum[k] += e[k];
+#pragma GCC unroll 3
+    for (int q = 0; q < Quads; ++q)
+      acc[q] = _mm_add_epi32(acc[q], _mm_loadu_si128(reinterpret_cast<const __m128i*>(e + 4 * q)));
   }
+  for (int q = 0; q < Quads; ++q) _mm_storeu_si128(reinterpret_cast<__m128i*>(sum + 4 * q), acc[q]);
+#else
+  for (int k = 0; k < 4 * Quads; ++k) sum[k] = 0;
+  for (int s = 0; s < kNeighbours; ++s) {
+    const int* e = scale + (s * 256 + site[kOffsets[size_t(s)]]) * kChannels;
+    for (int k = 0; k < 4 * Quads; ++k) sum[k] += e[k];
+  }
+#endif
 }
 
 inline void putPixel(unsigned char* out, const int* sum, const int* gammaTbl) {
@@ -151,20 +173,22 @@ void decodeFull(const unsigned char* sensor, bool landscape, unsigned char* out,
   const int* gammaTbl = t.gammaTbl.data();
   int sum[kChannels];
   for (int r = 0; r <= kLastBlockRow; r += 2) {
-    const unsigned char* row = sensor + r * kRowBytes;
-    for (int c = kFirstColumn; c < kFirstColumn + kFullWide; c += 2) {
-      blockSums<kChannels>(row + c, scale, sum);
-      if (landscape) {
-        // Photosite (r, c) is output pixel (c − 6, r).
-        unsigned char* p = out + r * bpr + (c - kFirstColumn) * 3;
+    const unsigned char* site = sensor + r * kRowBytes + kFirstColumn;
+    if (landscape) {
+      // Photosite (r, c) is output pixel (c − 6, r).
+      unsigned char* p = out + r * bpr;
+      for (int b = 0; b < kBlocksPerRow; ++b, site += 2, p += 6) {
+        blockSums<3>(site, scale, sum);
         putPixel(p, sum, gammaTbl);
         putPixel(p + 3, sum + 3, gammaTbl);
         putPixel(p + bpr, sum + 6, gammaTbl);
         putPixel(p + bpr + 3, sum + 9, gammaTbl);
-      } else {
-        // Photosite (r, c) is output pixel (2035 − r, c − 6).
-        const int x = kLastBlockRow - r, y = c - kFirstColumn;
-        unsigned char* p = out + y * bpr + x * 3;
+      }
+    } else {
+      // Photosite (r, c) is output pixel (2035 − r, c − 6).
+      unsigned char* p = out + (kLastBlockRow - r) * 3;
+      for (int b = 0; b < kBlocksPerRow; ++b, site += 2, p += 2 * bpr) {
+        blockSums<3>(site, scale, sum);
         putPixel(p + 3, sum, gammaTbl);
         putPixel(p + bpr + 3, sum + 3, gammaTbl);
         putPixel(p, sum + 6, gammaTbl);
@@ -179,13 +203,14 @@ void decodeHalf(const unsigned char* sensor, bool landscape, unsigned char* out,
   const Tables& t = tables();
   const int* scale = t.scale.data();
   const int* gammaTbl = t.gammaTbl.data();
-  int sum[3];
+  int sum[4];
   for (int r = 0; r <= kLastBlockRow; r += 2) {
-    const unsigned char* row = sensor + r * kRowBytes;
-    for (int c = kFirstColumn; c < kFirstColumn + kFullWide; c += 2) {
-      blockSums<3>(row + c, scale, sum);
-      const int bx = (c - kFirstColumn) / 2, by = r / 2;
-      unsigned char* p = landscape ? out + by * bpr + bx * 3 : out + bx * bpr + (kLastBlockRow / 2 - by) * 3;
+    const unsigned char* site = sensor + r * kRowBytes + kFirstColumn;
+    const int by = r / 2;
+    unsigned char* p = landscape ? out + by * bpr : out + (kLastBlockRow / 2 - by) * 3;
+    const ptrdiff_t step = landscape ? 3 : bpr;
+    for (int b = 0; b < kBlocksPerRow; ++b, site += 2, p += step) {
+      blockSums<1>(site, scale, sum);
       putPixel(p, sum, gammaTbl);
     }
   }
