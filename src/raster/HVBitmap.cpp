@@ -1,4 +1,5 @@
 #include "raster/HVBitmap.h"
+#include "raster/BitmapImageRep+HVKIFFDecoder.h"
 #include "raster/HVBitmapPixelFunctions.h"
 
 #include <QByteArray>
@@ -9,6 +10,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -126,7 +128,8 @@ std::optional<BitmapImageRep> HVBitmap::compacted(std::optional<BitmapImageRep>&
 std::optional<BitmapImageRep> HVBitmap::loadFile(const std::string& path) {
   const std::string p = expandTilde(path);
   if (!isReadableFile(p)) return std::nullopt;
-  std::optional<BitmapImageRep> rep = BitmapImageRep::imageRepWithContentsOfFile(p);
+  std::optional<BitmapImageRep> rep = loadKIFFFile(p);
+  if (!rep) rep = BitmapImageRep::imageRepWithContentsOfFile(p);
   if (!rep) return renderEPSFile(p);
   return compacted(std::move(rep));
 }
@@ -135,6 +138,11 @@ std::vector<BitmapImageRep> HVBitmap::loadFiles(const std::string& path) {
   try {
     const std::string p = expandTilde(path);
     if (!isReadableFile(p)) return {};
+    if (std::optional<BitmapImageRep> raw = loadKIFFFile(p)) {
+      std::vector<BitmapImageRep> one;
+      one.push_back(std::move(*raw));
+      return one;
+    }
     std::vector<BitmapImageRep> reps = BitmapImageRep::imageRepsWithContentsOfFile(p);
     if (reps.empty()) {
       std::optional<BitmapImageRep> eps = renderEPSFile(p);
@@ -154,26 +162,25 @@ std::vector<BitmapImageRep> HVBitmap::loadFiles(const std::string& path) {
   }
 }
 
-std::optional<BitmapImageRep> HVBitmap::initWithKIFFData(const uint8_t*, size_t, int, bool) {
-  // Kodak DCS 465 raw files are decoded here once that decoder is built;
-  // until then no data is taken for one and the platform's readers decide.
-  return std::nullopt;
-}
-
-bool HVBitmap::canInitWithKIFFData(const uint8_t*, size_t) {
-  // Recognising Kodak raw files belongs to the same decoder (see above).
-  return false;
+std::optional<BitmapImageRep> HVBitmap::loadKIFFFile(const std::string& path) {
+  // Only a file of exactly the raw length is read in whole to be looked at.
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || size_t(st.st_size) != HVKIFFDecoder::kFileLength) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> bytes(HVKIFFDecoder::kFileLength);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()))) return std::nullopt;
+  return HVKIFFDecoder::initWithKIFFData(bytes.data(), bytes.size(), kiffOrientation(), true);
 }
 
 std::optional<BitmapImageRep> HVBitmap::loadData(const uint8_t* bytes, size_t length) {
-  std::optional<BitmapImageRep> rep = initWithKIFFData(bytes, length, kiffOrientation(), true);
+  std::optional<BitmapImageRep> rep = HVKIFFDecoder::initWithKIFFData(bytes, length, kiffOrientation(), true);
   if (!rep) rep = BitmapImageRep::imageRepWithData(bytes, length);
   return compacted(std::move(rep));
 }
 
 std::vector<BitmapImageRep> HVBitmap::loadDatas(const uint8_t* bytes, size_t length) {
   try {
-    if (canInitWithKIFFData(bytes, length)) {
+    if (HVKIFFDecoder::canInitWithKIFFData(bytes, length)) {
       std::optional<BitmapImageRep> rep = loadData(bytes, length);
       std::vector<BitmapImageRep> one;
       if (rep) one.push_back(std::move(*rep));
@@ -224,7 +231,7 @@ std::optional<BitmapImageRep> HVBitmap::renderEPSFile(const std::string& path) {
 
 bool HVBitmap::canInitWithData(const uint8_t* bytes, size_t length) {
   try {
-    return BitmapImageRep::canInitWithData(bytes, length) || canInitWithKIFFData(bytes, length);
+    return BitmapImageRep::canInitWithData(bytes, length) || HVKIFFDecoder::canInitWithKIFFData(bytes, length);
   } catch (...) {
     return false;
   }

@@ -98,7 +98,8 @@ class HVBitmap : public BitmapImageRep {
   }
 
   // Loaders: empty (nil) or an empty vector on failure, never an exception.
-  // One bitmap from a file: the platform's readers, else an EPS rendering.
+  // One bitmap from a file: a Kodak raw file, else the platform's readers,
+  // else an EPS rendering.
   template <class T = HVBitmap>
   static std::shared_ptr<T> imageRepWithContentsOfFile(const std::string& path) {
     return wrap<T>(guarded([&] { return loadFile(path); }));
@@ -233,10 +234,8 @@ class HVBitmap : public BitmapImageRep {
   static std::optional<BitmapImageRep> loadPasteboard(const QMimeData* pasteboard);
   static std::optional<BitmapImageRep> loadPasteboard(Pasteboard& pasteboard);
   static std::optional<BitmapImageRep> renderEPSFile(const std::string& path);
-  // Kodak DCS raw decoding; not part of this class yet, so it answers nothing.
-  static std::optional<BitmapImageRep> initWithKIFFData(const uint8_t* bytes, size_t length, int orientation,
-                                                        bool interpolated);
-  static bool canInitWithKIFFData(const uint8_t* bytes, size_t length);
+  // A file of a Kodak raw file's length decoded as one, else nothing.
+  static std::optional<BitmapImageRep> loadKIFFFile(const std::string& path);
 
   std::shared_ptr<const void> reference_;
   Cache cache_;
