@@ -13,18 +13,9 @@
 // peer's convolution alone. peer_cpu_s is the child's own processor time,
 // which stays near the wall time when it really ran on one thread.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -37,10 +28,14 @@
 #include "platform/ClassRegistry.h"
 #include "platform/Color.h"
 #include "raster/OBitmap.h"
+#include "support/PeerRuns.h"
 
 extern char** environ;
 
 namespace {
+
+using peers::workDir;
+using peers::writeFile;
 
 constexpr int kSide = 4000;
 
@@ -148,33 +143,6 @@ void BM_Convolution3x3(benchmark::State& state) { ours(state, kernel3()); }
 
 // ---- the peers ----
 
-struct WorkDir {
-  std::string path;
-  WorkDir() {
-    char pattern[] = "/tmp/orvella-convolution-XXXXXX";
-    if (const char* d = mkdtemp(pattern)) path = d;
-  }
-  ~WorkDir() {
-    std::error_code ignored;
-    if (!path.empty()) std::filesystem::remove_all(path, ignored);
-  }
-};
-
-const std::string& workDir() {
-  static WorkDir dir;
-  return dir.path;
-}
-
-bool writeFile(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  return static_cast<bool>(out);
-}
-
-bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  return writeFile(path, std::string(bytes.begin(), bytes.end()));
-}
-
 // The input TIFF (RGB, uncompressed), written once.
 const std::string& inputTIFF() {
   static std::string path = [] {
@@ -205,39 +173,6 @@ std::string magickKernel(const Kernel& k) {
   return text;
 }
 
-// Runs args[0] with an argument vector (no shell) and extra environment
-// entries; answers its exit status, or -1 when it could not start, and adds
-// its processor time to *cpuSeconds.
-int runChild(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, double* cpuSeconds) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::vector<std::string> envStrings(extraEnv);
-  for (char** e = environ; *e; ++e) {
-    bool overridden = false;
-    for (const std::string& x : extraEnv)
-      if (std::strncmp(*e, x.c_str(), x.find('=') + 1) == 0) overridden = true;
-    if (!overridden) envStrings.emplace_back(*e);
-  }
-  std::vector<char*> envp;
-  for (std::string& s : envStrings) envp.push_back(s.data());
-  envp.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid) return -1;
-  *cpuSeconds +=
-      usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // Mean wall-clock milliseconds of each peer's copy run, once measured.
 std::map<std::string, double>& copyMeans() {
   static std::map<std::string, double> means;
@@ -246,29 +181,12 @@ std::map<std::string, double>& copyMeans() {
 
 void peer(benchmark::State& state, const std::string& program, const std::vector<std::string>& args,
           const std::vector<std::string>& env, bool lessCopy = false) {
-  if (access(program.c_str(), X_OK) != 0) {
-    state.SkipWithError((program + " is missing: install it (scripts/setup.sh) to compare").c_str());
-    return;
-  }
-  if (inputTIFF().empty()) {
-    state.SkipWithError("could not write the input TIFF");
-    return;
-  }
-  double cpu = 0, wall = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    if (runChild(args, env, &cpu) != 0) {
-      state.SkipWithError((program + " failed").c_str());
-      return;
-    }
-    wall += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["peer_cpu_s"] = cpu / n;
+  const double mean = peers::run(state, program, args, env, inputTIFF());
+  if (mean < 0) return;
   if (!lessCopy) {
-    copyMeans()[program] = wall / n;
+    copyMeans()[program] = mean;
   } else if (auto it = copyMeans().find(program); it != copyMeans().end()) {
-    state.counters["peer_minus_copy_ms"] = wall / n - it->second;
+    state.counters["peer_minus_copy_ms"] = mean - it->second;
   }
 }
 

@@ -7,18 +7,10 @@
 // are wall-clock; peer_cpu_s is the child's own processor time (user and
 // system), which stays at the wall time when it really ran on one thread.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,10 +18,14 @@
 #include "platform/Color.h"
 #include "raster/OBitmap.h"
 #include "raster/PixelInterpolation.h"
+#include "support/PeerRuns.h"
 
 extern char** environ;
 
 namespace {
+
+using peers::workDir;
+using peers::writeFile;
 
 constexpr int kSide = 4000;
 constexpr int kHalf = kSide / 2;
@@ -57,30 +53,6 @@ std::shared_ptr<OBitmap> sourceBitmap() {
     return bm;
   }();
   return b;
-}
-
-// A folder of its own for the files, removed at exit.
-struct WorkDir {
-  std::string path;
-  WorkDir() {
-    char pattern[] = "/tmp/orvella-resample-XXXXXX";
-    if (const char* d = mkdtemp(pattern)) path = d;
-  }
-  ~WorkDir() {
-    std::error_code ignored;
-    if (!path.empty()) std::filesystem::remove_all(path, ignored);
-  }
-};
-
-const std::string& workDir() {
-  static WorkDir dir;
-  return dir.path;
-}
-
-bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
 }
 
 // The input TIFF (uncompressed, associated alpha), written once.
@@ -147,57 +119,9 @@ void BM_PixelInterpolationLanczos3FileToFile(benchmark::State& state) {
   }
 }
 
-// Runs argv[0] with an argument vector (no shell) and the extra environment
-// entries; answers its exit status, or -1 when it could not start, and adds
-// its processor time to *cpuSeconds.
-int runChild(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, double* cpuSeconds) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::vector<std::string> envStrings(extraEnv);
-  for (char** e = environ; *e; ++e) {
-    bool overridden = false;
-    for (const std::string& x : extraEnv)
-      if (std::strncmp(*e, x.c_str(), x.find('=') + 1) == 0) overridden = true;
-    if (!overridden) envStrings.emplace_back(*e);
-  }
-  std::vector<char*> envp;
-  for (std::string& s : envStrings) envp.push_back(s.data());
-  envp.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid) return -1;
-  *cpuSeconds +=
-      usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 void peer(benchmark::State& state, const std::string& program, const std::vector<std::string>& args,
           const std::vector<std::string>& env) {
-  if (access(program.c_str(), X_OK) != 0) {
-    state.SkipWithError((program + " is missing: install it (scripts/setup.sh) to compare").c_str());
-    return;
-  }
-  if (inputTIFF().empty()) {
-    state.SkipWithError("could not write the input TIFF");
-    return;
-  }
-  double cpu = 0;
-  for (auto _ : state) {
-    if (runChild(args, env, &cpu) != 0) {
-      state.SkipWithError((program + " failed").c_str());
-      return;
-    }
-  }
-  state.counters["peer_cpu_s"] = cpu / static_cast<double>(state.iterations());
+  peers::run(state, program, args, env, inputTIFF());
 }
 
 void BM_VipsResize(benchmark::State& state) {
