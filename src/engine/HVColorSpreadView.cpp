@@ -1,6 +1,7 @@
 #include "engine/HVColorSpreadView.h"
 
 #include "engine/HVConstantSpline.h"
+#include "kit/ColorDragging.h"
 #include "kit/HVMaths.h"
 #include "platform/SharedColorPanel.h"
 
@@ -15,7 +16,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPixmap>
 
 #include <algorithm>
 #include <cmath>
@@ -49,15 +49,6 @@ void drawSwatch(QPainter& painter, const QRectF& r, const Color& color) {
   painter.setBrush(rgbF(red * a, green * a, blue * a));
   painter.drawPolygon(lower);
   painter.restore();
-}
-
-// The image a dragged colour shows: its swatch in a one-pixel black frame.
-QPixmap colorSwatchImage(const Color& color, QSize size) {
-  QPixmap image(size);
-  image.fill(Qt::black);
-  QPainter painter(&image);
-  drawSwatch(painter, QRectF(1, 1, size.width() - 2, size.height() - 2), color);
-  return image;
 }
 
 }  // namespace
@@ -188,26 +179,6 @@ void HVColorSpreadView::drawFeedback(QPainter& painter) const {
 
 // -- Dropping colours
 
-std::optional<Color> HVColorSpreadView::colorFromMimeData(const QMimeData* data) {
-  if (!data || !data->hasColor()) return std::nullopt;
-  const QColor c = qvariant_cast<QColor>(data->colorData());
-  if (!c.isValid()) return std::nullopt;
-  if (c.spec() == QColor::Cmyk)
-    return Color::deviceCMYK(float(c.cyanF()), float(c.magentaF()), float(c.yellowF()), float(c.blackF()),
-                             float(c.alphaF()));
-  return Color::fromQColor(c);
-}
-
-void HVColorSpreadView::writeColorToMimeData(QMimeData& data, const Color& color) {
-  // CMYK colours travel as CMYK so that moving a stop keeps its inks.
-  if (color.space() == Color::Space::DeviceCMYK)
-    data.setColorData(QColor::fromCmykF(clamp01(color.component(0)), clamp01(color.component(1)),
-                                        clamp01(color.component(2)), clamp01(color.component(3)),
-                                        clamp01(color.alpha())));
-  else
-    data.setColorData(color.toQColor());
-}
-
 Qt::DropAction HVColorSpreadView::draggingUpdated(QDragMoveEvent* event) {
   const QPointF p = event->position();
   if (std::fabs(p.x() - drag_.x()) + std::fabs(p.y() - drag_.y()) > 0.0001) {
@@ -304,12 +275,5 @@ void HVColorSpreadView::mouseReleaseEvent(QMouseEvent* event) {
 // becomes a stop again, dropped anywhere else that takes colours it is
 // theirs, dropped on nothing it is gone.
 void HVColorSpreadView::dragColorAway(const Color& color) {
-  auto* data = new QMimeData;
-  writeColorToMimeData(*data, color);
-  auto* drag = new QDrag(this);  // deleted by Qt when the drag ends
-  drag->setMimeData(data);
-  const QSize size(static_cast<int>(colorSwatchSize_.width()), static_cast<int>(colorSwatchSize_.height()));
-  drag->setPixmap(colorSwatchImage(color, size));
-  drag->setHotSpot(QPoint(size.width() / 2, size.height() / 2));
-  drag->exec(Qt::CopyAction);
+  newColorDrag(color, this)->exec(Qt::CopyAction);  // Qt frees the drag afterwards
 }

@@ -14,7 +14,6 @@
 #include <memory>
 
 class QAbstractButton;
-class QMimeData;
 
 class HVColorSpreadView : public QWidget {
   Q_OBJECT
@@ -41,10 +40,6 @@ class HVColorSpreadView : public QWidget {
 
   QSize sizeHint() const override;
 
-  // The colour a drag carries, from the platform's colour type; nil when the
-  // data holds none.
-  static std::optional<Color> colorFromMimeData(const QMimeData* data);
-  static void writeColorToMimeData(QMimeData& data, const Color& color);
 
  public slots:
   void clear();  // removes every stop

@@ -1,4 +1,5 @@
 #include "engine/HVColorSpreadView.h"
+#include "kit/ColorDragging.h"
 
 #include "engineviews/ViewEvents.h"
 #include "platform/SharedColorPanel.h"
@@ -24,7 +25,7 @@ class ColorSpreadViewTest : public ::testing::Test {
 
   std::unique_ptr<QMimeData> colorData(const Color& c) {
     auto data = std::make_unique<QMimeData>();
-    HVColorSpreadView::writeColorToMimeData(*data, c);
+    writeColorToMimeData(*data, c);
     return data;
   }
   // A spread of the given stops, shown in the view.
@@ -131,12 +132,12 @@ TEST_F(ColorSpreadViewTest, DragsWithoutAColourOrWithoutCopyAreNotTaken) {
 TEST_F(ColorSpreadViewTest, ColoursKeepTheirSpaceThroughADrag) {
   const Color ink = Color::deviceCMYK(0.5f, 0.25f, 0, 0.5f, 1);
   auto data = colorData(ink);
-  const std::optional<Color> back = HVColorSpreadView::colorFromMimeData(data.get());
+  const std::optional<Color> back = colorFromMimeData(data.get());
   ASSERT_TRUE(back);
   EXPECT_EQ(back->space(), Color::Space::DeviceCMYK);
   EXPECT_NEAR(back->cyanComponent(), 0.5, 1e-4);
   EXPECT_NEAR(back->blackComponent(), 0.5, 1e-4);
-  EXPECT_FALSE(HVColorSpreadView::colorFromMimeData(nullptr));
+  EXPECT_FALSE(colorFromMimeData(nullptr));
 }
 
 TEST_F(ColorSpreadViewTest, ClickOnASwatchShowsItsColourInThePanel) {
