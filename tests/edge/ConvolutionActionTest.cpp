@@ -3,6 +3,7 @@
 // here from the arithmetic: every kernel of a table over both pixel kinds,
 // every edge mode and every channel choice; then the worked cases.
 #include "Edge/ConvolutionParameters.h"
+#include "engine/ActionFixtures.h"
 #include "engine/Action.h"
 #include "engine/ActionData.h"
 #include "platform/Bundle.h"
@@ -24,43 +25,7 @@ namespace {
 
 using Kernel = std::array<std::array<int, 9>, 9>;  // [row from the top][column from the left]
 
-// A plain store of straight pixels of either kind; reads must stay inside.
-class Image : public PixelDestination {
- public:
-  Image(int w, int h, bool cmyka) : w_(w), h_(h), n_(cmyka ? 5 : 4), bytes_(size_t(w * h * n_)) {}
-  void getRGBAPixel(RGBAPixel* p, int x, int y, int count) override { get(p, x, y, count); }
-  void getCMYKAPixel(CMYKAPixel* p, int x, int y, int count) override { get(p, x, y, count); }
-  void putRGBAPixel(const RGBAPixel* p, int x, int y, int count) override { put(p, x, y, count); }
-  void putCMYKAPixel(const CMYKAPixel* p, int x, int y, int count) override { put(p, x, y, count); }
-  double dpi() override { return 72; }
-  int width() override { return w_; }
-  int height() override { return h_; }
-  bool isCMYKA() override { return n_ == 5; }
-
-  int channels() const { return n_; }
-  uint8_t* at(int x, int y) { return bytes_.data() + size_t((y * w_ + x) * n_); }
-  const std::vector<uint8_t>& bytes() const { return bytes_; }
-  std::vector<uint8_t>& bytes() { return bytes_; }
-  bool outOfBounds = false;
-
- private:
-  void get(void* p, int x, int y, int count) {
-    if (x < 0 || y < 0 || x + count > w_ || y >= h_) {
-      outOfBounds = true;
-      return;
-    }
-    std::memcpy(p, at(x, y), size_t(count * n_));
-  }
-  void put(const void* p, int x, int y, int count) {
-    if (x < 0 || y < 0 || x + count > w_ || y >= h_) {
-      outOfBounds = true;
-      return;
-    }
-    std::memcpy(at(x, y), p, size_t(count * n_));
-  }
-  int w_, h_, n_;
-  std::vector<uint8_t> bytes_;
-};
+using Image = action_fixtures::RowImage;
 
 std::shared_ptr<Image> noiseImage(int w, int h, bool cmyka, uint32_t seed) {
   auto image = std::make_shared<Image>(w, h, cmyka);
@@ -250,8 +215,7 @@ TEST_F(Convolution, MatchesTheDirectConvolution) {
         // Narrower and shorter than the kernel in places, so the edges meet.
         auto source = noiseImage(37, 12, cmyka, 7u + uint32_t(mode));
         auto out = run(dataFor(c.settings), source, mode);
-        ASSERT_TRUE(out);
-        EXPECT_FALSE(source->outOfBounds);
+        ASSERT_TRUE(out);  // the fixture fails any read outside the source
         const auto want = reference(c.settings, *source, mode);
         EXPECT_EQ(firstDifference(out->bytes(), want, 37, source->channels()), "");
       }

@@ -15,7 +15,8 @@ namespace action_fixtures {
 
 using Px = std::array<int, 5>;  // colour channels, then alpha at index n - 1
 
-// A plain row store of either pixel kind.
+// A plain row store of either pixel kind; a read or write outside it fails
+// the test.
 class RowImage : public PixelDestination {
  public:
   RowImage(int w, int h, bool cmyka) : w_(w), h_(h), n_(cmyka ? 5 : 4), bytes_(size_t(w * h * n_)) {}
@@ -28,7 +29,9 @@ class RowImage : public PixelDestination {
   int height() override { return h_; }
   bool isCMYKA() override { return n_ == 5; }
 
+  int channels() const { return n_; }
   uint8_t* at(int x, int y) { return bytes_.data() + size_t((y * w_ + x) * n_); }
+  std::vector<uint8_t>& bytes() { return bytes_; }
   Px pixel(int x, int y) {
     Px p{};
     for (int c = 0; c < n_; ++c) p[size_t(c)] = at(x, y)[c];
