@@ -12,6 +12,7 @@
 #include "document/SelectionFixtures.h"
 #include "engine/ActionData.h"
 #include "engine/ActionEngine.h"
+#include "engine/ActionJobFixtures.h"
 #include "engine/JobTestSupport.h"
 #include "engine/Scheduler.h"
 #include "kit/MemoryManagement.h"
@@ -32,25 +33,10 @@ namespace {
 constexpr int kW = 27, kH = 22;
 using Kernel = std::array<std::array<int, 9>, 9>;  // [row from the top][column from the left]
 
-class SelectionView : public docsupport::FakeView, public MarqueeQuery {
- public:
-  explicit SelectionView(Document* document) : FakeView(document, nullptr) {}
-  const GroupObjectList& activeMarquees() const override { return active; }
-  const GroupObjectList& selectedMarquees() const override { return none; }
-  int selectedTool() const override { return 0; }
-  void makeExclusive(const GroupObjectList& objects) override { active = objects; }
-  void modifySelectionAccordingToSettings(Marquee&) override {}
-  GroupObjectList active, none;
-};
-
-struct Px {
-  int r, g, b, a;
-  bool operator==(const Px&) const = default;
-};
-std::ostream& operator<<(std::ostream& os, const Px& p) {
-  return os << "(" << p.r << "," << p.g << "," << p.b << "," << p.a << ")";
-}
-using Image = std::vector<Px>;  // row 0 the bottom
+using actionjob::blend;
+using actionjob::Image;
+using actionjob::pixels;
+using actionjob::Px;
 
 std::shared_ptr<OBitmap> patternBitmap() {
   auto b = HVBitmap::initWithBitmapDataPlanes<OBitmap>(nullptr, kW, kH, 8, 4, true, false, NSDeviceRGBColorSpace);
@@ -64,18 +50,6 @@ std::shared_ptr<OBitmap> patternBitmap() {
     b->putRGBAPixel(row.data(), 0, y, kW);
   }
   return b;
-}
-
-// The pixels in memory, row 0 the bottom.
-Image pixels(OBitmap& b) {
-  std::vector<RGBAPixel> row(kW);
-  Image out;
-  for (int y = 0; y < kH; ++y) {
-    HVGetRowRGBA(b.planes(), row.data(), 0, kH - 1 - y, kW, b.bytesPerRow(), b.bitsPerSample(), b.samplesPerPixel(),
-                 b.colorSpaceName(), b.isPlanar(), b.hasAlpha());
-    for (const auto& p : row) out.push_back(Px{p.r, p.g, p.b, p.a});
-  }
-  return out;
 }
 
 // The kernel over the image with edge pixels repeated outward, colours only.
@@ -100,52 +74,24 @@ Image convolved(const Image& in, const Kernel& k, int d, int bias) {
   return out;
 }
 
-// Copy mode at intensity 1.0 over opaque pixels: the result over the
-// original by the selection's weight.
-int blend(int result, int ground, int m) {
-  if (m >= 255) return result;
-  if (m <= 0) return ground;
-  const int w = m > 127 ? m + 1 : m;
-  return (result * w + ground * (256 - w)) >> 8;
-}
-
-class ConvolutionJob : public ::testing::Test {
+class ConvolutionJob : public actionjob::ActionJobTest {
  protected:
   void SetUp() override {
     ASSERT_TRUE(edgetest::edgeModule(edgetest::sharedManagerWithModules()));
     Scheduler::sharedInstance().threadPool().setThreadLimit(2);
     UserDefaults::standardUserDefaults().setInteger(1, "bWrap");  // nearest edge pixel
-    doc = allocWithDedicatedZone<Document>();
-    doc->setDocumentName("C");
-    doc->spawnView();
-    notifications.onPost = [](const std::string&, const Notification&) { MainLoop::poke(); };
-    notifications.watch(static_cast<const Document*>(doc.get()), "C");
-    layer = Layer::initWithBitmap(patternBitmap(), doc.get());
-    doc->addLayer(layer);
-    view = std::make_unique<SelectionView>(doc.get());
-    view->mainLayer = layer;
+    setUpDocument("C", patternBitmap());
   }
   void TearDown() override {
     ASSERT_TRUE(MainLoop::waitUntil([] { return !Scheduler::sharedInstance().isBusy(); }));
     doc->close();
     UserDefaults::standardUserDefaults().removeObjectForKey("bWrap");
   }
-  QPointF at(double x, double y) const { return layer->transform().transformPoint(QPointF(x, y)); }
-  int idleCount() const { return int(std::count(log.begin(), log.end(), "C DocumentIdle")); }
   void run(const std::shared_ptr<Engine>& engine) {
     engine->setContext(view.get());
     engine->setDocument(doc.get());
-    const int idle = idleCount();
-    doc->addJob(engine);
-    ASSERT_TRUE(MainLoop::waitUntil([&] { return idleCount() > idle; }));
+    ActionJobTest::run(engine);
   }
-
-  std::vector<std::string> log;
-  docsupport::ViewMakerScope views{&log};
-  docsupport::NotificationLog notifications{&log};
-  std::shared_ptr<Document> doc;
-  std::shared_ptr<Layer> layer;
-  std::unique_ptr<SelectionView> view;
 };
 
 TEST_F(ConvolutionJob, AppliesTheKernelThroughAnEllipseAsOneUndoStep) {

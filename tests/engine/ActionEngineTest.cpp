@@ -20,14 +20,13 @@
 #include "document/SelectionFixtures.h"
 #include "engine/Action.h"
 #include "engine/ActionData.h"
+#include "engine/ActionJobFixtures.h"
 #include "engine/JobTestSupport.h"
 #include "engine/Scheduler.h"
 #include "kit/MemoryManagement.h"
 #include "platform/ClassRegistry.h"
 #include "raster/PixelRow.h"
 
-using docsupport::NotificationLog;
-using docsupport::ViewMakerScope;
 using jobtest::MainLoop;
 
 namespace {
@@ -130,34 +129,10 @@ class GateEngine : public Engine {
   bool open_ = false;
 };
 
-// The view a job starts from: which selections it shows, and what the mask
-// mode asks of it.
-class SelectionView : public docsupport::FakeView, public MarqueeQuery {
- public:
-  explicit SelectionView(Document* document) : FakeView(document, nullptr) {}
-  const GroupObjectList& activeMarquees() const override { return active; }
-  const GroupObjectList& selectedMarquees() const override { return none; }
-  int selectedTool() const override { return 0; }
-  void makeExclusive(const GroupObjectList& objects) override {
-    exclusive.push_back(objects);
-    active = objects;
-  }
-  void modifySelectionAccordingToSettings(Marquee& marquee) override { modified.push_back(&marquee); }
-
-  GroupObjectList active, none;
-  std::vector<GroupObjectList> exclusive;
-  std::vector<Marquee*> modified;
-};
-
-struct Px {
-  int r, g, b, a;
-  bool operator==(const Px&) const = default;
-};
-using Image = std::vector<Px>;
-
-std::ostream& operator<<(std::ostream& os, const Px& p) {
-  return os << "(" << p.r << "," << p.g << "," << p.b << "," << p.a << ")";
-}
+using actionjob::blend;
+using actionjob::Image;
+using actionjob::pixels;
+using actionjob::Px;
 
 std::shared_ptr<OBitmap> patternBitmap() {
   auto b = HVBitmap::initWithBitmapDataPlanes<OBitmap>(nullptr, kW, kH, 8, 4, true, false, NSDeviceRGBColorSpace);
@@ -168,28 +143,6 @@ std::shared_ptr<OBitmap> patternBitmap() {
     b->putRGBAPixel(row.data(), 0, y, kW);
   }
   return b;
-}
-
-// The pixels in memory now, row 0 the bottom (reads through the bitmap
-// answer the saved pixels while an operation is open).
-Image pixels(OBitmap& b) {
-  std::vector<RGBAPixel> row(kW);
-  Image out;
-  for (int y = 0; y < kH; ++y) {
-    HVGetRowRGBA(b.planes(), row.data(), 0, kH - 1 - y, kW, b.bytesPerRow(), b.bitsPerSample(), b.samplesPerPixel(),
-                 b.colorSpaceName(), b.isPlanar(), b.hasAlpha());
-    for (const auto& p : row) out.push_back(Px{p.r, p.g, p.b, p.a});
-  }
-  return out;
-}
-
-// Copy, All, intensity 1.0 on opaque pixels: the inverted pixel blended over
-// the original by the mask weight.
-int blend(int result, int ground, int m) {
-  if (m >= 255) return result;
-  if (m <= 0) return ground;
-  const int w = m > 127 ? m + 1 : m;
-  return (result * w + ground * (256 - w)) >> 8;
 }
 
 Image expectedInversion(const Image& original, const std::vector<int>& weights) {
@@ -215,20 +168,12 @@ std::vector<int> range(int first, int last) {
   return out;
 }
 
-class ActionEngineTest : public ::testing::Test {
+class ActionEngineTest : public actionjob::ActionJobTest {
  protected:
   void SetUp() override {
     gProbe = &probe;
     Scheduler::sharedInstance().threadPool().setThreadLimit(2);
-    doc = allocWithDedicatedZone<Document>();
-    doc->setDocumentName("A");
-    doc->spawnView();
-    notifications.onPost = [](const std::string&, const Notification&) { MainLoop::poke(); };
-    notifications.watch(static_cast<const Document*>(doc.get()), "A");
-    layer = Layer::initWithBitmap(patternBitmap(), doc.get());
-    doc->addLayer(layer);
-    view = std::make_unique<SelectionView>(doc.get());
-    view->mainLayer = layer;
+    setUpDocument("A", patternBitmap());
     original = pixels(*layer->bitmap());
     data = ActionData::engineDataForRootName("AETestInvert");
     data->setTitle("Invert");
@@ -240,8 +185,6 @@ class ActionEngineTest : public ::testing::Test {
     gProbe = nullptr;
   }
 
-  // Document point of a layer pixel position.
-  QPointF at(double x, double y) const { return layer->transform().transformPoint(QPointF(x, y)); }
   // A selection of whole rows y0 .. y1, in the document and shown in the view.
   std::shared_ptr<BitmapMarquee> rowSelection(int y0, int y1, bool shown = true) {
     auto map = MutableIntensityMap::initWithSize(kW, kH);
@@ -259,13 +202,6 @@ class ActionEngineTest : public ::testing::Test {
     probe.engine = engine.get();
     return engine;
   }
-  int idleCount() const { return int(std::count(log.begin(), log.end(), "A DocumentIdle")); }
-  // Queues the job and waits until its document is idle again.
-  void run(const std::shared_ptr<Engine>& engine) {
-    const int idle = idleCount();
-    doc->addJob(engine);
-    ASSERT_TRUE(MainLoop::waitUntil([&] { return idleCount() > idle; }));
-  }
   // The hooks in their order on this thread, as the brush tool and services do.
   static void runHere(Engine& engine) {
     engine.preLaunchMainThread();
@@ -276,13 +212,7 @@ class ActionEngineTest : public ::testing::Test {
   }
   Image now() { return pixels(*layer->bitmap()); }
 
-  std::vector<std::string> log;
-  ViewMakerScope views{&log};
-  NotificationLog notifications{&log};
   Probe probe;
-  std::shared_ptr<Document> doc;
-  std::shared_ptr<Layer> layer;
-  std::unique_ptr<SelectionView> view;
   Image original;
   std::shared_ptr<ActionData> data;
 };
