@@ -53,15 +53,6 @@ bool isMarqueeGroup(const GroupObject* object) { return dynamic_cast<const Marqu
 bool isLayer(const GroupObject* object) { return dynamic_cast<const Layer*>(object) != nullptr; }
 bool isLayerGroup(const GroupObject* object) { return dynamic_cast<const LayerGroup*>(object) != nullptr; }
 
-// Bitmaps read for a document live in its zone; every way out of the read
-// leaves the class-wide zone at none.
-class BitmapZoneScope {
- public:
-  explicit BitmapZoneScope(HVZone* zone) { OBitmap::setAllocationZone(zone); }
-  ~BitmapZoneScope() { OBitmap::setAllocationZone(nullptr); }
-  BitmapZoneScope(const BitmapZoneScope&) = delete;
-  BitmapZoneScope& operator=(const BitmapZoneScope&) = delete;
-};
 
 // NSUnionRect: an empty rectangle adds nothing.
 QRectF unionRect(const QRectF& a, const QRectF& b) {

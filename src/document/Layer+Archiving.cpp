@@ -33,19 +33,6 @@ std::vector<uint8_t> pngOf(const QImage& image) {
   return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
-// Restores the class-wide bitmap zone however the reading ends.
-class BitmapZoneScope {
- public:
-  explicit BitmapZoneScope(HVZone* zone) : previous_(OBitmap::allocationZone()) {
-    if (zone) OBitmap::setAllocationZone(zone);
-  }
-  ~BitmapZoneScope() { OBitmap::setAllocationZone(previous_); }
-  BitmapZoneScope(const BitmapZoneScope&) = delete;
-  BitmapZoneScope& operator=(const BitmapZoneScope&) = delete;
-
- private:
-  HVZone* previous_;
-};
 
 }  // namespace
 

@@ -123,8 +123,3 @@ bool isMissing(const std::string& path) {
 
 }  // namespace NativeDocumentFiles
 
-BitmapZoneScope::BitmapZoneScope(HVZone* zone) : previous_(OBitmap::allocationZone()) {
-  OBitmap::setAllocationZone(zone);
-}
-
-BitmapZoneScope::~BitmapZoneScope() { OBitmap::setAllocationZone(previous_); }

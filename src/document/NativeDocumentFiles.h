@@ -41,18 +41,3 @@ bool isRegularFileOfBoundedSize(const std::string& path, uint64_t maxBytes);
 bool isMissing(const std::string& path);
 
 }  // namespace NativeDocumentFiles
-
-class HVZone;
-
-// Bitmaps read for a document live in its zone while one of these lives;
-// the previous allocation zone comes back however the reading ends.
-class BitmapZoneScope {
- public:
-  explicit BitmapZoneScope(HVZone* zone);
-  ~BitmapZoneScope();
-  BitmapZoneScope(const BitmapZoneScope&) = delete;
-  BitmapZoneScope& operator=(const BitmapZoneScope&) = delete;
-
- private:
-  HVZone* previous_;
-};

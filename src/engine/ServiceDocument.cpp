@@ -14,14 +14,6 @@
 
 namespace {
 
-// New bitmaps go to the zone while it is set; afterwards to none.
-class BitmapZoneScope {
- public:
-  explicit BitmapZoneScope(HVZone* zone) { OBitmap::setAllocationZone(zone); }
-  ~BitmapZoneScope() { OBitmap::setAllocationZone(nullptr); }
-  BitmapZoneScope(const BitmapZoneScope&) = delete;
-  BitmapZoneScope& operator=(const BitmapZoneScope&) = delete;
-};
 
 // The scheduler's engines resume however the run ends.
 class SuspendedEngines {

@@ -118,3 +118,20 @@ class OBitmap : public HVBitmap,
   std::atomic<BitmapUndoEntry*> undo_{nullptr};
   std::shared_ptr<BitmapUndoEntry> undoOwner_;
 };
+
+// Sets the class-wide bitmap zone for a scope (a null zone keeps the current
+// one) and gives back the previous zone however the scope ends, so nested
+// readers leave it as they found it.
+class BitmapZoneScope {
+ public:
+  explicit BitmapZoneScope(HVZone* zone) : previous_(OBitmap::allocationZone()) {
+    if (zone) OBitmap::setAllocationZone(zone);
+  }
+  ~BitmapZoneScope() { OBitmap::setAllocationZone(previous_); }
+  BitmapZoneScope(const BitmapZoneScope&) = delete;
+  BitmapZoneScope& operator=(const BitmapZoneScope&) = delete;
+
+ private:
+  HVZone* previous_;
+};
+
