@@ -196,4 +196,24 @@ class RecordingEngine : public Engine {
   std::thread::id worker_;
 };
 
+// An opaque RGBA bitmap of one grey level.
+inline std::shared_ptr<OBitmap> filledBitmap(uint8_t fill, int width, int height) {
+  auto b = HVBitmap::initWithBitmapDataPlanes<OBitmap>(nullptr, width, height, 8, 4, true, false,
+                                                     NSDeviceRGBColorSpace);
+  std::vector<RGBAPixel> row(static_cast<size_t>(width), RGBAPixel{fill, fill, fill, 255});
+  for (int y = 0; y < height; ++y) b->putRGBAPixel(row.data(), 0, y, width);
+  return b;
+}
+
+// Whether every pixel is (v, v, v, 255).
+inline bool filledWith(OBitmap& b, uint8_t v) {
+  std::vector<RGBAPixel> row(static_cast<size_t>(b.pixelsWide()));
+  for (int y = 0; y < b.pixelsHigh(); ++y) {
+    b.getRGBAPixel(row.data(), 0, y, b.pixelsWide());
+    for (const RGBAPixel& p : row)
+      if (p.r != v || p.g != v || p.b != v || p.a != 255) return false;
+  }
+  return true;
+}
+
 }  // namespace jobtest

@@ -128,23 +128,9 @@ EngineData request(int value) {
 }
 
 std::shared_ptr<OBitmap> bitmap(uint8_t fill, int width = 5, int height = 3) {
-  auto b = HVBitmap::initWithBitmapDataPlanes<OBitmap>(nullptr, width, height, 8, 4, true, false,
-                                                     NSDeviceRGBColorSpace);
-  std::vector<RGBAPixel> row(width, RGBAPixel{fill, fill, fill, 255});
-  for (int y = 0; y < height; ++y) b->putRGBAPixel(row.data(), 0, y, width);
-  return b;
+  return jobtest::filledBitmap(fill, width, height);
 }
-
-// Whether every pixel is (v, v, v, 255).
-bool filledWith(OBitmap& b, uint8_t v) {
-  std::vector<RGBAPixel> row(b.pixelsWide());
-  for (int y = 0; y < b.pixelsHigh(); ++y) {
-    b.getRGBAPixel(row.data(), 0, y, b.pixelsWide());
-    for (const RGBAPixel& p : row)
-      if (p.r != v || p.g != v || p.b != v || p.a != 255) return false;
-  }
-  return true;
-}
+using jobtest::filledWith;
 
 class PreviewDocumentTest : public ::testing::Test {
  protected:
