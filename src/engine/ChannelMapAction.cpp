@@ -1,6 +1,7 @@
 #include "engine/ChannelMapAction.h"
 
 #include "document/Mask.h"
+#include "raster/PixelReciprocals.h"
 #include "platform/Color.h"
 #include "raster/OBitmap.h"
 
@@ -20,44 +21,18 @@ namespace {
 
 using u8 = uint8_t;
 
-// Reciprocal tables that turn the un-premultiplying divisions into a
-// multiply and a shift, exact for every sample and alpha byte; entry 0 makes
-// a transparent pixel's colours 0.
-struct Reciprocals {
-  uint32_t r[256];
-};
-
-// (c × r[a]) >> 16 == c × 256 / (a + (a >> 7))
-constexpr Reciprocals makeRGB() {
-  Reciprocals t{};
-  for (uint32_t a = 1; a < 256; ++a) {
-    const uint32_t d = a + (a >> 7);
-    t.r[a] = ((1u << 24) + d - 1) / d;
-  }
-  return t;
-}
-
-// (c × r[a]) >> 16 == c × 255 / a
-constexpr Reciprocals makeCMYK() {
-  Reciprocals t{};
-  for (uint32_t a = 1; a < 256; ++a) t.r[a] = (255u * 65536u + a - 1) / a;
-  return t;
-}
-
-constexpr Reciprocals kRGBReciprocal = makeRGB();
-constexpr Reciprocals kCMYKReciprocal = makeCMYK();
 
 // The stored samples are premultiplied. Each layout converts exactly as the
 // bitmap's own row functions do, so the in-place path writes what the general
 // pipeline would. A stored sample above its alpha, which no writer of ours
 // makes, reads as 255.
 struct RGBConversion {
-  static int straight(int c, int a) { return std::min(255, static_cast<int>((c * kRGBReciprocal.r[a]) >> 16)); }
+  static int straight(int c, int a) { return std::min(255, static_cast<int>((c * kReciprocalsOf256.r[a]) >> 16)); }
   static int stored(int c, int a) { return (c * (a + (a >> 7))) >> 8; }
 };
 
 struct CMYKConversion {
-  static int straight(int c, int a) { return std::min(255, static_cast<int>((c * kCMYKReciprocal.r[a]) >> 16)); }
+  static int straight(int c, int a) { return std::min(255, static_cast<int>((c * kReciprocalsOf255.r[a]) >> 16)); }
   static int stored(int c, int a) { return a * c / 255; }
 };
 

@@ -1,6 +1,7 @@
 #include "raster/PixelRow.h"
 
 #include "platform/Color.h"
+#include "raster/PixelReciprocals.h"
 #include "raster/PixelRowFast.h"
 
 #include <algorithm>
@@ -41,29 +42,7 @@ Space spaceNamed(const std::string& n) {
   std::exit(100);
 }
 
-// Reciprocals that make the un-premultiplying division a multiply and a
-// shift: (c * exact[a]) >> 16 == c * 255 / a for every c and a in 0..255
-// (the reciprocal is rounded up; its error, at most 255 / 2^16, stays below
-// the gap 1 / a to the next quotient). Entry 0 is 0, so a fully transparent
-// pixel's colour comes out 0.
-struct Reciprocals {
-  uint32_t exact[256];  // c * 255 / a
-};
 
-constexpr Reciprocals makeReciprocals() {
-  Reciprocals r{};
-  for (uint32_t a = 1; a < 256; ++a) {
-    r.exact[a] = (255u * 65536u + a - 1) / a;
-  }
-  return r;
-}
-
-constexpr Reciprocals kRecip = makeReciprocals();
-
-inline u8 divideBy(unsigned c, uint32_t reciprocal) {
-  const uint32_t q = (c * reciprocal) >> 16;
-  return static_cast<u8>(q > 255 ? 255 : q);
-}
 
 inline unsigned grey(unsigned r, unsigned g, unsigned b) { return (r * kWR + g * kWG + b * kWB) >> 8; }
 
@@ -176,8 +155,8 @@ void getRGBA(const u8* const* s, int stride, RGBAPixel* __restrict out, int coun
         if (a == 255) {  // opaque pixels need no division
           p = {s0[o], s1[o], s2[o], 255};
         } else {
-          const uint32_t r = kRecip.exact[a];
-          p = {divideBy(s0[o], r), divideBy(s1[o], r), divideBy(s2[o], r), a};
+          const uint32_t r = kReciprocalsOf255.r[a];
+          p = {unpremultiplied(s0[o], r), unpremultiplied(s1[o], r), unpremultiplied(s2[o], r), a};
         }
       } else {
         p = {s0[o], s1[o], s2[o], 255};
@@ -186,7 +165,7 @@ void getRGBA(const u8* const* s, int stride, RGBAPixel* __restrict out, int coun
       u8 a = 255, v = s0[o];
       if constexpr (Alpha) {
         a = sa[o];
-        v = divideBy(v, kRecip.exact[a]);
+        v = unpremultiplied(v, kReciprocalsOf255.r[a]);
       }
       if constexpr (S == Space::Black) v = static_cast<u8>(255 - v);
       p = {v, v, v, a};
@@ -211,8 +190,8 @@ void getCMYKA(const u8* const* s, int stride, CMYKAPixel* __restrict out, int co
       if (a == 255) {
         p = {s0[o], s1[o], s2[o], s3[o], 255};
       } else {
-        const uint32_t r = kRecip.exact[a];
-        p = {divideBy(s0[o], r), divideBy(s1[o], r), divideBy(s2[o], r), divideBy(s3[o], r), a};
+        const uint32_t r = kReciprocalsOf255.r[a];
+        p = {unpremultiplied(s0[o], r), unpremultiplied(s1[o], r), unpremultiplied(s2[o], r), unpremultiplied(s3[o], r), a};
       }
     } else {
       p = {s0[o], s1[o], s2[o], s3[o], 255};

@@ -1,5 +1,7 @@
 #include "raster/PixelRowFast.h"
 
+#include "raster/PixelReciprocals.h"
+
 #include <cstring>
 
 // Each row runs through up to three stages: blocks of 8 pixels with AVX2
@@ -19,29 +21,6 @@ namespace {
 
 using u8 = uint8_t;
 
-// (c * kFast[a]) >> 16 == c * 256 / (a + (a >> 7)) for every c and a in
-// 0..255: the reciprocal is rounded up and its error, c / 2^16 at most,
-// stays below the gap 1 / divisor to the next quotient. kFast[0] = 0 makes
-// a transparent pixel's colour 0.
-struct FastReciprocals {
-  uint32_t r[256];
-};
-
-constexpr FastReciprocals makeFast() {
-  FastReciprocals t{};
-  for (uint32_t a = 1; a < 256; ++a) {
-    const uint32_t d = a + (a >> 7);
-    t.r[a] = ((1u << 24) + d - 1) / d;
-  }
-  return t;
-}
-
-constexpr FastReciprocals kFast = makeFast();
-
-inline u8 unpremultiplied(unsigned c, uint32_t reciprocal) {
-  const uint32_t q = (c * reciprocal) >> 16;
-  return static_cast<u8>(q > 255 ? 255 : q);
-}
 
 void getRGB8Scalar(const u8* __restrict p, RGBAPixel* __restrict out, int count) {
   for (int j = 0; j < count; ++j) out[j] = {p[3 * j], p[3 * j + 1], p[3 * j + 2], 255};
@@ -50,7 +29,7 @@ void getRGB8Scalar(const u8* __restrict p, RGBAPixel* __restrict out, int count)
 void getRGBA8Scalar(const u8* __restrict p, RGBAPixel* __restrict out, int count) {
   for (int j = 0; j < count; ++j) {
     const u8* q = p + 4 * j;
-    const uint32_t r = kFast.r[q[3]];
+    const uint32_t r = kReciprocalsOf256.r[q[3]];
     out[j] = {unpremultiplied(q[0], r), unpremultiplied(q[1], r), unpremultiplied(q[2], r), q[3]};
   }
 }
@@ -90,8 +69,8 @@ constexpr LaneMultipliers makeLanes() {
   LaneMultipliers t{};
   for (unsigned a = 0; a < 256; ++a) {
     for (int i = 0; i < 3; ++i) {
-      t.m[a].lo[i] = static_cast<uint16_t>(kFast.r[a] & 0xFFFF);
-      t.m[a].hi[i] = static_cast<uint16_t>(kFast.r[a] >> 16);
+      t.m[a].lo[i] = static_cast<uint16_t>(kReciprocalsOf256.r[a] & 0xFFFF);
+      t.m[a].hi[i] = static_cast<uint16_t>(kReciprocalsOf256.r[a] >> 16);
     }
     t.m[a].lo[3] = 0;
     t.m[a].hi[3] = 1;
