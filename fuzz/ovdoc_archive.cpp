@@ -12,6 +12,7 @@
 #include <string>
 
 #include "support/FuzzSeeds.h"
+#include "support/SeedDocuments.h"
 #include "document/BezierMarquee.h"
 #include "document/Document.h"
 #include "document/GOUndoEntry.h"
@@ -26,12 +27,6 @@
 
 namespace {
 
-std::shared_ptr<OBitmap> bitmap(int w, int h, int bps, int spp, bool alpha, const std::string& space) {
-  auto b = OBitmap::initWithBitmapDataPlanes(nullptr, w, h, bps, spp, alpha, false, space);
-  for (int i = 0; i < b->bytesPerRow() * h; ++i) b->bitmapData()[i] = static_cast<unsigned char>(i * 29 + 3);
-  return b;
-}
-
 void writeSeeds(const std::string& dir) {
   auto write = [&](const std::string& file, const std::vector<uint8_t>& data) {
     writeSeedFile(dir, file, data);
@@ -42,15 +37,7 @@ void writeSeeds(const std::string& dir) {
 
   auto doc = allocWithDedicatedZone<Document>();
   doc->setDocumentName("/x/a.ovdoc");
-  auto group = std::make_shared<LayerGroup>();
-  group->setName("group");
-  auto line = Layer::initWithBitmap(bitmap(9, 2, 1, 1, false, NSDeviceWhiteColorSpace), doc.get());
-  group->addLayer(line);
-  group->addLayer(Layer::initWithBitmap(bitmap(3, 2, 8, 5, true, NSDeviceCMYKColorSpace), doc.get()));
-  doc->addLayer(group);
-  auto rgba = Layer::initWithBitmap(bitmap(4, 3, 8, 4, true, NSDeviceRGBColorSpace), doc.get());
-  rgba->setAngle(15);
-  doc->addLayer(rgba);
+  const SeedLayers layers = addSeedLayers(*doc);
   auto marquees = std::make_shared<MarqueeGroup>();
   marquees->setMarqueeType(Marquee::kSubtract);
   marquees->addLayer(BezierMarquee::initEllipticMarqueeWithAnchor(QPointF(2, 2)));
@@ -59,8 +46,8 @@ void writeSeeds(const std::string& dir) {
   text->setStringValue("A");
   doc->addMarquee(text);
   auto removal = std::make_shared<GOUndoEntry>(doc.get());
-  removal->preActionSnapshotWithObjects({line});
-  group->removeLayer(line.get(), false);
+  removal->preActionSnapshotWithObjects({layers.line});
+  layers.group->removeLayer(layers.line.get(), false);
   removal->postActionSnapshot();
   write("layers.ovdoc", doc->archivedRepresentation());
 }

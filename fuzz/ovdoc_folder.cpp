@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "support/FuzzSeeds.h"
+#include "support/SeedDocuments.h"
 #include "document/BezierMarquee.h"
 #include "document/Document.h"
 #include "document/Layer.h"
@@ -39,24 +40,11 @@ namespace {
 const char* const kPlists[] = {"LayerInfo.plist", "LayerTransform.plist", "MarqueeInfo.plist",
                                "MarqueeTransform.plist"};
 
-std::shared_ptr<OBitmap> bitmap(int w, int h, int bps, int spp, bool alpha, const std::string& space) {
-  auto b = OBitmap::initWithBitmapDataPlanes(nullptr, w, h, bps, spp, alpha, false, space);
-  for (int i = 0; i < b->bytesPerRow() * h; ++i) b->bitmapData()[i] = static_cast<unsigned char>(i * 29 + 3);
-  return b;
-}
-
 // Three layers in nested groups and four selections, one group of them:
 // object files 1 to 3 (layers) and 4 to 7 (selections).
 std::shared_ptr<Document> fixture() {
   auto doc = allocWithDedicatedZone<Document>();
-  auto group = std::make_shared<LayerGroup>();
-  group->setName("group");
-  group->addLayer(Layer::initWithBitmap(bitmap(9, 2, 1, 1, false, NSDeviceWhiteColorSpace), doc.get()));
-  group->addLayer(Layer::initWithBitmap(bitmap(3, 2, 8, 5, true, NSDeviceCMYKColorSpace), doc.get()));
-  doc->addLayer(group);
-  auto rgba = Layer::initWithBitmap(bitmap(4, 3, 8, 4, true, NSDeviceRGBColorSpace), doc.get());
-  rgba->setAngle(15);
-  doc->addLayer(rgba);
+  addSeedLayers(*doc);
   auto marquees = std::make_shared<MarqueeGroup>();
   marquees->addLayer(BezierMarquee::initEllipticMarqueeWithAnchor(QPointF(2, 2)));
   marquees->addLayer(BezierMarquee::initRectangularMarqueeWithAnchor(QPointF(5, 1)));
