@@ -21,6 +21,8 @@ using namespace tifffixtures;
 
 namespace {
 
+using testsupport::encodeWithQt;
+
 std::optional<BitmapImageRep> fromData(const std::vector<uint8_t>& d) {
   return BitmapImageRep::imageRepWithData(d.data(), d.size());
 }
@@ -52,15 +54,6 @@ std::string spaceFor(uint16_t photometric) {
                                                << int(got[i]) << ", wrote " << int(want[i]);
     }
   return ::testing::AssertionSuccess();
-}
-
-std::vector<uint8_t> encodeWithQt(const QImage& image, const char* format) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, format);
-  EXPECT_TRUE(writer.write(image)) << format << ": " << writer.errorString().toStdString();
-  return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 uint32_t crc32(const uint8_t* d, size_t n) {

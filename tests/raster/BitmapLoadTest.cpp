@@ -43,14 +43,6 @@ const char* kEPS =
     "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 50\n%%EndComments\n"
     "0 0 1 setrgbcolor 10 10 30 20 rectfill\nshowpage\n";
 
-std::vector<uint8_t> pngOf(const QImage& image) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter(&buffer, "png").write(image);
-  return std::vector<uint8_t>(bytes.begin(), bytes.end());
-}
-
 // A meshed 8-bit RGB bitmap of 32 bits per pixel: R, G, B and a pad byte.
 std::shared_ptr<HVBitmap> paddedRGB(int w, int h) {
   auto b = HVBitmap::initWithBitmapDataPlanes(nullptr, w, h, 8, 3, false, false, NSCalibratedRGBColorSpace, 0, 32);
@@ -299,7 +291,7 @@ TEST(HVBitmap, MakesBitmapsFromImagesAndImageData) {
   EXPECT_NEAR(px[3].g, 100, 2);
   EXPECT_EQ(px[3].a, 128);
 
-  const std::vector<uint8_t> png = pngOf(image);
+  const std::vector<uint8_t> png = testsupport::encodeWithQt(image, "png");
   EXPECT_TRUE(HVBitmap::imageRepWithData(png));
   EXPECT_TRUE(HVBitmap::canInitWithData(png.data(), png.size()));
   const std::vector<uint8_t> junk = {'I', 'I', 42, 0, 1, 2, 3, 4, 5};

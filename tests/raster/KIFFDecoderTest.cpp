@@ -102,14 +102,6 @@ std::vector<std::pair<int, int>> probes(int w, int h) {
   return p;
 }
 
-std::vector<uint8_t> pngOf(const QImage& image) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter(&buffer, "png").write(image);
-  return std::vector<uint8_t>(bytes.begin(), bytes.end());
-}
-
 TEST(KIFFDecoder, ParametersHoldTheCameraCalibration) {
   const double C[12] = {-0.488153, -0.194845, -0.694033, -0.483053, -0.201121, -0.689811,
                         -0.482232, -0.198270, -0.701532, -0.475788, -0.204063, -0.696857};
@@ -170,7 +162,7 @@ TEST(KIFFDecoder, RecognisesExactlyTheRawLengthAndHeader) {
 TEST(KIFFDecoder, OtherImagesOfTheRawLengthGoToThePlatform) {
   QImage image(5, 3, QImage::Format_RGB888);
   image.fill(QColor(10, 200, 30));
-  std::vector<uint8_t> png = pngOf(image);
+  std::vector<uint8_t> png = testsupport::encodeWithQt(image, "png");
   png.resize(kLength, 0);
   ASSERT_FALSE(HVKIFFDecoder::canInitWithKIFFData(png.data(), png.size()));
   std::shared_ptr<HVBitmap> b = HVBitmap::imageRepWithData(png);

@@ -1,5 +1,12 @@
 #include "support/TestSupport.h"
 
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QImageWriter>
+
 #include <cstdlib>
 #include <filesystem>
 #include <atomic>
@@ -17,5 +24,14 @@ std::string makeTempDir(const std::string& prefix) {
 }
 
 std::string testModulesDir() { return std::string(ORVELLA_TEST_MODULES_DIR); }
+
+std::vector<uint8_t> encodeWithQt(const QImage& image, const char* format) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, format);
+  EXPECT_TRUE(writer.write(image)) << format << ": " << writer.errorString().toStdString();
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
 
 }  // namespace testsupport
