@@ -14,3 +14,10 @@ class MarqueeQuery {
   virtual const GroupObjectList& selectedMarquees() const = 0;
   virtual int selectedTool() const = 0;  // 0 rectangle, 1 ellipse, 3 Bezier, 5 star, ...
 };
+
+class Context;
+class MarqueeGroup;
+
+// The selections a context shows: its own answer, or for a window its
+// view's; a context that says nothing shows every active selection of root.
+GroupObjectList shownMarquees(Context& context, const MarqueeGroup& root);

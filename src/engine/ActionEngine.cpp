@@ -75,9 +75,7 @@ void ActionEngine::performMarqueeSetup() {
   marquee_.reset();
   if (!document_ || !document_->rootMarquee()) return;
   const MarqueeGroup& root = *document_->rootMarquee();
-  // A context that does not say which selections it shows shows every active one.
-  const auto* query = dynamic_cast<const MarqueeQuery*>(context_);
-  const GroupObjectList active = query ? query->activeMarquees() : root.deepActiveLayers();
+  const GroupObjectList active = context_ ? shownMarquees(*context_, root) : root.deepActiveLayers();
   marquee_ = std::dynamic_pointer_cast<MarqueeGroup>(root.copyTreeWithFilter(active));
 }
 

@@ -14,15 +14,6 @@
 
 namespace {
 
-// The view's own selection state; a window answers through its view. A
-// context without it shows every active selection.
-GroupObjectList activeMarqueesOf(Context& context, const MarqueeGroup& root) {
-  if (const auto* query = dynamic_cast<const MarqueeQuery*>(&context)) return query->activeMarquees();
-  if (DocumentQuery* view = context.viewController())
-    if (const auto* query = dynamic_cast<const MarqueeQuery*>(view)) return query->activeMarquees();
-  return root.deepActiveLayers();
-}
-
 // The coverage caps the layer's alpha.
 inline uint8_t covered(uint8_t alpha, uint8_t coverage) { return alpha < coverage ? alpha : coverage; }
 
@@ -63,7 +54,7 @@ void CopyEngine::performMarqueeSetup() {
   marquee_.reset();
   if (!document_ || !context_) return;
   const MarqueeGroup& root = *document_->rootMarquee();
-  marquee_ = std::dynamic_pointer_cast<MarqueeGroup>(root.copyTreeWithFilter(activeMarqueesOf(*context_, root)));
+  marquee_ = std::dynamic_pointer_cast<MarqueeGroup>(root.copyTreeWithFilter(shownMarquees(*context_, root)));
 }
 
 void CopyEngine::preLaunchMainThread() {
