@@ -8,6 +8,9 @@
 #include "support/TestSupport.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QImageWriter>
 #include <QStandardPaths>
@@ -15,6 +18,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <random>
 
 using namespace tifffixtures;
@@ -960,4 +964,78 @@ TEST(BitmapImageRepPostScript, AnswersNothingWithoutGhostscript) {
   auto rep = BitmapImageRep::imageRepWithPostScriptData(eps.data(), eps.size());
   qputenv("PATH", path);
   EXPECT_FALSE(rep);
+}
+
+namespace {
+
+// The names and contents of the files in a folder.
+std::map<std::string, std::vector<uint8_t>> folderContents(const std::string& dir) {
+  std::map<std::string, std::vector<uint8_t>> files;
+  for (const QString& name : QDir(QString::fromStdString(dir)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+    files[name.toStdString()] = fileBytes(dir + "/" + name.toStdString());
+  return files;
+}
+
+}  // namespace
+
+TEST(BitmapImageRepPostScript, LeavesTheTemporaryFolderAlone) {
+  if (!ghostscriptPresent()) GTEST_SKIP() << "gs is not installed";
+  const std::string tmp = testsupport::makeTempDir("gstmp");
+  for (const char* name : {"victim.txt", "other.txt", "secret.txt"}) {
+    QFile f(QString::fromStdString(tmp + "/" + name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("keep");
+  }
+  const auto before = folderContents(tmp);
+  // Each attempt that fails is skipped; reading the secret paints the page red.
+  const std::string eps = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n"
+                          "{ (" + tmp + "/written.txt) (w) file dup (pwned) writestring closefile } stopped pop\n"
+                          "{ (" + tmp + "/victim.txt) deletefile } stopped pop\n"
+                          "{ (" + tmp + "/other.txt) (" + tmp + "/renamed.txt) renamefile } stopped pop\n"
+                          "{ (" + tmp + "/big.bin) (w) file 1000 { dup 65536 string writestring } repeat closefile }"
+                          " stopped pop\n"
+                          "0 setgray { (" + tmp + "/secret.txt) (r) file closefile 1 0 0 setrgbcolor } stopped pop\n"
+                          "0 0 10 10 rectfill showpage\n";
+  const QByteArray saved = qgetenv("TMPDIR");
+  qputenv("TMPDIR", QByteArray::fromStdString(tmp));
+  const std::vector<uint8_t> d = text(eps);
+  auto rep = BitmapImageRep::imageRepWithPostScriptData(d.data(), d.size());
+  saved.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", saved);
+  ASSERT_TRUE(rep);
+  EXPECT_EQ(rep->bitmapData()[0], 0) << "the secret was read";
+  EXPECT_EQ(rep->bitmapData()[3], 255);
+  EXPECT_EQ(folderContents(tmp), before);
+}
+
+TEST(BitmapImageRepPostScript, EndsRunsAtTheirLimits) {
+  if (!ghostscriptPresent()) GTEST_SKIP() << "gs is not installed";
+  const BitmapImageRep::PostScriptLimits standard = BitmapImageRep::postScriptLimits();
+  const std::string head = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 200 200\n";
+  const std::string loop = head + "{ } loop\n";
+  // Random grey squares: a PNG of several kilobytes.
+  const std::string noise = head + "0 1 49 { /y exch def 0 1 49 { /x exch def rand 255 mod 255 div setgray "
+                                   "x 4 mul y 4 mul 4 4 rectfill } for } for showpage\n";
+  struct Case {
+    const char* name;
+    const std::string& ps;
+    BitmapImageRep::PostScriptLimits limits;
+    bool renders;
+    double atMostSeconds;
+  };
+  const Case cases[] = {
+      {"endless loop, CPU limit", loop, {60000, 1, standard.fileBytes}, false, 10},
+      {"endless loop, wall-clock limit", loop, {1500, 60, standard.fileBytes}, false, 5},
+      {"output over the file limit", noise, {60000, 30, 1000}, false, 30},
+      {"output within the limits", noise, standard, true, 30},
+  };
+  for (const Case& c : cases) {
+    BitmapImageRep::setPostScriptLimits(c.limits);
+    const std::vector<uint8_t> d = text(c.ps);
+    QElapsedTimer clock;
+    clock.start();
+    auto rep = BitmapImageRep::imageRepWithPostScriptData(d.data(), d.size());
+    EXPECT_EQ(bool(rep), c.renders) << c.name;
+    EXPECT_LT(clock.elapsed(), c.atMostSeconds * 1000) << c.name;
+  }
+  BitmapImageRep::setPostScriptLimits(standard);
 }
