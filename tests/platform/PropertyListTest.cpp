@@ -35,6 +35,14 @@ TEST(PropertyList, ReadsEveryKindOfValue) {
       {R"("\351")", "\xC3\xA9"},        // octal above 0x7F is Latin-1
       {R"("\U00e9\U41")", "\xC3\xA9" "A"},
       {R"("\UD83D\UDE00")", "\xF0\x9F\x98\x80"},  // surrogate pair
+      // Each side of every boundary between the UTF-8 lengths.
+      {R"("\U007f")", "\x7F"},
+      {R"("\U0080")", "\xC2\x80"},
+      {R"("\U07FF")", "\xDF\xBF"},
+      {R"("\U0800")", "\xE0\xA0\x80"},
+      {R"("\UFFFF")", "\xEF\xBF\xBF"},
+      {R"("\UD800\UDC00")", "\xF0\x90\x80\x80"},
+      {R"("\UDBFF\UDFFF")", "\xF4\x8F\xBF\xBF"},
       {R"("\UD800x\UDC00")", "\xEF\xBF\xBDx\xEF\xBF\xBD"},  // lone halves
       {R"("\Uzz")", "Uzz"},
       {"\"two\nlines \xC3\xA9\"", "two\nlines \xC3\xA9"},
@@ -142,6 +150,7 @@ TEST(PropertyList, WrittenTextReadsBackEqual) {
       "",        "plain",  "a b",     "//x",       "/x",          "a;b",  "x=y", "(",       "\"q\"",
       "back\\",  "\r\n\t", "\x01\x7f", std::string("nul\0in", 6), "\xC3\xA9t\xC3\xA9", "\xFF\xFE raw", "*/",
       "<00>",    "{}",     "a,b",     "#hash",     "-",           "$:+/.",
+      "\x7F", "\xC2\x80", "\xDF\xBF", "\xE0\xA0\x80", "\xEF\xBF\xBF", "\xF0\x90\x80\x80", "\xF4\x8F\xBF\xBF",
   };
   PlistValue dict{Dict{}};
   PlistValue arr{Arr{}};
