@@ -10,6 +10,7 @@ namespace {
 constexpr int kInitialMinUndo = 1;
 constexpr int kInitialMaxUndo = 20;
 constexpr int kInitialMaxUndoMem = 256;  // megabytes
+constexpr int kInitialRulerUnit = 2;     // points
 
 int storedInt(const char* key, int initial) {
   UserDefaults& defaults = UserDefaults::standardUserDefaults();
@@ -37,3 +38,5 @@ int64_t DocPrefs::maxUndoMemory() const {
 int DocPrefs::bitmapAccess() const { return storedInt("bWrap", 0); }
 
 int DocPrefs::resampling() const { return storedInt("resampling", 0); }
+
+int DocPrefs::defaultMeasurementUnit() const { return storedInt("rulerUnit", kInitialRulerUnit); }
