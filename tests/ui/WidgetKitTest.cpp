@@ -2,6 +2,7 @@
 // events: values, clamping, the handle chosen by a press, the window of the
 // dial and the moves of dragged cells.
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -110,7 +111,10 @@ TEST(HVMinMaxSlider, PressChoosesTheHandleAndADragPushesTheOther) {
   RangeSlider r(0, 10, 4, 8);
   r.slider.repaint();
   int actions = 0;
-  r.slider.setAction([&](HVMinMaxSlider& s) { ++actions, EXPECT_EQ(s.doubleValue(), s.minValue()); });
+  r.slider.setAction([&](HVMinMaxSlider& s) {
+    ++actions;
+    EXPECT_EQ(s.doubleValue(), s.minValue());
+  });
   QTest::mousePress(&r.slider, Qt::LeftButton, {}, QPoint(RangeSlider::at(4), 8));
   QTest::mouseMove(&r.slider, QPoint(RangeSlider::at(9), 8));
   EXPECT_EQ(r.slider.minValue(), 9);
