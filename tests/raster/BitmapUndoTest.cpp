@@ -72,7 +72,7 @@ TEST(BitmapUndoEntry, EdgeTilesAreClippedToTheBitmap) {
 TEST(BitmapUndoEntry, RectanglesReachingPastTheBitmapSaveOnlyTilesInside) {
   // Whole tiles only, so a row or column one past the bitmap would fall into
   // a tile of its own (or the next row's first tile).
-  auto b = makeBitmap(rgba(), 128, 64);
+  auto b = makeBitmap<OBitmap>(rgba(), 128, 64);
   {
     BitmapUndoEntry probe(b);
     ASSERT_EQ(128 % probe.tileWidth(), 0);
