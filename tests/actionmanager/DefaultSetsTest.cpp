@@ -16,6 +16,7 @@ const fs::path kCatalogues = fs::path(ORVELLA_TEST_SOURCE_DIR) / "../resources/C
 
 // The engine entries of the set, by root name of their module.
 std::map<std::string, std::shared_ptr<EngineData>> operationsIn(const fs::path& set) {
+  modules();
   std::map<std::string, std::shared_ptr<EngineData>> found;
   ActionTree tree(set.string());
   std::vector<std::shared_ptr<ObjMgrEntry>> pending{tree.rootEntry()};
