@@ -30,11 +30,14 @@
 #include "actionmanager/LayerEntry.h"
 #include "actionmanager/MarqueeEntry.h"
 #include "actionmanager/MatrixCallButton.h"
+#include "app/Orvella3.h"
+#include "app/Orvella3Hooks.h"
 #include "document/LayerEnvironment.h"
 #include "engine/ActionData.h"
 #include "engine/Interface.h"
 #include "kit/StringPaths.h"
 #include "platform/NotificationCenter.h"
+#include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
 #include "platform/WindowFrameAutosave.h"
 
@@ -54,10 +57,31 @@ QString text(const std::string& key) {
   return QString::fromStdString(LayerEnvironment::current().localizedString(key));
 }
 
-bool isExpertMode() { return UserDefaults::standardUserDefaults().boolForKey("expertMode"); }
+bool isExpertMode() {
+  const Orvella3* app = Orvella3::application();
+  return app ? app->isExpertMode() : __expert;
+}
 
 // The window's own minimum width: the main block never gets narrower.
 constexpr int kMinimumWidth = 470;
+
+// What the application asks of the action manager.
+const bool hooksRegistered = [] {
+  Orvella3Hooks& hooks = Orvella3Hooks::shared();
+  hooks.openActionSet = [](const std::string& path) { ActionManager::managerWithActionsInPath(path); };
+  hooks.closeAllActionManagers = [] { ActionManager::closeAll(); };
+  // The sets to open at launch: the "AutoloadOams" list of set paths.
+  hooks.autolaunchOAMs = [] {
+    std::vector<std::string> paths;
+    const auto text = UserDefaults::standardUserDefaults().stringForKey("AutoloadOams");
+    const auto list = text ? PropertyList::fromText(*text) : std::nullopt;
+    if (list && list->isArray())
+      for (const auto& item : list->asArray())
+        if (item.isString() && !item.asString().empty()) paths.push_back(item.asString());
+    return paths;
+  };
+  return true;
+}();
 
 }  // namespace
 

@@ -19,6 +19,7 @@
 #include "actionmanager/ActionTree.h"
 #include "actionmanager/FileView.h"
 #include "actionmanager/MatrixCallButton.h"
+#include "app/Orvella3.h"
 #include "kit/StringPaths.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -30,7 +31,7 @@ namespace {
 struct Window : ::testing::Test {
   void SetUp() override {
     modules();
-    UserDefaults::standardUserDefaults().setBool(true, "expertMode");
+    __expert = true;
     base = testsupport::makeTempDir("win");
     set = base / "Basic.omx3";
     writeAction(set / "Soft.ovaction", "Convolution", "Soft");
@@ -48,7 +49,7 @@ struct Window : ::testing::Test {
     ActionManager::closeAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ActionManager::setDispatcher({});
-    UserDefaults::standardUserDefaults().removeObjectForKey("expertMode");
+    __expert = false;
   }
   ActionManager* open(const fs::path& path) {
     ActionManager* manager = ActionManager::managerWithActionsInPath(path.string());
@@ -423,7 +424,7 @@ TEST_F(Window, StartingASetAfreshDeletesOnlyActionSets) {
 }
 
 TEST_F(Window, OutsideExpertModeThereIsNoCompositingBox) {
-  UserDefaults::standardUserDefaults().setBool(false, "expertMode");
+  __expert = false;
   ActionManager* m = open(set);
   EXPECT_EQ(m->compBox(), nullptr);
   select(m, {"/Soft"});

@@ -12,7 +12,7 @@ using namespace amtest;
 
 namespace {
 
-const fs::path kCatalogues = fs::path(ORVELLA_TEST_SOURCE_DIR) / "../resources/Catalogues";
+const fs::path kCatalogues = fs::path(ORVELLA_TEST_SOURCE_DIR) / "../resources/Library/Catalogues";
 
 // The engine entries of the set, by root name of their module.
 std::map<std::string, std::shared_ptr<EngineData>> operationsIn(const fs::path& set) {
