@@ -16,10 +16,3 @@ std::vector<uint8_t> EPSWriter::dataForDocument(Document& document, const PlistV
     default: return epsjpg::writeLevel1EPS(*flat);
   }
 }
-
-bool EPSWriter::writeDocument(Document& document, const PlistValue& parameters) {
-  const std::string path = parameters.objectForKey(SaveParameters::outputFileNameKey).asString();
-  if (path.empty()) return false;
-  const std::vector<uint8_t> bytes = dataForDocument(document, parameters);
-  return !bytes.empty() && writeFileAtomically(path, bytes);
-}

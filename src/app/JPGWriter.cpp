@@ -11,10 +11,3 @@ std::vector<uint8_t> JPGWriter::dataForDocument(Document& document, const PlistV
   if (!flat) return {};
   return epsjpg::writeJFIFJpgQFactor(*flat, SaveParameters::intValue(options, SaveParameters::compressionKey));
 }
-
-bool JPGWriter::writeDocument(Document& document, const PlistValue& parameters) {
-  const std::string path = parameters.objectForKey(SaveParameters::outputFileNameKey).asString();
-  if (path.empty()) return false;
-  const std::vector<uint8_t> bytes = dataForDocument(document, parameters);
-  return !bytes.empty() && writeFileAtomically(path, bytes);
-}
