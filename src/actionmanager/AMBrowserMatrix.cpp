@@ -1,6 +1,3 @@
 #include "actionmanager/AMBrowserMatrix.h"
 
-AMBrowserMatrix::AMBrowserMatrix(QWidget* parent) : QListView(parent) {
-  setFocusPolicy(Qt::NoFocus);
-  setSelectionMode(QAbstractItemView::SingleSelection);
-}
+AMBrowserMatrix::AMBrowserMatrix(QWidget* parent) : BrowserColumn(parent) {}

@@ -1,39 +1,18 @@
 #include "app/DocPrefs.h"
 
-#include "platform/UserDefaults.h"
-
-#include <string>
-
-namespace {
-
-// The pane's initial values, in force until the pane first stores its fields.
-constexpr int kInitialMinUndo = 1;
-constexpr int kInitialMaxUndo = 20;
-constexpr int kInitialMaxUndoMem = 256;  // megabytes
-
-int storedInt(const char* key, int initial) {
-  UserDefaults& defaults = UserDefaults::standardUserDefaults();
-  return defaults.hasKey(key) ? defaults.integerForKey(key) : initial;
-}
-
-}  // namespace
+#include "raster/RasterSettings.h"
 
 DocPrefs& DocPrefs::sharedInstance() {
   static DocPrefs prefs;
   return prefs;
 }
 
-int DocPrefs::minUndoLevels() const { return storedInt("minUndo", kInitialMinUndo); }
+int DocPrefs::minUndoLevels() const { return rastersettings::minUndoLevels(); }
 
-int DocPrefs::maxUndoLevels() const { return storedInt("maxUndo", kInitialMaxUndo); }
+int DocPrefs::maxUndoLevels() const { return rastersettings::maxUndoLevels(); }
 
-int64_t DocPrefs::maxUndoMemory() const {
-  // In 64 bits: 2048 MB and more would overflow an int; a negative setting
-  // is no budget at all.
-  const int megabytes = storedInt("maxUndoMem", kInitialMaxUndoMem);
-  return megabytes > 0 ? static_cast<int64_t>(megabytes) << 20 : 0;
-}
+int64_t DocPrefs::maxUndoMemory() const { return rastersettings::maxUndoMemory(); }
 
-int DocPrefs::bitmapAccess() const { return storedInt("bWrap", 0); }
+int DocPrefs::bitmapAccess() const { return rastersettings::bitmapAccess(); }
 
-int DocPrefs::resampling() const { return storedInt("resampling", 0); }
+int DocPrefs::resampling() const { return rastersettings::resampling(); }

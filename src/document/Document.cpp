@@ -8,15 +8,13 @@
 #include <system_error>
 
 #include "document/DocumentEnvironment.h"
+#include "document/DocumentJobs.h"
 #include "document/DocumentWindowController.h"
 #include "document/Layer.h"
 #include "document/LayerEnvironment.h"
 #include "document/LayerGroup.h"
 #include "document/Marquee.h"
 #include "document/MarqueeGroup.h"
-#include "engine/Engine.h"
-#include "engine/MainThread.h"
-#include "engine/Scheduler.h"
 #include "kit/MemoryManagement.h"
 #include "platform/NotificationCenter.h"
 #include "raster/OBitmap.h"
@@ -74,13 +72,13 @@ Document::Document()
   rootMarquee_->setAnchor(QPointF(0, 0));
   rootLayer_->setName(localized("RootLayer"));
   rootMarquee_->setName(localized("RootMarquee"));
-  Scheduler::sharedInstance().createJobListFor(this);
+  DocumentJobs::current().createJobListFor(this);
 }
 
 Document::~Document() {
   NotificationCenter::defaultCenter().removeObserver(this);
   // A list that still exists is empty: a list with jobs holds its document.
-  Scheduler::sharedInstance().destroyJobListFor(this);
+  DocumentJobs::current().destroyJobListFor(this);
   HVRecycleZoneCreatedForObject(zone(), this);
 }
 
@@ -187,7 +185,7 @@ void Document::viewClosed(DocumentWindowController* view) {
   if (auto* environment = dynamic_cast<DocumentEnvironment*>(&LayerEnvironment::current()))
     environment->logDocument(*this);
   post("DocDied");
-  Scheduler::sharedInstance().destroyJobListFor(this);
+  DocumentJobs::current().destroyJobListFor(this);
   notifyMayChange();
   release = std::move(self_);
 }
@@ -339,14 +337,15 @@ void Document::notifyDidRearrange() {
   post("DidRearrange");
 }
 
-bool Document::isIdle() const { return !Scheduler::sharedInstance().isOwnerBusy(this); }
+bool Document::isIdle() const { return !DocumentJobs::current().isOwnerBusy(this); }
 
 void Document::addJob(const std::shared_ptr<Engine>& engine) {
   if (!engine) return;
   ++actionsRun_;
-  if (!engine->document()) engine->setDocument(this);
+  DocumentJobs& jobs = DocumentJobs::current();
+  if (!jobs.engineDocument(*engine)) jobs.setEngineDocument(*engine, this);
   if (isIdle()) post("DocumentBusy");
-  Scheduler::sharedInstance().addJob(engine, this);
+  jobs.addJob(engine, this);
 }
 
 void Document::jobWillStart(Engine*) {
@@ -355,20 +354,21 @@ void Document::jobWillStart(Engine*) {
 }
 
 void Document::jobEnded(Engine* engine) {
-  if (engine && engine->wasReverted()) {
+  const DocumentJobs& jobs = DocumentJobs::current();
+  if (engine && jobs.engineWasReverted(*engine)) {
     // The stopped job took back what it wrote: the document is as it was,
     // edited flag included; the views still redraw what they showed meanwhile.
     edited_ = editedBeforeJob_;
-    if (!engine->isClean()) displayAll();
+    if (!jobs.engineIsClean(*engine)) displayAll();
     post("DidChange");
   } else {
-    notifyDidChangeCleanly(engine && engine->isClean());
+    notifyDidChangeCleanly(engine && jobs.engineIsClean(*engine));
   }
   if (isIdle()) post("DocumentIdle");
 }
 
 void Document::stopAllJobs() {
-  Scheduler::sharedInstance().stopAllJobsForOwner(this);
+  DocumentJobs::current().stopAllJobsForOwner(this);
   if (isIdle()) post("DocumentIdle");
 }
 
@@ -413,7 +413,7 @@ void Document::groupObjectMinus(GroupObject* object) {
 
 void Document::closeForRevert() {
   if (edited_) {
-    const int answer = MainThread::sharedInstance().runAlertPanel(
+    const int answer = DocumentJobs::current().runAlertPanel(
         localized("REVERT1"), formatWith(localized("REVERT2"), lastPathComponent(name_)), localized("REVERT3"),
         localized("Cancel"), "");
     if (answer != 1) return;

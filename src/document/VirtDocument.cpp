@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/EngineData.h"
-#include "engine/Scheduler.h"
+#include "document/DocumentJobs.h"
 #include "kit/MemoryManagement.h"
 #include "platform/NotificationCenter.h"
 #include "raster/UndoHistory.h"
@@ -24,7 +23,7 @@ void VirtDocument::removeActions(const EngineDataList& datas) {
 
 std::vector<std::string> VirtDocument::actionNames() const {
   std::vector<std::string> names;
-  for (const auto& data : datas_) names.push_back(data->title().value_or(""));
+  for (const auto& data : datas_) names.push_back(DocumentJobs::current().engineDataTitle(*data).value_or(""));
   return names;
 }
 
@@ -36,7 +35,7 @@ void VirtDocument::launchBatch() {
   auto self = std::static_pointer_cast<VirtDocument>(weak_from_this().lock());
   if (!self) return;  // nobody owns it, so nobody could keep it queued
   launched_ = true;
-  Scheduler::sharedInstance().addBatchJob(self);
+  DocumentJobs::current().addBatchJob(self);
 }
 
 bool VirtDocument::setupWithDelegate(VirtDocument* delegate) {
@@ -70,7 +69,7 @@ void VirtDocument::close() {
   if (closed_) return;
   const auto keep = weak_from_this().lock();  // closing may drop the last other holder
   closed_ = true;
-  Scheduler& scheduler = Scheduler::sharedInstance();
+  DocumentJobs& scheduler = DocumentJobs::current();
   scheduler.stopAllJobsForOwner(this);
   scheduler.destroyJobListFor(this);
   post("DocDied");

@@ -166,8 +166,7 @@ void ActionEngine::postEndMainThread() {
     maskMap_.reset();
   } else if (openedOperation_) {
     openedOperation_ = false;
-    // Also after an abort outside the scheduler: the rows written can be undone.
-    // (A job the scheduler stopped was taken back first and has no entry left.)
+    // Also after an abort: the rows written before it can be undone.
     if (auto entry = layer_->bitmap()->endOperation()) {
       entry->setTitle(title());
       Document* owner = layer_->document() ? layer_->document() : document_;
@@ -176,17 +175,6 @@ void ActionEngine::postEndMainThread() {
   }
   action_.reset();
   Engine::postEndMainThread();
-}
-
-void ActionEngine::revertAbortedWork() {
-  if (actionMode_ == kMaskMode) {
-    // Nothing reached the document yet: dropping the selection is all.
-    maskMarquee_.reset();
-    reverted_ = true;
-    return;
-  }
-  Engine::revertAbortedWork();
-  if (reverted_) openedOperation_ = false;
 }
 
 std::shared_ptr<ThreadState> ActionEngine::threadState() {

@@ -62,7 +62,6 @@ class ActionEngine : public Engine {
   void postEndMainThread() override;
   // A stopped mask job leaves no selection behind; an apply job's rows are
   // taken back as Engine does.
-  void revertAbortedWork() override;
 
   // Engine's snapshot, as an action with its last computed row.
   std::shared_ptr<ThreadState> threadState() override;

@@ -96,13 +96,7 @@ void Engine::postEndMainThread() {
   layer_.reset();
 }
 
-void Engine::revertAbortedWork() {
-  if (!layer_ || !layer_->bitmap()) return;
-  if (auto entry = layer_->bitmap()->endOperation()) {
-    entry->performUndo();
-    reverted_ = true;
-  }
-}
+void Engine::revertAbortedWork() {}
 
 std::shared_ptr<ThreadState> Engine::threadState() {
   ThreadState& s = *state_;

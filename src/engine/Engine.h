@@ -83,11 +83,11 @@ class Engine {
   virtual void postEndExecThread();    // worker
   virtual void postEndMainThread();    // main thread, after the job left its list
 
-  // Main thread, before postEndMainThread of a job that was stopped: takes
-  // back what the job wrote, so the document is left as it was before the
-  // job. The base closes the open operation of the layer's bitmap and undoes
-  // it, so no undo step is recorded either. Sets reverted_ when the work was
-  // taken back; a job that changed its document some other way stays edited.
+  // Main thread, before postEndMainThread of a job that was stopped. A
+  // stopped job keeps what it wrote and records it as one undo step, as at
+  // the end of any run, so the base does nothing; a job whose partial result
+  // must not leave it (the copy's pasteboard data) drops it here and sets
+  // reverted_, which leaves the document as it was before the job.
   virtual void revertAbortedWork();
   bool wasReverted() const { return reverted_; }
 

@@ -152,21 +152,27 @@ void HVFunctionParser::setErrorString(std::optional<std::string> message, const 
   errorLocation_ = scanner.characterPosition();
 }
 
-bool HVFunctionParser::addToken(int t, double v) {
+bool HVFunctionParser::addToken(int t, double v) { return append(t, v, maxStackDepth); }
+
+bool HVFunctionParser::append(int t, double v, int depthLimit) {
   if (t < 0 || t >= OpcodeCount || stackCnt_ >= maxSteps) return false;
   if (t == Variable && !(v >= 0.0 && v <= 1e9 && v == std::floor(v))) return false;
   int takes, leaves;
   stackEffect(t, takes, leaves);
-  if (depth_ < takes || depth_ - takes + leaves > maxStackDepth) return false;
+  if (depth_ < takes || depth_ - takes + leaves > depthLimit) return false;
   depth_ += leaves - takes;
+  if (depth_ > peak_) peak_ = depth_;
   if (t == Variable && static_cast<int>(v) > maxVariable_) maxVariable_ = static_cast<int>(v);
   stack_[static_cast<size_t>(stackCnt_++)] = Step{t, v};
   return true;
 }
 
+// While parsing, the stack limit waits for the folded program: a long sum of
+// constants needs many entries before folding and one after. Only the step
+// count bounds the depth here.
 bool HVFunctionParser::emitToken(Scanner& s, int t, double v) {
-  if (addToken(t, v)) return true;
-  setErrorString(stackCnt_ >= maxSteps ? tooLongMessage : tooDeepMessage, s);
+  if (append(t, v, maxSteps)) return true;
+  setErrorString(tooLongMessage, s);
   return false;
 }
 
@@ -183,6 +189,10 @@ bool HVFunctionParser::parse() {
     return false;
   }
   optimize();
+  if (peak_ > maxStackDepth) {
+    setErrorString(tooDeepMessage, s);
+    return false;
+  }
   return true;
 }
 
@@ -290,12 +300,14 @@ bool HVFunctionParser::value(Scanner& s) {
 
 void HVFunctionParser::recount() {
   depth_ = 0;
+  peak_ = 0;
   maxVariable_ = -1;
   for (int i = 0; i < stackCnt_; ++i) {
     const Step& st = stack_[static_cast<size_t>(i)];
     int takes, leaves;
     stackEffect(st.t, takes, leaves);
     depth_ += leaves - takes;
+    if (depth_ > peak_) peak_ = depth_;
     if (st.t == Variable && static_cast<int>(st.v) > maxVariable_) maxVariable_ = static_cast<int>(st.v);
   }
 }
@@ -373,10 +385,10 @@ bool HVFunctionParser::containsVariable(std::string_view name) const {
 }
 
 double HVFunctionParser::resultForVariableValues(const double* values) {
-  // addToken keeps every program within its stack, so the loop needs no
-  // checks of its own; names shortened since the parse would index past
-  // the caller's values.
-  if (depth_ <= 0 || maxVariable_ >= static_cast<int>(variables_.size())) return 0.0;
+  // A program deeper than the stack (one whose parse was refused) never
+  // runs, so the loop needs no checks of its own; names shortened since the
+  // parse would index past the caller's values.
+  if (depth_ <= 0 || peak_ > maxStackDepth || maxVariable_ >= static_cast<int>(variables_.size())) return 0.0;
   double st[maxStackDepth];
   int sp = 0;  // entries in use
   const Step* step = stack_.data();

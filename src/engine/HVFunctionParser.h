@@ -10,8 +10,9 @@
 // resultForVariableValues per pixel (after setSeed when rnd must repeat).
 //
 // The program and the evaluation stack are fixed arrays, so evaluation
-// allocates nothing. A formula that does not fit either is refused with a
-// message instead of being cut short.
+// allocates nothing. A formula whose program does not fit, or whose folded
+// program needs more than the evaluation stack, is refused with a message
+// instead of being cut short.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -34,8 +35,9 @@ class HVFunctionParser {
   static constexpr int maxSteps = 512;
   static constexpr int maxStackDepth = 64;
   // Deeper nesting of parentheses and functions than this is refused, so
-  // that the parser's own recursion stays bounded.
-  static constexpr int maxNesting = 256;
+  // that the parser's own recursion can never exhaust a thread's stack;
+  // no formula a person writes comes near it.
+  static constexpr int maxNesting = 1000;
 
   HVFunctionParser();  // empty program, no formula, a fresh seed
   // Same delegate, names and formula (parsed again); a new seed of its own.
@@ -84,8 +86,12 @@ class HVFunctionParser {
   int stepCount() const { return stackCnt_; }
   const Step& step(int i) const { return stack_[static_cast<size_t>(i)]; }
 
+  // The most stack entries the program needs while it runs.
+  int stackDepth() const { return peak_; }
+
   // Messages beside the parse errors: the formula needs more than maxSteps
-  // steps, or more than maxStackDepth stack entries or maxNesting levels.
+  // steps, its folded program more than maxStackDepth stack entries, or it
+  // nests more than maxNesting levels.
   static constexpr const char* tooLongMessage = "Formula too long";
   static constexpr const char* tooDeepMessage = "Formula too deeply nested";
 
@@ -98,6 +104,7 @@ class HVFunctionParser {
   bool signedValue(Scanner& s);
   bool value(Scanner& s);
   bool emitToken(Scanner& s, int t, double v = 0.0);
+  bool append(int t, double v, int depthLimit);
   void recount();
 
   std::optional<std::string> functionString_;
@@ -109,6 +116,7 @@ class HVFunctionParser {
   void* delegate_ = nullptr;  // not owned
   uint32_t seed_ = 0;
   int depth_ = 0;          // stack entries after the last step
+  int peak_ = 0;           // the most entries any step leaves
   int maxVariable_ = -1;   // highest variable index the program pushes
   int nesting_ = 0;        // while parsing
 };

@@ -1,6 +1,6 @@
 #include "engine/HVMinimumCurvatureInterpolation.h"
 
-#include "engine/HVLinearSolvers.h"
+#include "kit/HVLinearSolvers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -47,7 +47,7 @@ class SchedulerBrowser::CellDelegate : public QStyledItemDelegate {
   SchedulerBrowser* browser_;
 };
 
-SchedulerBrowser::SchedulerBrowser(QWidget* parent) : AMBrowserMatrix(parent), model_(new Model(cells_, this)) {
+SchedulerBrowser::SchedulerBrowser(QWidget* parent) : BrowserColumn(parent), model_(new Model(cells_, this)) {
   setModel(model_);
   setItemDelegate(new CellDelegate(this));
   setUniformItemSizes(true);
@@ -131,7 +131,7 @@ void SchedulerBrowser::scrollRectToVisible(const QRect& rect) {
 }
 
 void SchedulerBrowser::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
-  AMBrowserMatrix::selectionChanged(selected, deselected);
+  BrowserColumn::selectionChanged(selected, deselected);
   auto mark = [this](const QItemSelection& range, bool flag) {
     for (const QModelIndex& index : range.indexes())
       if (index.row() < numberOfRows() && cells_[size_t(index.row())].highlight(flag)) update(index);

@@ -2,18 +2,18 @@
 // The scheduler panel's job browser: one column of SchedulerCell rows that
 // its delegate (the scheduler) makes afresh whenever the column is loaded.
 // A click on a row sends the action, a double click the double action.
-// The column never takes the keyboard focus (AMBrowserMatrix). Main thread only.
+// The column never takes the keyboard focus (BrowserColumn). Main thread only.
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include <QRect>
 
-#include "actionmanager/AMBrowserMatrix.h"
 #include "engine/SchedulerBrowserDelegate.h"
 #include "engine/SchedulerCell.h"
+#include "kit/BrowserColumn.h"
 
-class SchedulerBrowser : public AMBrowserMatrix {
+class SchedulerBrowser : public BrowserColumn {
   Q_OBJECT
 
  public:

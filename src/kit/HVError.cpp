@@ -1,5 +1,6 @@
 #include "kit/HVError.h"
 
+#include <dlfcn.h>
 #include <execinfo.h>
 #include <signal.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 
 #include "kit/HVCrashPanel.h"
 #include "kit/HVException.h"
+#include "kit/SymbolNames.h"
 
 namespace {
 
@@ -70,6 +72,9 @@ std::atomic<size_t> gHeaderLength{0};
 // Whether handle_signal is the caught signals' handler, so a report can put
 // it back after its backtrace without installing it where it never was.
 std::atomic<bool> gHandling{false};
+// Whether setup() ran: from then on backtrace() turns crash handling on
+// again, also after a signal's report left it off.
+std::atomic<bool> gSetUp{false};
 
 std::atomic<QtMessageHandler> gPreviousMessageHandler{nullptr};
 
@@ -114,7 +119,34 @@ struct FixedText {
     text[n] = '\0';
     append(text);
   }
+  // "0x%06lx"
+  void appendHex(uintptr_t value) {
+    char digits[2 * sizeof value];
+    int n = 0;
+    do {
+      digits[n++] = "0123456789abcdef"[value & 15];
+      value >>= 4;
+    } while (value);
+    while (n < 6) digits[n++] = '0';
+    char text[2 * sizeof value + 3] = "0x";
+    for (int i = 0; i < n; ++i) text[2 + i] = digits[n - 1 - i];
+    text[2 + n] = '\0';
+    append(text);
+  }
 };
+
+// The symbol holding a frame's return address; the address less one lies in
+// the calling instruction, which may be its function's last.
+bool lookUpFrame(const void* frame, Dl_info& info) {
+  info = Dl_info{};
+  const auto address = reinterpret_cast<uintptr_t>(frame);
+  return address > 0 && ::dladdr(reinterpret_cast<const void*>(address - 1), &info) != 0;
+}
+
+void logLine(FixedText& text) {
+  writeAll(text.out, text.length);
+  writeText("\n");
+}
 
 void installAlternateStack() {
   stack_t stack{};
@@ -160,6 +192,7 @@ void HVError::setup() {
   if (previous != qtMessages) gPreviousMessageHandler.store(previous);
   catchUncaughtExceptions(true);
   catchAllExceptions(true);
+  gSetUp.store(true);
 }
 
 bool HVError::setupUnlessKernel500(int kernelVersion) {
@@ -202,7 +235,9 @@ void HVError::resumeHandlingCrashes() { setSignalHandler(handle_signal); }
 
 void HVError::stopHandlingCrashes() { setSignalHandler(nullptr); }
 
-// Kept out of line so the first frame is this function's own.
+// Kept out of line so the first frame is this function's own. The frames
+// come from the unwinder: code built without frame pointers has no chain of
+// them to follow.
 __attribute__((noinline)) void HVError::printBacktrace() {
   if (const size_t length = gHeaderLength.load()) {
     writeAll(gHeader, length);
@@ -211,7 +246,73 @@ __attribute__((noinline)) void HVError::printBacktrace() {
   stopHandlingCrashes();
   void* frames[kMaxFrames];
   const int count = ::backtrace(frames, kMaxFrames);
-  ::backtrace_symbols_fd(frames, count, STDERR_FILENO);
+  for (int i = 0; i < count; ++i) {
+    Dl_info info;
+    SymbolDescription symbol;
+    if (lookUpFrame(frames[i], info) && HVDescribeSymbol(info.dli_sname, symbol) && symbol.qualifier[0])
+      printMethodFromFP(frames[i]);
+    else
+      printFunctionFromFP(frames[i]);
+  }
+}
+
+// "function (" with the frame's return address, its function's start, the
+// start of the module holding it and the address's offset in that module,
+// then the function's name where the module names it.
+void HVError::printFunctionFromFP(const void* frame) {
+  char line[kLineLimit + 1];
+  FixedText text{line, kLineLimit};
+  Dl_info info;
+  const bool found = lookUpFrame(frame, info);
+  const auto address = reinterpret_cast<uintptr_t>(frame), base = reinterpret_cast<uintptr_t>(info.dli_fbase);
+  text.append("function (");
+  text.appendHex(address);
+  text.append(", ");
+  text.appendHex(reinterpret_cast<uintptr_t>(info.dli_saddr));
+  text.append(", ");
+  text.appendHex(base);
+  text.append(", ");
+  text.appendHex(found && base <= address ? address - base : 0);
+  text.append(")");
+  if (found && info.dli_sname) {
+    SymbolDescription symbol;
+    text.append(" ");
+    text.append(HVDescribeSymbol(info.dli_sname, symbol) ? symbol.name : info.dli_sname);
+  }
+  logLine(text);
+}
+
+// "-[Class member" with one " :(type)" per parameter the argument-type
+// table lists, or " Unknown method" where the signature cannot be read, then
+// "]". Arguments travel in registers here and are gone once the call is
+// under way, so the values are not printed; nor can a static member be told
+// from an instance member by its symbol, so every line takes "-".
+void HVError::printMethodFromFP(const void* frame) {
+  char line[kLineLimit + 1];
+  FixedText text{line, kLineLimit};
+  Dl_info info;
+  SymbolDescription symbol;
+  if (!lookUpFrame(frame, info) || !HVDescribeSymbol(info.dli_sname, symbol) || !symbol.qualifier[0]) {
+    printFunctionFromFP(frame);
+    return;
+  }
+  text.append("-[");
+  text.append(symbol.qualifier);
+  text.append(" ");
+  text.append(symbol.name);
+  if (!symbol.parametersKnown) {
+    text.append(" Unknown method");
+  } else {
+    for (int i = 0; i < symbol.parameterCount; ++i) {
+      if (const char* type = HVArgumentTypeName(symbol.parameters[i])) {
+        text.append(" :(");
+        text.append(type);
+        text.append(")");
+      }
+    }
+  }
+  text.append("]");
+  logLine(text);
 }
 
 void HVError::dumpBacktrace(const char* text) {
@@ -225,7 +326,7 @@ void HVError::dumpBacktrace(const char* text) {
 void HVError::backtrace() {
   const bool wasHandling = gHandling.load();
   printBacktrace();
-  if (wasHandling) resumeHandlingCrashes();
+  if (wasHandling || gSetUp.load()) resumeHandlingCrashes();
 }
 
 void HVError::tryToContinue() {
@@ -240,6 +341,10 @@ void HVError::tryToContinue() {
 
 void HVError::reportCurrentExceptionFromLoop() { ::reportCurrentException(); }
 
+// Faults come back as soon as the handler returns, and going on past one is
+// undefined behaviour.
+bool isFault(int signo) { return signo == SIGSEGV || signo == SIGBUS || signo == SIGILL || signo == SIGFPE; }
+
 void handle_signal(int signo) {
   char message[256];
   FixedText text{message, sizeof message - 1};
@@ -249,7 +354,8 @@ void handle_signal(int signo) {
   text.append(HVSignalText(signo));
   text.append("\"");
   HVError::dumpBacktrace(message);
-  // The report is out; let the signal end the process as it would have.
+  if (!isFault(signo)) return;  // the program goes on with crash handling off
+  // The report is out; let the fault end the process as it would have.
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);

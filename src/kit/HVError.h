@@ -1,6 +1,6 @@
 #pragma once
-// Process-wide crash handling: fatal signals are logged with a backtrace and
-// then end the process with the signal; exceptions that reach the event loop
+// Process-wide crash handling: fatal signals are logged with a backtrace, and
+// faults then end the process with the signal; exceptions that reach the event loop
 // or escape everything are reported (kit/HVException.h); Qt's critical and
 // fatal messages, the run time's errors here, are logged with a backtrace.
 #include <exception>
@@ -36,8 +36,14 @@ class HVError {
   static void stopHandlingCrashes();
 
   // The header, then the caught signals back to their default action, then one
-  // line per frame. Async-signal-safe.
+  // line per frame: a method line for members of a class, a function line
+  // for the rest. Async-signal-safe as far as the loader's symbol lookup is.
   static void printBacktrace();
+  // One line for the frame with this return address: "function (0x%06lx,
+  // ...) name", or "-[Class member :(type)...]" with the argument-type
+  // table's names (" Unknown method" where the symbol does not say).
+  static void printFunctionFromFP(const void* frame);
+  static void printMethodFromFP(const void* frame);
   // "\n\n<text>\n", "Here is the backtrace:\n", printBacktrace().
   static void dumpBacktrace(const char* text);
   // printBacktrace(), then crash handling back on if it was on.
@@ -62,8 +68,11 @@ class HVError {
   static void reportCurrentExceptionFromLoop();
 };
 
-// The signal handler: logs "Caught signal #<n> \"<text>\"" with a backtrace,
-// then re-raises the signal under its default action.
+// The signal handler: logs "Caught signal #<n> \"<text>\"" with a backtrace
+// (which leaves crash handling off). A fault (SIGSEGV, SIGBUS, SIGILL,
+// SIGFPE) is then raised again under its default action; after any other
+// signal the program goes on, with crash handling off until backtrace() or
+// tryToContinue() turns it on.
 void handle_signal(int signo);
 // The run time's error hook: logs the message (cut at 1023 characters) with a
 // backtrace.

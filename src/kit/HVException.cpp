@@ -104,10 +104,9 @@ void HVException::initialize() {
   });
 }
 
-void HVException::raise() const {
-  if (gReportAll.load()) ::reportException(*this);
-  throw *this;
-}
+void HVException::raise() const { throw *this; }
+
+bool HVException::reportsEveryRaise() { return gReportAll.load(std::memory_order_relaxed); }
 
 void HVException::catchUncaughtExceptions(bool flag) {
   initialize();
@@ -147,12 +146,13 @@ void reportCurrentException() {
   }
 }
 
+void reportRaisedOfType(const std::type_info& type) { report(demangled(type.name()), ""); }
+
 void handleUncaught(std::exception_ptr exception) {
   if (!exception) return;
+  if (gReportAll.load()) return;  // reported when it was raised
   try {
     std::rethrow_exception(exception);
-  } catch (const HVException& kit) {
-    if (!gReportAll.load()) reportException(kit);  // else reported when raised
   } catch (...) {
     reportCurrentException();
   }

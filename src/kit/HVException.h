@@ -6,9 +6,11 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <typeinfo>
 
 // An exception with a name ("NSRangeException") and a reason; what() is the
-// reason. Raise it with raise() so the report-all check sees it.
+// reason. Every exception raised in the process passes the report-all check
+// (kit/HVException+Raise.cpp), this one too.
 class HVException : public std::runtime_error {
  public:
   HVException(std::string name, const std::string& reason);
@@ -16,8 +18,8 @@ class HVException : public std::runtime_error {
   const std::string& name() const { return name_; }
   std::string reason() const { return what(); }
 
-  // Reports the exception first when every raised exception is reported,
-  // then throws it.
+  // Throws the exception; when every raised exception is reported, it is
+  // reported first, as every throw is.
   [[noreturn]] void raise() const;
 
   // YES installs handleUncaught for exceptions that nobody catches; NO puts
@@ -25,6 +27,7 @@ class HVException : public std::runtime_error {
   static void catchUncaughtExceptions(bool flag);
   // Whether every exception is reported at the moment it is raised.
   static void catchAllExceptions(bool flag);
+  static bool reportsEveryRaise();
   // The crash panel's texts, copied; without a title no panel is shown.
   static void setExceptionMessages(std::optional<std::string> title, std::string body,
                                    std::string button);
@@ -42,8 +45,11 @@ class HVException : public std::runtime_error {
 void reportException(const std::exception& exception);
 // The same for the exception being handled in a catch block, whatever its type.
 void reportCurrentException();
-// The uncaught-exception handler: reports unless the exception is an
-// HVException and every raised exception is reported (it was, when raised).
+// The report of a raised exception of a type outside the std::exception
+// family: its type's name, no description.
+void reportRaisedOfType(const std::type_info& type);
+// The uncaught-exception handler: reports unless every raised exception is
+// reported (it was, when raised).
 void handleUncaught(std::exception_ptr exception);
 // The crash panel: with a title set, runs it on the application's thread;
 // "Exit" ends the process with status 0, the other button returns.

@@ -1,9 +1,14 @@
 // PostScript and EPS rendered through Ghostscript: the data goes into a
-// fresh temporary folder, `gs` runs there with -dSAFER from an argument
-// vector under a time limit, and its PNG comes back through Qt's reader.
+// fresh private folder, `gs` runs there with -dSAFER from an argument
+// vector, and its PNG comes back through Qt's reader. -dSAFER still lets
+// PostScript read, write, rename and delete in the temporary folder, so the
+// child gets a minimal environment whose temporary folder and home are the
+// private folder, plus limits on its CPU time and file sizes; the caller
+// waits no longer than the wall-clock limit.
 #include "platform/BitmapImageRep.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -12,17 +17,18 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <mutex>
 #include <optional>
 #include <string_view>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr int kStartLimitMs = 10000;
-constexpr int kTimeLimitMs = 60000;
 constexpr size_t kCommentScan = 256 * 1024;  // where DSC comments are looked for
 
 struct Box {
@@ -86,6 +92,27 @@ std::optional<Box> boundingBox(std::string_view ps) {
   return last;
 }
 
+std::mutex limitsLock;
+BitmapImageRep::PostScriptLimits limits;
+
+// Only what gs needs: its search path, the locale, and the private folder as
+// home and temporary folder (GS_OPTIONS and the like never reach it).
+QProcessEnvironment confinedEnvironment(const QString& folder) {
+  const QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
+  QProcessEnvironment environment;
+  for (const QString& key : system.keys())
+    if (key == QLatin1String("PATH") || key == QLatin1String("LANG") || key == QLatin1String("LANGUAGE") ||
+        key.startsWith(QLatin1String("LC_")))
+      environment.insert(key, system.value(key));
+  for (const char* key : {"HOME", "TMPDIR", "TEMP", "TMP"}) environment.insert(QLatin1String(key), folder);
+  return environment;
+}
+
+void setLimit(int resource, rlim_t soft, rlim_t hard) {
+  const struct rlimit limit{soft, hard};
+  ::setrlimit(resource, &limit);
+}
+
 bool isReadableRegularFile(const std::string& path) {
   struct stat st;
   return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), R_OK) == 0;
@@ -139,20 +166,28 @@ std::optional<BitmapImageRep> BitmapImageRep::imageRepWithPostScriptData(const u
                                 QStringLiteral("-sOutputFile=") + outputArgument,
                                 QStringLiteral("-f"),
                                 input};
+    const BitmapImageRep::PostScriptLimits bounds = BitmapImageRep::postScriptLimits();
+    const QDeadlineTimer deadline(bounds.wallMilliseconds);
+    const rlim_t cpu = rlim_t(std::max(1, bounds.cpuSeconds));
+    const rlim_t fileSize = rlim_t(std::max<int64_t>(0, bounds.fileBytes));
     QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const QString& key : environment.keys())
-      if (key.startsWith(QLatin1String("GS_"))) environment.remove(key);  // GS_OPTIONS would add arguments
-    process.setProcessEnvironment(environment);
+    process.setProcessEnvironment(confinedEnvironment(dir.path()));
     process.setWorkingDirectory(dir.path());
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
+    // Runs in the child between fork and exec: system calls only.
+    process.setChildProcessModifier([cpu, fileSize] {
+      setLimit(RLIMIT_CPU, cpu, cpu + 1);  // SIGXCPU at the limit, SIGKILL a second later
+      setLimit(RLIMIT_FSIZE, fileSize, fileSize);
+    });
     process.start(gs, arguments);
-    if (!process.waitForStarted(kStartLimitMs)) return std::nullopt;
-    if (!process.waitForFinished(kTimeLimitMs)) {
-      process.kill();
-      process.waitForFinished(kStartLimitMs);
+    if (!process.waitForStarted(int(std::max<qint64>(1, deadline.remainingTime()))) ||
+        !process.waitForFinished(int(std::max<qint64>(1, deadline.remainingTime())))) {
+      if (process.state() != QProcess::NotRunning) {
+        process.kill();  // SIGKILL: reaped at once
+        process.waitForFinished(1000);
+      }
       return std::nullopt;
     }
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return std::nullopt;
@@ -165,6 +200,16 @@ std::optional<BitmapImageRep> BitmapImageRep::imageRepWithPostScriptData(const u
   } catch (...) {
     return std::nullopt;
   }
+}
+
+BitmapImageRep::PostScriptLimits BitmapImageRep::postScriptLimits() {
+  std::lock_guard lock(limitsLock);
+  return limits;
+}
+
+void BitmapImageRep::setPostScriptLimits(const PostScriptLimits& newLimits) {
+  std::lock_guard lock(limitsLock);
+  limits = newLimits;
 }
 
 std::optional<BitmapImageRep> BitmapImageRep::imageRepWithPostScriptFile(const std::string& path) {

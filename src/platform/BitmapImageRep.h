@@ -119,6 +119,17 @@ class BitmapImageRep {
   static std::optional<BitmapImageRep> imageRepWithPostScriptData(const uint8_t* bytes, size_t length);
   static std::optional<BitmapImageRep> imageRepWithPostScriptFile(const std::string& path);
 
+  // Bounds of one Ghostscript run: how long the caller waits at most (start
+  // included), the CPU time the child may use, and the largest file it may
+  // write. The child sees only its own folder as the temporary folder.
+  struct PostScriptLimits {
+    int wallMilliseconds = 60000;
+    int cpuSeconds = 30;
+    int64_t fileBytes = kMaxBytes + kMaxBytes / 64 + (int64_t(1) << 20);  // the largest PNG of a bitmap
+  };
+  static PostScriptLimits postScriptLimits();
+  static void setPostScriptLimits(const PostScriptLimits& limits);
+
   // File extensions the loaders read.
   static std::vector<std::string> imageUnfilteredFileTypes();
 

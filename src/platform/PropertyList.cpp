@@ -142,6 +142,35 @@ void appendUtf8(std::string& out, uint32_t cp) {
   }
 }
 
+// Text in UTF-16 behind a byte-order mark (either order), as string tables
+// often come, becomes UTF-8 in `storage`; unpaired surrogates read as
+// U+FFFD. False for an odd number of bytes. Other text is left as it is.
+bool decodeUtf16(std::string_view& text, std::string& storage) {
+  const bool little = text.substr(0, 2) == "\xFF\xFE", big = text.substr(0, 2) == "\xFE\xFF";
+  if (!little && !big) return true;
+  if (text.size() % 2) return false;
+  storage.clear();
+  storage.reserve(text.size());
+  auto unit = [&](size_t i) -> uint32_t {
+    const auto b0 = static_cast<unsigned char>(text[i]), b1 = static_cast<unsigned char>(text[i + 1]);
+    return little ? uint32_t(b1) << 8 | b0 : uint32_t(b0) << 8 | b1;
+  };
+  for (size_t i = 2; i < text.size(); i += 2) {
+    uint32_t u = unit(i);
+    if (u >= 0xD800 && u <= 0xDBFF && i + 3 < text.size()) {
+      const uint32_t low = unit(i + 2);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        appendUtf8(storage, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+        i += 2;
+        continue;
+      }
+    }
+    appendUtf8(storage, u >= 0xD800 && u <= 0xDFFF ? 0xFFFD : u);
+  }
+  text = storage;
+  return true;
+}
+
 class Parser {
  public:
   explicit Parser(std::string_view text) : s_(text) {
@@ -195,6 +224,28 @@ class Parser {
     if (!skipSpace() || peek() != c) return false;
     ++p_;
     return true;
+  }
+
+  // `key = value;` entries to the end of the text, as files without outer
+  // braces hold them; in string tables `key;` stands for `key = key;`.
+  std::optional<PlistValue::Dictionary> entriesToEnd(bool shorthand) {
+    PlistValue::Dictionary d;
+    for (;;) {
+      if (!skipSpace()) return std::nullopt;
+      if (atEnd()) return d;
+      auto key = string();
+      if (!key || !skipSpace()) return std::nullopt;
+      if (shorthand && peek() == ';') {
+        ++p_;
+        std::string k = *key;
+        d.insert_or_assign(std::move(k), PlistValue(std::move(*key)));
+        continue;
+      }
+      if (!expect('=')) return std::nullopt;
+      auto v = value(0);
+      if (!v || !expect(';')) return std::nullopt;
+      d.insert_or_assign(std::move(*key), std::move(*v));
+    }
   }
 
  private:
@@ -441,10 +492,18 @@ namespace PropertyList {
 
 std::optional<PlistValue> fromText(std::string_view text) {
   try {
+    std::string decoded;
+    if (!decodeUtf16(text, decoded)) return std::nullopt;
+    {
+      Parser p(text);
+      auto v = p.value(0);
+      if (v && p.skipSpace() && p.atEnd()) return v;
+    }
+    // Without outer braces: the entries of a dictionary, to the end.
     Parser p(text);
-    auto v = p.value(0);
-    if (!v || !p.skipSpace() || !p.atEnd()) return std::nullopt;
-    return v;
+    auto entries = p.entriesToEnd(false);
+    if (!entries || entries->empty()) return std::nullopt;
+    return PlistValue(std::move(*entries));
   } catch (const std::bad_alloc&) {
     return std::nullopt;
   }
@@ -458,24 +517,17 @@ std::string toText(const PlistValue& value) {
 
 std::optional<std::map<std::string, std::string>> stringsFromText(std::string_view text) {
   try {
+    std::string decoded;
+    if (!decodeUtf16(text, decoded)) return std::nullopt;
     Parser p(text);
+    auto entries = p.entriesToEnd(true);
+    if (!entries) return std::nullopt;
     std::map<std::string, std::string> table;
-    for (;;) {
-      if (!p.skipSpace()) return std::nullopt;
-      if (p.atEnd()) return table;
-      auto key = p.string();
-      if (!key || !p.skipSpace()) return std::nullopt;
-      if (p.peek() == ';') {
-        p.expect(';');
-        std::string k = *key;
-        table.insert_or_assign(std::move(k), std::move(*key));
-        continue;
-      }
-      if (!p.expect('=')) return std::nullopt;
-      auto value = p.string();
-      if (!value || !p.expect(';')) return std::nullopt;
-      table.insert_or_assign(std::move(*key), std::move(*value));
+    for (auto& [key, value] : *entries) {
+      if (!value.isString()) return std::nullopt;
+      table.emplace_hint(table.end(), key, value.asString());
     }
+    return table;
   } catch (const std::bad_alloc&) {
     return std::nullopt;
   }

@@ -72,8 +72,11 @@ namespace PropertyList {
 // Nesting deeper than this is refused as damaged text.
 inline constexpr int kMaxDepth = 512;
 
-// One value, with nothing but white space and comments around it; nil for
-// anything else.
+// One value, with nothing but white space and comments around it, or the
+// entries of a dictionary without its outer braces (`key = value;` to the
+// end, as class descriptions are written); nil for anything else. Text
+// in UTF-16 behind a byte-order mark reads too (an odd byte count is nil);
+// so does every reader below.
 std::optional<PlistValue> fromText(std::string_view text);
 
 // Text that fromText reads back to an equal value. Nil items of containers

@@ -1,6 +1,6 @@
 #include "raster/HVAffineTransform.h"
 
-#include "engine/HVLinearSolvers.h"
+#include "kit/HVLinearSolvers.h"
 
 #include <algorithm>
 #include <charconv>

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/DocPrefs.h"
 #include "kit/HVMaths.h"
+#include "raster/RasterSettings.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ void sourceRead(PixelSource& s, CMYKAPixel* p, int x, int y, int n) { s.getCMYKA
 
 }  // namespace
 
-PixelCache::PixelCache() : wrapMode_(DocPrefs::sharedInstance().bitmapAccess()) {}
+PixelCache::PixelCache() : wrapMode_(rastersettings::bitmapAccess()) {}
 
 PixelCache::PixelCache(std::shared_ptr<PixelSource> source) : PixelCache() { setSource(std::move(source)); }
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "app/DocPrefs.h"
 #include "kit/HVMaths.h"
+#include "raster/RasterSettings.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ double ResamplingKernel::lanczos3(double x) {
   return a < 3.0 ? sinc(x) * sinc(x / 3.0) : 0.0;
 }
 
-ResamplingKernel::ResamplingKernel(double scale) : ResamplingKernel(scale, DocPrefs::sharedInstance().resampling()) {}
+ResamplingKernel::ResamplingKernel(double scale) : ResamplingKernel(scale, rastersettings::resampling()) {}
 
 ResamplingKernel::ResamplingKernel(double scale, int resamplingMode) {
   if (!(scale > 0.0) || scale > 1.0) scale = 1.0;  // also NaN

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/DocPrefs.h"
+#include "raster/RasterSettings.h"
 
 void UndoHistory::performUndo() {
   if (current_ <= 0) return;
@@ -28,12 +28,11 @@ void UndoHistory::addUndoEntry(std::shared_ptr<UndoEntry> entry) {
 }
 
 void UndoHistory::checkLimits() {
-  const DocPrefs& prefs = DocPrefs::sharedInstance();
   // Negative level settings mean none; without the clamp they would push
   // the cut into the redo steps.
-  const int minimum = std::max(0, prefs.minUndoLevels());
-  const int maximum = std::max(minimum, prefs.maxUndoLevels());
-  const int64_t budget = prefs.maxUndoMemory();
+  const int minimum = std::max(0, rastersettings::minUndoLevels());
+  const int maximum = std::max(minimum, rastersettings::maxUndoLevels());
+  const int64_t budget = rastersettings::maxUndoMemory();
 
   // The newest steps stay while their sizes add up to no more than the
   // budget; the step that breaks it and every older one go.

@@ -353,6 +353,12 @@ TEST(ColorRangeFill, SeedsOutsideTheLayerAreClampedToItsEdge) {
       {{500, 51}, 3, 0},        // right: the green pixel
       {{104.5, 1000}, 2, 2},    // above
       {{101, 51}, 0, 0},        // inside
+      {{107.9, 55.9}, 3, 2},    // the far corner pixel
+      {{108, 51}, 3, 0},        // exactly on the right edge
+      {{108.01, 51}, 3, 0},     // just beyond it
+      {{101, 56}, 0, 2},        // exactly on the top edge
+      {{101, 56.01}, 0, 2},     // just beyond it
+      {{108, 56}, 3, 2},        // on both far edges
       {{std::numeric_limits<double>::quiet_NaN(), 52}, 0, 0},
   };
   for (const auto& c : cases) {

@@ -325,3 +325,34 @@ TEST_F(Convolution, ExactMultiplesOfTheDenominatorDivideExactly) {
     EXPECT_EQ(run(dataFor(s), source)->bytes(), source->bytes()) << "denominator " << d;
   }
 }
+
+TEST_F(Convolution, LargeDenominatorsGiveTheExactQuotient) {
+  // Every byte value under one tap of ±1 with a bias of a few whole steps:
+  // the sums land on and one beside the multiples of the denominator, where
+  // a quotient through single precision can round up past the integer.
+  auto ramp = std::make_shared<Image>(64, 4, false);
+  for (size_t i = 0; i < ramp->bytes().size(); ++i) ramp->bytes()[i] = uint8_t(i);
+  for (int d : {4097, 65535, 1000003, 8388607, 2147483647})
+    for (int weight : {-1, 1})
+      for (int steps : {0, 1, 7, 200}) {
+        Settings s;
+        s.kernel[4][4] = weight;
+        s.denominator = d;
+        s.bias = steps / 255.0;
+        s.alpha = true;
+        SCOPED_TRACE("denominator " + std::to_string(d) + " weight " + std::to_string(weight) + " bias " +
+                     std::to_string(steps));
+        auto out = run(dataFor(s), ramp);
+        ASSERT_TRUE(out);
+        EXPECT_EQ(firstDifference(out->bytes(), reference(s, *ramp, 0), 64, 4), "");
+      }
+  // The sum 7 × 1000003 − 1 divides to 6, not 7.
+  Settings s;
+  s.kernel[4][4] = -1;
+  s.denominator = 1000003;
+  s.bias = 7 / 255.0;
+  auto ones = flatImage(16, 3, false, {1, 1, 1, 255});
+  auto out = run(dataFor(s), ones);
+  ASSERT_TRUE(out);
+  for (int x = 0; x < 16; ++x) EXPECT_EQ(out->at(x, 1)[0], 6) << x;
+}

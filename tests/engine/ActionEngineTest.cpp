@@ -337,7 +337,7 @@ TEST_F(ActionEngineTest, MaskModeAddsOneSelectionShownAloneAndLeavesPixelsAndUnd
   EXPECT_EQ(selfix::weights(made->maskForLayer(layer->placement()), kW, kH), expected);
 }
 
-TEST_F(ActionEngineTest, AStoppedMaskJobAddsNoSelection) {
+TEST_F(ActionEngineTest, AStoppedMaskJobAddsTheSelectionItMade) {
   probe.gateRow = 3;
   const size_t before = doc->rootMarquee()->count();
   auto engine = job(data->maskAction());
@@ -347,13 +347,18 @@ TEST_F(ActionEngineTest, AStoppedMaskJobAddsNoSelection) {
   doc->stopAllJobs();
   probe.open();
   ASSERT_TRUE(MainLoop::waitUntil([&] { return idleCount() > idle; }));
-  EXPECT_EQ(doc->rootMarquee()->count(), before);
-  EXPECT_TRUE(view->exclusive.empty());
+  ASSERT_EQ(doc->rootMarquee()->count(), before + 1);
+  auto made = std::dynamic_pointer_cast<BitmapMarquee>(doc->rootMarquee()->layers().front());
+  ASSERT_TRUE(made);
+  ASSERT_EQ(view->exclusive.size(), 1u);
+  EXPECT_EQ(view->exclusive[0], GroupObjectList{made});
+  EXPECT_EQ(now(), original);
+  EXPECT_FALSE(doc->canUndo());
 }
 
-// A job the scheduler stops leaves the document as it was, as every stopped
-// job does; the rows done are taken back and no undo step is left.
-TEST_F(ActionEngineTest, AJobStoppedByTheSchedulerIsTakenBack) {
+// A job the scheduler stops keeps the rows it wrote, under one undo step, and
+// leaves its document edited.
+TEST_F(ActionEngineTest, AJobStoppedByTheSchedulerKeepsItsRowsUndoably) {
   doc->clearEdited();
   probe.gateRow = 12;
   auto engine = job(data->engineForLevel(1));
@@ -365,9 +370,12 @@ TEST_F(ActionEngineTest, AJobStoppedByTheSchedulerIsTakenBack) {
   ASSERT_TRUE(MainLoop::waitUntil([&] { return idleCount() > idle; }));
 
   EXPECT_EQ(probe.seenRows(), range(0, 12));  // stopped before the next row
+  EXPECT_EQ(now(), expectedInversion(original, rowWeights(0, 12)));
+  EXPECT_TRUE(doc->isEdited());
+  ASSERT_TRUE(doc->canUndo());
+  doc->undo();
   EXPECT_EQ(now(), original);
   EXPECT_FALSE(doc->canUndo());
-  EXPECT_FALSE(doc->isEdited());
 }
 
 // Outside the scheduler an aborted run keeps the rows it wrote, undoably.

@@ -255,6 +255,9 @@ Scene makeScene(bool cmyka, int w) {
     }
     if (x % 13 == 0) r = g;  // ties
     if (x % 17 == 5) for (int c = 0; c < n - 1; ++c) r[size_t(c)] = 255, g[size_t(c)] = 0;
+    // Equal weight, other colours: the first and third colour bytes swapped
+    // weigh the same for both lightness and ink.
+    if (x % 19 == 7) r = g, std::swap(r[0], r[2]);
     g[size_t(n - 1)] = alphas[x % 10];
     r[size_t(n - 1)] = alphas[(x * 3 + 1) % 10];
     if (x % 13 == 0) r[size_t(n - 1)] = g[size_t(n - 1)];
@@ -315,6 +318,8 @@ TEST(ActionPipeline, WorkedCases) {
       {5, 256, 255, {90, 90, 90, 255}, {90, 90, 90, 255}, {255, 255, 255, 255}},    // inverted difference
       {7, 256, 255, {0, 0, 0, 200}, {255, 255, 255, 100}, {115, 115, 115, 255}},    // SOver: 100 and 121
       {6, 256, 128, {0, 0, 0, 0}, {9, 9, 9, 0}, {0, 0, 0, 0}},                      // both clear: no division by 0
+      {3, 256, 255, {10, 20, 30, 255}, {30, 20, 10, 128}, {30, 20, 10, 255}},       // Brighter tie keeps the result
+      {4, 256, 255, {10, 20, 30, 255}, {30, 20, 10, 128}, {30, 20, 10, 255}},       // Darker tie keeps the result
   };
   for (const Case& c : cases) {
     auto ground = std::make_shared<RowImage>(1, 1, false), out = std::make_shared<RowImage>(1, 1, false);

@@ -188,6 +188,10 @@ std::vector<RGBAPixel> rows(OBitmap& bitmap) {
   return all;
 }
 
+// A batch document closes at a check of the batch queue, every 2 s: three
+// turns and some is ample, and a batch that never closes fails in seconds.
+constexpr int kBatchCloseMs = 8000;
+
 class BatchDocumentTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -286,7 +290,7 @@ TEST_F(BatchDocumentTest, AnUnreadableFileClosesItsDocumentWithoutRunningAnythin
   auto d = queued(path, "Q");
   d->addEngineData(step("never", "invert"));
   d->launchBatch();
-  ASSERT_TRUE(MainLoop::waitUntil([&] { return died("Q"); }));
+  ASSERT_TRUE(MainLoop::waitUntil([&] { return died("Q"); }, kBatchCloseMs));
   EXPECT_FALSE(d->isRunning());
   EXPECT_FALSE(recorder.has("never start"));
   EXPECT_EQ(count("Q DocumentBusy"), 0);
@@ -300,7 +304,7 @@ TEST_F(BatchDocumentTest, ABatchKeepsNoUndoData) {
   d->addEngineData(step("u2", "shift", 5));
   d->addEngineData(step("u3", "invert"));
   d->launchBatch();
-  ASSERT_TRUE(MainLoop::waitUntil([&] { return died("Q"); }));
+  ASSERT_TRUE(MainLoop::waitUntil([&] { return died("Q"); }, kBatchCloseMs));
   // Each job did record its step, and it was gone before the next one.
   for (const char* tag : {"u1", "u2", "u3"}) EXPECT_TRUE(recorder.has(std::string(tag) + " undo levels 1")) << tag;
   EXPECT_TRUE(d->undoHistory().undoLevels().empty());
@@ -320,7 +324,7 @@ TEST_F(BatchDocumentTest, OperationsThatGiveNoJobAreSkippedAndABatchWithNoneStil
   unknown->setObject("NoSuchEngine", engineKey);
   d->addEngineData(unknown);
   d->launchBatch();
-  ASSERT_TRUE(MainLoop::waitUntil([&] { return died("Q"); }));
+  ASSERT_TRUE(MainLoop::waitUntil([&] { return died("Q"); }, kBatchCloseMs));
   EXPECT_EQ(count("Q DocumentBusy"), 0);
   EXPECT_FALSE(d->isCancelled());
   EXPECT_TRUE(Scheduler::sharedInstance().runningDocuments().empty());
@@ -334,7 +338,7 @@ TEST_F(BatchDocumentTest, MaskActionDataRunsAsTheMaskFormAndChangesNoPixels) {
   mask->setIsMaskAction(true);
   d->addEngineData(mask);
   d->launchBatch();
-  ASSERT_TRUE(MainLoop::waitUntil([&] { return died("Q"); }));
+  ASSERT_TRUE(MainLoop::waitUntil([&] { return died("Q"); }, kBatchCloseMs));
   EXPECT_EQ(d->rootMarquee()->count(), 1u);  // the result is a selection
   ASSERT_EQ(d->pureLayerSet().size(), 1u);
   const auto pixels = rows(*d->pureLayerSet()[0]->bitmap());
@@ -404,7 +408,7 @@ TEST_F(BatchDocumentTest, ABatchWaitsWhileAnInteractiveJobRuns) {
   EXPECT_EQ(Scheduler::sharedInstance().queuedDocuments().size(), 1u);
   EXPECT_FALSE(d->isRunning());
   job->allow();
-  ASSERT_TRUE(MainLoop::waitUntil([&] { return died("Q"); }));  // at a later check
+  ASSERT_TRUE(MainLoop::waitUntil([&] { return died("Q"); }, kBatchCloseMs));  // at a later check
   EXPECT_TRUE(recorder.has("late end"));
   EXPECT_GT(recorder.indexOf("late start"), recorder.indexOf("interactive postEndMainThread"));
   open->close();
@@ -447,7 +451,8 @@ TEST_F(BatchDocumentTest, AQueueOfFilesIsProcessedOneAtATimeAndEachResultIsSaved
   EXPECT_NE(job->workerId(), BatchLog::shared().threadOf("d0-invert"));
 
   BatchLog::shared().allow("d0-invert");
-  ASSERT_TRUE(MainLoop::waitUntil([&] { return died("D" + std::to_string(files - 1)); }));
+  for (int i = 0; i < files; ++i)
+    ASSERT_TRUE(MainLoop::waitUntil([&] { return died("D" + std::to_string(i)); }, kBatchCloseMs)) << "D" << i;
 
   std::vector<std::string> order;
   for (const auto& e : recorder.events())

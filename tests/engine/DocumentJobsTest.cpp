@@ -1,6 +1,6 @@
 // Jobs as their documents see them, through the shared scheduler: the
-// notifications of each job in order, stopping, and an aborted job leaving
-// its document as it was.
+// notifications of each job in order, stopping, and a stopped job keeping
+// what it wrote as one undo step.
 #include <gtest/gtest.h>
 
 #include "document/DocumentTestSupport.h"
@@ -148,7 +148,7 @@ TEST_F(DocumentJobsTest, StoppingTheOnlyWaitingJobLeavesTheDocumentIdle) {
   EXPECT_FALSE(recorder.has("waiting preLaunchMainThread"));
 }
 
-TEST_F(DocumentJobsTest, AnAbortedJobLeavesTheDocumentAsItWas) {
+TEST_F(DocumentJobsTest, AStoppedJobKeepsWhatItWroteAsOneUndoStep) {
   auto a = document("A");
   auto layer = Layer::initWithBitmap(bitmap(8, 6, RGBAPixel{10, 20, 30, 255}), a.get());
   a->addLayer(layer);
@@ -159,13 +159,17 @@ TEST_F(DocumentJobsTest, AnAbortedJobLeavesTheDocumentAsItWas) {
   a->addJob(engine);
   engine->allow(2);
   ASSERT_TRUE(recorder.waitFor("j row 1"));
-  EXPECT_FALSE(samePixels(pixels(*layer->bitmap()), before));  // rows were written
+  const auto written = pixels(*layer->bitmap());
+  EXPECT_FALSE(samePixels(written, before));  // rows were written
   a->stopAllJobs();
   engine->allow();
   ASSERT_TRUE(MainLoop::waitUntil([&] { return idleSeen("A"); }));
   EXPECT_EQ(engine->rowsDone(), 2);
+  EXPECT_TRUE(samePixels(pixels(*layer->bitmap()), written));
+  EXPECT_TRUE(a->isEdited());
+  ASSERT_TRUE(a->canUndo());
+  a->undo();
   EXPECT_TRUE(samePixels(pixels(*layer->bitmap()), before));
-  EXPECT_FALSE(a->isEdited());
   EXPECT_FALSE(a->canUndo());
 
   // The same job run to its end changes the pixels and can be undone.
@@ -173,7 +177,6 @@ TEST_F(DocumentJobsTest, AnAbortedJobLeavesTheDocumentAsItWas) {
   a->addJob(full);
   ASSERT_TRUE(MainLoop::waitUntil([&] { return idleSeen("A", 2); }));
   EXPECT_FALSE(samePixels(pixels(*layer->bitmap()), before));
-  EXPECT_TRUE(a->isEdited());
   ASSERT_TRUE(a->canUndo());
   a->undo();
   EXPECT_TRUE(samePixels(pixels(*layer->bitmap()), before));

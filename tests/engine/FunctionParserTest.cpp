@@ -1,5 +1,6 @@
 #include "engine/HVFunctionParser.h"
 #include "kit/HVRandom.h"
+#include "platform/NumberText.h"
 
 #include <gtest/gtest.h>
 
@@ -253,17 +254,41 @@ TEST(FunctionParser, FormulasBeyondTheProgramOrTheStackAreRefused) {
   HVFunctionParser tooDeep = parserFor(nested(65), {"x"});
   EXPECT_EQ(tooDeep.errorString(), HVFunctionParser::tooDeepMessage);
 
-  // Nesting that needs no stack is bounded too, and never exhausts the
+  // The refused program is never run past its stack.
+  EXPECT_EQ(tooDeep.resultForVariableValues(&x), 0.0);
+
+  // The stack limit is the folded program's: constant sums nested far past
+  // 64 levels fold to one step, inside a product with a variable too.
+  auto constants = [&](int levels) { return repeat("1+(", levels - 1) + "1" + repeat(")", levels - 1); };
+  for (const int levels : {65, 100, 255}) {
+    HVFunctionParser sum = parserFor(constants(levels), {"x"});
+    EXPECT_FALSE(sum.errorString()) << levels;
+    EXPECT_EQ(sum.commandString(), NumberText::fixed(levels, 4) + ".");
+    EXPECT_EQ(sum.stackDepth(), 1);
+    HVFunctionParser product = parserFor("x*(" + constants(levels) + ")", {"x"});
+    EXPECT_FALSE(product.errorString()) << levels;
+    EXPECT_EQ(product.stackDepth(), 2);
+    EXPECT_EQ(product.resultForVariableValues(&x), levels * x);
+  }
+
+  // Several hundred levels of parentheses and functions parse (nearly 1000
+  // without steps).
+  for (const std::string& formula : {repeat("(", 999) + "x" + repeat(")", 999), repeat("sin ", 300) + "x",
+                                     repeat("abs(", 500) + "x" + repeat(")", 500)}) {
+    HVFunctionParser p = parserFor(formula, {"x"});
+    EXPECT_FALSE(p.errorString()) << formula.substr(0, 20);
+    EXPECT_TRUE(std::isfinite(p.resultForVariableValues(&x)));
+  }
+
+  // Only nesting no person writes is refused, and it never exhausts the
   // parser's own recursion.
-  for (const std::string& formula : {repeat("(", 300) + "1" + repeat(")", 300), repeat("sin ", 300) + "x",
-                                     repeat("(", 100000), repeat("-(", 50000) + "1"}) {
+  for (const std::string& formula : {repeat("(", 100000), repeat("-(", 50000) + "1", repeat("sin ", 5000) + "x",
+                                     repeat("(", 1000) + "x" + repeat(")", 1000)}) {
     HVFunctionParser p = parserFor(formula, {"x"});
     EXPECT_EQ(p.errorString(), HVFunctionParser::tooDeepMessage) << formula.substr(0, 20);
     // Whatever was compiled before the refusal still evaluates safely.
     p.resultForVariableValues(&x);
   }
-  HVFunctionParser ok = parserFor(repeat("(", 200) + "x" + repeat(")", 200), {"x"});
-  EXPECT_FALSE(ok.errorString());
 }
 
 TEST(FunctionParser, ProgramsBuiltByHandStayWithinTheirStack) {

@@ -1,5 +1,6 @@
 #include "kit/HVError.h"
 #include "kit/HVException.h"
+#include "kit/SymbolNames.h"
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -14,9 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -118,11 +121,12 @@ TEST_F(CrashReporting, ReportNamesTheExceptionAndPrintsTheBacktrace) {
     c.report();
     const std::string out = GetCapturedStderr();
     EXPECT_EQ(out.find(c.line), 0u) << out;
-    // The frames follow: symbolised, with their addresses, starting from the
-    // printing function itself.
-    const size_t frames = out.find("printBacktrace");
+    // The frames follow, starting from the printing function itself: method
+    // lines for members, function lines with addresses for the rest.
+    const size_t frames = out.find("\n-[HVError printBacktrace]\n");
     EXPECT_NE(frames, std::string::npos) << out;
-    EXPECT_NE(out.find("[0x", frames), std::string::npos) << out;
+    EXPECT_NE(out.find("\n-[HVError backtrace]\n", frames), std::string::npos) << out;
+    EXPECT_NE(out.find("\nfunction (0x", frames), std::string::npos) << out;
     EXPECT_EQ(out.back(), '\n');
     EXPECT_EQ(driver.shown, 0) << "no title, no panel";
   }
@@ -217,6 +221,95 @@ TEST_F(CrashReporting, ReportAllReportsRaisedExceptionsOnce) {
   out = GetCapturedStderr();
   EXPECT_EQ(occurrences(out, "Caught Exception:"), 1) << out;
   EXPECT_EQ(driver.shown, 2);
+}
+
+TEST_F(CrashReporting, ReportAllSeesEveryRaisedException) {
+  HVError::catchAllExceptions(true);
+  struct Case {
+    std::function<void()> raise;
+    const char* line;
+  } cases[] = {
+      {[] { (void)std::vector<int>().at(3); }, "Caught Exception: std::out_of_range -- vector::_M_range_check"},
+      {[] { throw std::runtime_error("plain throw"); }, "Caught Exception: std::runtime_error -- plain throw"},
+      {[] { throw 7; }, "Caught Exception: int -- \n"},
+      {[] { throw rangeException(); }, kRangeLine + 1},
+  };
+  for (const Case& c : cases) {
+    CaptureStderr();
+    bool handled = false;
+    try {
+      c.raise();
+    } catch (...) {
+      handled = true;
+      // Escaping uncaught later adds no second report.
+      handleUncaught(std::current_exception());
+    }
+    const std::string out = GetCapturedStderr();
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(out.find(std::string("\n") + c.line), 0u) << out;
+    EXPECT_EQ(occurrences(out, "Caught Exception:"), 1) << out;
+  }
+}
+
+TEST(Backtrace, SymbolsReadAsTheLinesShowThem) {
+  using K = SymbolDescription::Kind;
+  struct Case {
+    const char* mangled;
+    const char* qualifier;
+    const char* name;
+    bool known;
+    std::vector<K> parameters;
+  } cases[] = {
+      {"_ZN7HVError14printBacktraceEv", "HVError", "printBacktrace", true, {}},
+      {"_ZNK8Document4sizeEv", "Document", "size", true, {}},
+      {"_ZN5Layer7setNameEPKciPS_", "Layer", "setName", true, {K::CString, K::Int, K::Object}},
+      {"_ZN2ns5Outer5InnerC2ERKS1_dfb", "ns::Outer::Inner", "Inner", true,
+       {K::Object, K::Double, K::Float, K::Unlisted}},
+      {"_ZN5LayerD1Ev", "Layer", "~Layer", true, {}},
+      {"_ZN3Foo3barEhtjmlsPvN2ns3BazE", "Foo", "bar", true,
+       {K::UnsignedChar, K::UnsignedShort, K::Unsigned, K::UnsignedLong, K::Long, K::Short, K::Pointer, K::Structure}},
+      {"_ZN3Foo3barERKSt9exceptionS2_", "Foo", "bar", true, {K::Object, K::Object}},
+      {"_ZN3Foo3barEPFviE", "Foo", "bar", false, {}},          // a function pointer is not read
+      {"_ZN3Foo3barEv.cold", "Foo", "bar", true, {}},
+      {"_Z15reportExceptionRKSt9exception", "", "reportException", true, {K::Object}},
+  };
+  for (const Case& c : cases) {
+    SymbolDescription d;
+    ASSERT_TRUE(HVDescribeSymbol(c.mangled, d)) << c.mangled;
+    EXPECT_STREQ(d.qualifier, c.qualifier) << c.mangled;
+    EXPECT_STREQ(d.name, c.name) << c.mangled;
+    EXPECT_EQ(d.parametersKnown, c.known) << c.mangled;
+    if (c.known) {
+      EXPECT_EQ(std::vector<K>(d.parameters, d.parameters + d.parameterCount), c.parameters) << c.mangled;
+    }
+  }
+  SymbolDescription d;
+  for (const char* other : {"main", "_ZN3FooIiE3barEv", "_ZNSt6vectorIiSaIiEE9push_backERKi", "_Z", "_ZN3Foo",
+                            "_ZN999Foo3barEv", "_ZNS_3fooEv"})
+    EXPECT_FALSE(HVDescribeSymbol(other, d)) << other;
+  EXPECT_STREQ(HVArgumentTypeName(K::Object), "id");
+  EXPECT_STREQ(HVArgumentTypeName(K::CString), "char *");
+  EXPECT_STREQ(HVArgumentTypeName(K::Structure), "struct");
+  EXPECT_EQ(HVArgumentTypeName(K::Unlisted), nullptr);
+}
+
+TEST(Backtrace, FrameLinesNameTheMemberAndItsParameterTypes) {
+  auto line = [](void (*print)(const void*), const void* function) {
+    CaptureStderr();
+    // A return address lies after the call, inside the function.
+    print(static_cast<const char*>(function) + 1);
+    return GetCapturedStderr();
+  };
+  const void* dump = reinterpret_cast<const void*>(&HVError::dumpBacktrace);
+  const void* handler = reinterpret_cast<const void*>(&HVError::setSignalHandler);
+  EXPECT_EQ(line(HVError::printMethodFromFP, dump), "-[HVError dumpBacktrace :(char *)]\n");
+  EXPECT_EQ(line(HVError::printMethodFromFP, handler), "-[HVError setSignalHandler Unknown method]\n");
+  const std::string function = line(HVError::printFunctionFromFP, reinterpret_cast<const void*>(&handle_signal));
+  EXPECT_TRUE(std::regex_match(function, std::regex("function \\((0x[0-9a-f]{6,}, ){3}0x[0-9a-f]{6,}\\) handle_signal\n")))
+      << function;
+  // A frame no module holds prints its address alone.
+  EXPECT_EQ(line(HVError::printFunctionFromFP, reinterpret_cast<const void*>(0x10)),
+            "function (0x000011, 0x000000, 0x000000, 0x000000)\n");
 }
 
 class Throwing : public QObject {
@@ -350,7 +443,7 @@ TEST_F(CrashReportingDeathTest, UncaughtExceptionIsReportedAndAborts) {
         std::thread(throwRange).join();
       },
       ::testing::KilledBySignal(SIGABRT),
-      "\nCaught Exception: NSRangeException -- index 5 beyond bounds\n\n.*printBacktrace.*\\[0x[0-9a-f]+\\]");
+      "\nCaught Exception: NSRangeException -- index 5 beyond bounds\n\n.*-\\[HVError printBacktrace\\]\n.*function \\(0x[0-9a-f]+");
 }
 
 TEST_F(CrashReportingDeathTest, SegmentationFaultIsReportedAndKills) {
@@ -363,7 +456,7 @@ TEST_F(CrashReportingDeathTest, SegmentationFaultIsReportedAndKills) {
       },
       ::testing::KilledBySignal(SIGSEGV),
       "\n\nCaught signal #11 \"segmentation violation\"\nHere is the backtrace:\nOrvella3 build 42\n"
-      ".*printBacktrace.*\\[0x[0-9a-f]+\\]");
+      ".*-\\[HVError printBacktrace\\]\n.*function \\(0x[0-9a-f]+");
 }
 
 TEST_F(CrashReportingDeathTest, StackOverflowIsReportedOnTheAlternateStack) {
@@ -376,18 +469,15 @@ TEST_F(CrashReportingDeathTest, StackOverflowIsReportedOnTheAlternateStack) {
       ::testing::KilledBySignal(SIGSEGV), "Caught signal #11 \"segmentation violation\"\nHere is the backtrace:\n.*printBacktrace");
 }
 
-TEST_F(CrashReportingDeathTest, CaughtSignalsAreReportedAndStillKill) {
+TEST_F(CrashReportingDeathTest, CaughtFaultsAreReportedAndStillKill) {
   struct Case {
     int signo;
     const char* message;
   } cases[] = {
-      {SIGABRT, "Caught signal #6 \"IOT instruction\""},
-      {SIGQUIT, "Caught signal #3 \"quit\""},
+      {SIGABRT, "Caught signal #6 \"IOT instruction\""},  // abort() ends the process itself
       {SIGILL, "Caught signal #4 \"illegal instruction\""},
-      {SIGTRAP, "Caught signal #5 \"trace trap\""},
       {SIGFPE, "Caught signal #8 \"floating point exception\""},
       {SIGBUS, "Caught signal #7 \"bus error\""},
-      {SIGSYS, "Caught signal #31 \"bad arg to syscall\""},
   };
   for (const Case& c : cases) {
     EXPECT_EXIT(
@@ -399,7 +489,34 @@ TEST_F(CrashReportingDeathTest, CaughtSignalsAreReportedAndStillKill) {
           else
             raise(c.signo);
         },
-        ::testing::KilledBySignal(c.signo), std::string(c.message) + "\nHere is the backtrace:\n.*\\[0x")
+        ::testing::KilledBySignal(c.signo), std::string(c.message) + "\nHere is the backtrace:\n.*function \\(0x")
+        << c.message;
+  }
+}
+
+TEST_F(CrashReportingDeathTest, OtherCaughtSignalsAreReportedAndTheProgramGoesOn) {
+  struct Case {
+    int signo;
+    const char* message;
+  } cases[] = {
+      {SIGQUIT, "Caught signal #3 \"quit\""},
+      {SIGTRAP, "Caught signal #5 \"trace trap\""},
+      {SIGSYS, "Caught signal #31 \"bad arg to syscall\""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EXIT(
+        {
+          noCoreFiles();
+          HVError::setup();
+          raise(c.signo);
+          // Still here, with crash handling off until it is turned on again.
+          const bool off = !handlesCrashes(SIGSEGV);
+          HVError::backtrace();
+          std::fprintf(stderr, "went on%s%s", off ? " handling off" : "", handlesCrashes(SIGSEGV) ? " and on" : "");
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        std::string(c.message) + "\nHere is the backtrace:\n.*went on handling off and on")
         << c.message;
   }
 }

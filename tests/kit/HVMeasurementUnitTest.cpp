@@ -61,10 +61,18 @@ TEST(HVMeasurementUnit, BadResolutionsAndUnitsStayFinite) {
     EXPECT_DOUBLE_EQ(M(144, M::pixel).valueInUnit(M::inch, dpi), 2) << dpi;
     EXPECT_DOUBLE_EQ(M(2, M::inch).valueInUnit(M::pixel, dpi), 144) << dpi;
   }
-  M m(5, 99);
-  EXPECT_EQ(m.measurementUnit(), M::point);
-  EXPECT_DOUBLE_EQ(M(72, M::point).valueInUnit(-1), 72);
-  EXPECT_EQ(M(1, M::inch).stringValueInUnit(42), "72.0 points");
+  // The first code past the table, far past it and below it.
+  for (int unit : {M::millimetre + 1, 99, -1}) {
+    M m(5, unit);
+    EXPECT_EQ(m.measurementUnit(), M::point) << unit;
+    EXPECT_DOUBLE_EQ(M(72, M::point).valueInUnit(unit), 72) << unit;
+    EXPECT_DOUBLE_EQ(M(1, M::inch).valueInUnit(unit), 72) << unit;
+    EXPECT_EQ(M(1, M::inch).stringValueInUnit(unit), "72.0 points") << unit;
+    M n(2, M::inch);
+    n.setMeasurementUnit(unit);
+    EXPECT_EQ(n.measurementUnit(), M::point) << unit;
+    EXPECT_DOUBLE_EQ(n.value(), 144) << unit;
+  }
 }
 
 TEST(HVMeasurementUnit, DisplayText) {

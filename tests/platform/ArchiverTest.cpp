@@ -551,6 +551,16 @@ TEST(Archiver, DamagedHandBuiltStreamsAnswerNil) {
        [](Unarchiver& in) { EXPECT_EQ(in.decodeString(), ""); }},
       {"huge data length", Stream({}).tag(archiveformat::kData).varint(huge).b,
        [](Unarchiver& in) { EXPECT_TRUE(in.decodeData().empty()); }},
+      // Ten bytes whose last carries more than the top bit of 64: wrapped,
+      // it would read as an empty string.
+      {"varint past 64 bits", [] {
+         Stream s({});
+         s.tag(archiveformat::kString);
+         for (int k = 0; k < 9; ++k) s.b.push_back(0x80);
+         s.b.push_back(0x02);
+         return s.b;
+       }(),
+       [](Unarchiver& in) { EXPECT_EQ(in.decodeString(), ""); }},
       {"data one byte short", Stream({}).tag(archiveformat::kData).varint(2).tag(Tag(1)).b,
        [](Unarchiver& in) { EXPECT_TRUE(in.decodeData().empty()); }},
       {"bool that is neither", Stream({}).tag(archiveformat::kBool).tag(Tag(2)).b,

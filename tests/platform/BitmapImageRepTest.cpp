@@ -8,6 +8,9 @@
 #include "support/TestSupport.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QImageWriter>
 #include <QStandardPaths>
@@ -15,6 +18,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <random>
 
 using namespace tifffixtures;
@@ -344,6 +348,95 @@ TEST(BitmapImageRepTIFF, ReadsLayoutsItDoesNotKeepThroughRGBA) {
   EXPECT_EQ(rep->samplesPerPixel(), 3);
   for (int x = 0; x < w; ++x)
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(rep->bitmapData()[2 * rep->bytesPerRow() + 3 * x + c], 30 * x, 2);
+}
+
+TEST(BitmapImageRepTIFF, LayoutsReadThroughRGBAKeepEachChannel) {
+  // Colourful samples in layouts only libtiff's RGBA reader knows, compared
+  // channel for channel with that reader's own decoding of the same file.
+  struct Case {
+    const char* name;
+    uint16_t photometric;
+  } cases[] = {{"ycbcr", PHOTOMETRIC_YCBCR}, {"cielab", PHOTOMETRIC_CIELAB}};
+  const int w = 12, h = 5;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = testsupport::makeTempDir(c.name) + "/c.tif";
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    ASSERT_TRUE(tif);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(w));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(h));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, c.photometric);
+    if (c.photometric == PHOTOMETRIC_YCBCR) TIFFSetField(tif, TIFFTAG_YCBCRSUBSAMPLING, uint16_t(1), uint16_t(1));
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(2));
+    for (int y = 0; y < h; ++y) {
+      std::vector<uint8_t> row(3 * w);
+      for (int x = 0; x < w; ++x) {
+        row[3 * x] = uint8_t(40 + 15 * x);         // lightness / luma
+        row[3 * x + 1] = uint8_t(60 + 30 * y);     // a / Cb
+        row[3 * x + 2] = uint8_t(200 - 12 * x);    // b / Cr
+      }
+      ASSERT_GE(TIFFWriteScanline(tif, row.data(), uint32_t(y), 0), 0);
+    }
+    TIFFClose(tif);
+
+    std::vector<uint32_t> want(size_t(w * h));
+    tif = TIFFOpen(path.c_str(), "r");
+    ASSERT_TRUE(tif);
+    ASSERT_TRUE(TIFFReadRGBAImageOriented(tif, w, h, want.data(), ORIENTATION_TOPLEFT, 0));
+    TIFFClose(tif);
+
+    auto rep = BitmapImageRep::imageRepWithContentsOfFile(path);
+    ASSERT_TRUE(rep);
+    ASSERT_EQ(rep->samplesPerPixel(), 3);
+    // Rows are stored top first, as the reader orients them.
+    bool distinct = false;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const uint32_t p = want[size_t(y * w + x)];
+        const uint8_t* got = rep->bitmapData() + int64_t(y) * rep->bytesPerRow() + 3 * x;
+        distinct = distinct || TIFFGetR(p) != TIFFGetB(p);
+        ASSERT_EQ(got[0], TIFFGetR(p)) << x << "," << y;
+        ASSERT_EQ(got[1], TIFFGetG(p)) << x << "," << y;
+        ASSERT_EQ(got[2], TIFFGetB(p)) << x << "," << y;
+      }
+    EXPECT_TRUE(distinct);  // the fixture tells red from blue
+  }
+}
+
+TEST(BitmapImageRepTIFF, StripsTallerThanTheImageReadEveryRow) {
+  // Some writers store RowsPerStrip past the image height, up to the
+  // format's default of 2^32 - 1.
+  // Compressed, so libtiff keeps the stored value instead of cutting the
+  // single strip into pieces of its own.
+  const int w = 7, h = 6;
+  for (uint16_t compression : {uint16_t(COMPRESSION_NONE), uint16_t(COMPRESSION_PACKBITS)})
+  for (uint32_t rows : {uint32_t(h), uint32_t(h + 1), uint32_t(1000), uint32_t(0x7fffffff), uint32_t(0xffffffff)}) {
+    SCOPED_TRACE(std::to_string(rows) + " compression " + std::to_string(compression));
+    const std::string path = testsupport::makeTempDir("strip") + "/s.tif";
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    ASSERT_TRUE(tif);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(w));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(h));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rows);
+    std::vector<uint8_t> strip(size_t(3 * w * h));
+    for (size_t i = 0; i < strip.size(); ++i) strip[i] = uint8_t(1 + i * 5);
+    ASSERT_GE(TIFFWriteEncodedStrip(tif, 0, strip.data(), tmsize_t(strip.size())), 0);
+    TIFFClose(tif);
+
+    auto rep = BitmapImageRep::imageRepWithContentsOfFile(path);
+    ASSERT_TRUE(rep);
+    for (int y = 0; y < h; ++y)
+      EXPECT_EQ(std::memcmp(rep->bitmapData() + int64_t(y) * rep->bytesPerRow(), strip.data() + 3 * w * y, 3 * w), 0)
+          << "row " << y;
+  }
 }
 
 TEST(BitmapImageRepTIFF, ReadsEveryImageOfAMultiImageFileInOrder) {
@@ -871,4 +964,78 @@ TEST(BitmapImageRepPostScript, AnswersNothingWithoutGhostscript) {
   auto rep = BitmapImageRep::imageRepWithPostScriptData(eps.data(), eps.size());
   qputenv("PATH", path);
   EXPECT_FALSE(rep);
+}
+
+namespace {
+
+// The names and contents of the files in a folder.
+std::map<std::string, std::vector<uint8_t>> folderContents(const std::string& dir) {
+  std::map<std::string, std::vector<uint8_t>> files;
+  for (const QString& name : QDir(QString::fromStdString(dir)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+    files[name.toStdString()] = fileBytes(dir + "/" + name.toStdString());
+  return files;
+}
+
+}  // namespace
+
+TEST(BitmapImageRepPostScript, LeavesTheTemporaryFolderAlone) {
+  if (!ghostscriptPresent()) GTEST_SKIP() << "gs is not installed";
+  const std::string tmp = testsupport::makeTempDir("gstmp");
+  for (const char* name : {"victim.txt", "other.txt", "secret.txt"}) {
+    QFile f(QString::fromStdString(tmp + "/" + name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("keep");
+  }
+  const auto before = folderContents(tmp);
+  // Each attempt that fails is skipped; reading the secret paints the page red.
+  const std::string eps = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n"
+                          "{ (" + tmp + "/written.txt) (w) file dup (pwned) writestring closefile } stopped pop\n"
+                          "{ (" + tmp + "/victim.txt) deletefile } stopped pop\n"
+                          "{ (" + tmp + "/other.txt) (" + tmp + "/renamed.txt) renamefile } stopped pop\n"
+                          "{ (" + tmp + "/big.bin) (w) file 1000 { dup 65536 string writestring } repeat closefile }"
+                          " stopped pop\n"
+                          "0 setgray { (" + tmp + "/secret.txt) (r) file closefile 1 0 0 setrgbcolor } stopped pop\n"
+                          "0 0 10 10 rectfill showpage\n";
+  const QByteArray saved = qgetenv("TMPDIR");
+  qputenv("TMPDIR", QByteArray::fromStdString(tmp));
+  const std::vector<uint8_t> d = text(eps);
+  auto rep = BitmapImageRep::imageRepWithPostScriptData(d.data(), d.size());
+  saved.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", saved);
+  ASSERT_TRUE(rep);
+  EXPECT_EQ(rep->bitmapData()[0], 0) << "the secret was read";
+  EXPECT_EQ(rep->bitmapData()[3], 255);
+  EXPECT_EQ(folderContents(tmp), before);
+}
+
+TEST(BitmapImageRepPostScript, EndsRunsAtTheirLimits) {
+  if (!ghostscriptPresent()) GTEST_SKIP() << "gs is not installed";
+  const BitmapImageRep::PostScriptLimits standard = BitmapImageRep::postScriptLimits();
+  const std::string head = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 200 200\n";
+  const std::string loop = head + "{ } loop\n";
+  // Random grey squares: a PNG of several kilobytes.
+  const std::string noise = head + "0 1 49 { /y exch def 0 1 49 { /x exch def rand 255 mod 255 div setgray "
+                                   "x 4 mul y 4 mul 4 4 rectfill } for } for showpage\n";
+  struct Case {
+    const char* name;
+    const std::string& ps;
+    BitmapImageRep::PostScriptLimits limits;
+    bool renders;
+    double atMostSeconds;
+  };
+  const Case cases[] = {
+      {"endless loop, CPU limit", loop, {60000, 1, standard.fileBytes}, false, 10},
+      {"endless loop, wall-clock limit", loop, {1500, 60, standard.fileBytes}, false, 5},
+      {"output over the file limit", noise, {60000, 30, 1000}, false, 30},
+      {"output within the limits", noise, standard, true, 30},
+  };
+  for (const Case& c : cases) {
+    BitmapImageRep::setPostScriptLimits(c.limits);
+    const std::vector<uint8_t> d = text(c.ps);
+    QElapsedTimer clock;
+    clock.start();
+    auto rep = BitmapImageRep::imageRepWithPostScriptData(d.data(), d.size());
+    EXPECT_EQ(bool(rep), c.renders) << c.name;
+    EXPECT_LT(clock.elapsed(), c.atMostSeconds * 1000) << c.name;
+  }
+  BitmapImageRep::setPostScriptLimits(standard);
 }

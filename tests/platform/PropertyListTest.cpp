@@ -35,6 +35,14 @@ TEST(PropertyList, ReadsEveryKindOfValue) {
       {R"("\351")", "\xC3\xA9"},        // octal above 0x7F is Latin-1
       {R"("\U00e9\U41")", "\xC3\xA9" "A"},
       {R"("\UD83D\UDE00")", "\xF0\x9F\x98\x80"},  // surrogate pair
+      // Each side of every boundary between the UTF-8 lengths.
+      {R"("\U007f")", "\x7F"},
+      {R"("\U0080")", "\xC2\x80"},
+      {R"("\U07FF")", "\xDF\xBF"},
+      {R"("\U0800")", "\xE0\xA0\x80"},
+      {R"("\UFFFF")", "\xEF\xBF\xBF"},
+      {R"("\UD800\UDC00")", "\xF0\x90\x80\x80"},
+      {R"("\UDBFF\UDFFF")", "\xF4\x8F\xBF\xBF"},
       {R"("\UD800x\UDC00")", "\xEF\xBF\xBDx\xEF\xBF\xBD"},  // lone halves
       {R"("\Uzz")", "Uzz"},
       {"\"two\nlines \xC3\xA9\"", "two\nlines \xC3\xA9"},
@@ -54,6 +62,57 @@ TEST(PropertyList, ReadsEveryKindOfValue) {
       {"\xEF\xBB\xBF(x)", PlistValue(Arr{"x"})},
   };
   for (const auto& c : cases) EXPECT_EQ(parse(c.text), c.expected) << c.text;
+}
+
+TEST(PropertyList, DictionariesWithoutOuterBraces) {
+  // As class descriptions are written: entries of any kind to the end.
+  const ParseCase cases[] = {
+      {"Vendor = Hollvane;\nInfo = { Version = 2; Kinds = (a, b); };\n\"Icon\" = <00ff>;\n",
+       PlistValue(Dict{{"Vendor", "Hollvane"},
+                       {"Info", PlistValue(Dict{{"Version", "2"}, {"Kinds", PlistValue(Arr{"a", "b"})}})},
+                       {"Icon", PlistValue(Bytes{0x00, 0xff})}})},
+      {"/* head */ a = b; // tail", PlistValue(Dict{{"a", "b"}})},
+      {"\xEF\xBB\xBF" "a = (x);", PlistValue(Dict{{"a", PlistValue(Arr{"x"})}})},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse(c.text), c.expected) << c.text;
+  for (const char* text : {"a = { b = c; }", "a = b; c", "a = b; ;", "a = b; }", "a = {;"})
+    EXPECT_FALSE(PropertyList::fromText(text)) << text;
+}
+
+TEST(PropertyList, Utf16BehindAByteOrderMark) {
+  // "K\u00e9y" = "\U0001F600 v"; in both byte orders.
+  const std::u16string text = u"\"K\u00e9y\" = \"\U0001F600 v\";\n";
+  auto encode = [&](bool little) {
+    std::string out = little ? "\xFF\xFE" : "\xFE\xFF";
+    for (char16_t u : text) {
+      const char lo = static_cast<char>(u & 0xFF), hi = static_cast<char>(u >> 8);
+      out += little ? lo : hi;
+      out += little ? hi : lo;
+    }
+    return out;
+  };
+  const std::map<std::string, std::string> expected{{"K\xC3\xA9y", "\xF0\x9F\x98\x80 v"}};
+  const PlistValue expectedValue{Dict{{"K\xC3\xA9y", "\xF0\x9F\x98\x80 v"}}};
+  namespace fs = std::filesystem;
+  const fs::path dir = testsupport::makeTempDir("plist16");
+  for (const bool little : {true, false}) {
+    SCOPED_TRACE(little ? "little-endian" : "big-endian");
+    const std::string bytes = encode(little);
+    EXPECT_EQ(PropertyList::stringsFromText(bytes), expected);
+    EXPECT_EQ(PropertyList::fromText(bytes), expectedValue);
+    const std::string path = (dir / "Main.strings").string();
+    {
+      std::ofstream(path, std::ios::binary) << bytes;
+    }
+    EXPECT_EQ(PropertyList::readStringsFile(path), expected);
+    EXPECT_EQ(PropertyList::readFile(path), expectedValue);
+    // An odd number of bytes is damaged text.
+    EXPECT_FALSE(PropertyList::stringsFromText(bytes + '\n'));
+    EXPECT_FALSE(PropertyList::fromText(bytes + '\n'));
+  }
+  // A lone surrogate reads as the replacement character.
+  EXPECT_EQ(PropertyList::fromText(std::string("\xFF\xFE\"\0\x00\xD8\"\0", 8)), PlistValue("\xEF\xBF\xBD"));
+  fs::remove_all(dir);
 }
 
 TEST(PropertyList, DamagedTextIsNil) {
@@ -91,6 +150,7 @@ TEST(PropertyList, WrittenTextReadsBackEqual) {
       "",        "plain",  "a b",     "//x",       "/x",          "a;b",  "x=y", "(",       "\"q\"",
       "back\\",  "\r\n\t", "\x01\x7f", std::string("nul\0in", 6), "\xC3\xA9t\xC3\xA9", "\xFF\xFE raw", "*/",
       "<00>",    "{}",     "a,b",     "#hash",     "-",           "$:+/.",
+      "\x7F", "\xC2\x80", "\xDF\xBF", "\xE0\xA0\x80", "\xEF\xBF\xBF", "\xF0\x90\x80\x80", "\xF4\x8F\xBF\xBF",
   };
   PlistValue dict{Dict{}};
   PlistValue arr{Arr{}};

@@ -69,6 +69,43 @@ TEST(BitmapUndoEntry, EdgeTilesAreClippedToTheBitmap) {
   EXPECT_EQ(e.size(), 4 * 16 + 4 * 4 * 2);
 }
 
+TEST(BitmapUndoEntry, RectanglesReachingPastTheBitmapSaveOnlyTilesInside) {
+  // Whole tiles only, so a row or column one past the bitmap would fall into
+  // a tile of its own (or the next row's first tile).
+  auto b = makeBitmap(rgba(), 128, 64);
+  {
+    BitmapUndoEntry probe(b);
+    ASSERT_EQ(128 % probe.tileWidth(), 0);
+    ASSERT_EQ(64 % probe.tileHeight(), 0);
+  }
+  const struct {
+    const char* what;
+    int x, y, width, height;
+    int shards;  // -1: every tile
+  } cases[] = {
+      {"last column and one past", 127, 0, 2, 1, 1},
+      {"last row and one past", 0, 63, 1, 2, 1},
+      {"the corner and one past both ways", 127, 63, 2, 2, 1},
+      {"only the column past", 128, 0, 1, 1, 0},
+      {"only the row past", 0, 64, 1, 1, 0},
+      {"one before the first column", -1, 0, 2, 1, 1},
+      {"whole bitmap and one more all round", -1, -1, 130, 66, -1},
+  };
+  for (const auto& c : cases) {
+    b->beginOperation();
+    b->createUndoRect(c.x, c.y, c.width, c.height);
+    auto e = b->endOperation();
+    ASSERT_TRUE(e) << c.what;
+    const int cells = e->tilesWide() * e->tilesHigh();
+    EXPECT_EQ(e->shardCount(), c.shards < 0 ? cells : c.shards) << c.what;
+    for (int i = 0; i < cells; ++i)
+      if (const BitmapShard* s = e->shardAt(i)) {
+        EXPECT_LE(s->xOffset() + s->pixelsWide(), 128) << c.what;
+        EXPECT_LE(s->yOffset() + s->pixelsHigh(), 64) << c.what;
+      }
+  }
+}
+
 TEST(BitmapUndoEntry, EveryLayoutUndoesAndRedoesExactly) {
   std::mt19937 rng(7);
   for (const Layout& l : layouts()) {

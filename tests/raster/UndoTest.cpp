@@ -2,11 +2,14 @@
 // preferences' limits, and its archive.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/DocPrefs.h"
+#include "platform/ArchiveFormat.h"
 #include "platform/Archiver.h"
 #include "platform/UserDefaults.h"
 #include "raster/UndoEntry.h"
@@ -245,6 +248,37 @@ TEST_F(UndoHistoryTest, ArchiveRoundTripsEntriesAndPosition) {
   for (size_t n = 0; n < bytes.size(); ++n) {
     std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
     EXPECT_FALSE(Unarchiver::unarchiveObjectWithData<UndoHistory>(cut)) << "truncated to " << n;
+  }
+}
+
+
+TEST_F(UndoHistoryTest, ArchivedPositionMustLieWithinTheEntries) {
+  // One entry, all done: the position is written as the archive's last int.
+  auto h = std::make_shared<UndoHistory>();
+  h->addUndoEntry(entry("A", 3));
+  const std::vector<uint8_t> bytes = Archiver::archivedDataWithRootObject(h);
+  const std::vector<uint8_t> one = {archiveformat::kInt32, 1, 0, 0, 0};
+  const auto at = std::find_end(bytes.begin(), bytes.end(), one.begin(), one.end());
+  ASSERT_NE(at, bytes.end());
+  const struct {
+    int32_t position;
+    bool readable;
+  } cases[] = {{0, true}, {1, true}, {2, false}, {-1, false}, {INT32_MAX, false}};
+  for (const auto& c : cases) {
+    std::vector<uint8_t> patched = bytes;
+    for (int i = 0; i < 4; ++i) patched[size_t(at - bytes.begin()) + 1 + size_t(i)] = uint8_t(uint32_t(c.position) >> (8 * i));
+    auto back = Unarchiver::unarchiveObjectWithData<UndoHistory>(patched);
+    ASSERT_EQ(bool(back), c.readable) << "position " << c.position;
+    if (!back) continue;
+    EXPECT_EQ(back->currentLevel(), c.position);
+    EXPECT_EQ(back->canRedo(), c.position == 0);
+    // Stepping past either end does nothing.
+    back->performRedo();
+    back->performRedo();
+    EXPECT_EQ(back->currentLevel(), 1);
+    back->performUndo();
+    back->performUndo();
+    EXPECT_EQ(back->currentLevel(), 0);
   }
 }
 

@@ -1,4 +1,4 @@
-#include "engine/HVLinearSolvers.h"
+#include "kit/HVLinearSolvers.h"
 
 #include <gtest/gtest.h>
 
