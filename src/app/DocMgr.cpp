@@ -28,6 +28,7 @@
 #include "platform/WindowFrameAutosave.h"
 #include "raster/OBitmap.h"
 #include "raster/UndoHistory.h"
+#include "ui/DocView.h"
 
 namespace {
 
@@ -44,22 +45,6 @@ std::function<void(const std::shared_ptr<EngineData>&)>& actionHistory() {
 }
 
 std::string localized(const std::string& key) { return LayerEnvironment::current().localizedString(key); }
-
-std::string lastPathComponent(const std::string& path) {
-  std::string trimmed = path;
-  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
-  const auto slash = trimmed.rfind('/');
-  return slash == std::string::npos || trimmed.size() == 1 ? trimmed : trimmed.substr(slash + 1);
-}
-
-// "/x/pic.tiff" → "/x", "/pic.tiff" → "/", "pic.tiff" → "".
-std::string deletingLastPathComponent(const std::string& path) {
-  std::string trimmed = path;
-  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
-  const auto slash = trimmed.rfind('/');
-  if (slash == std::string::npos) return "";
-  return slash == 0 ? "/" : trimmed.substr(0, slash);
-}
 
 // The path as the file system finds it: tilde expanded, links resolved as
 // far as the path exists.
@@ -100,6 +85,7 @@ DocMgr::DocMgr() { instance = this; }
 
 DocMgr::~DocMgr() {
   NotificationCenter::defaultCenter().removeObserver(this);
+  DocView::setAutosaver(nullptr);
   delete panel_;
   if (instance == this) instance = nullptr;
 }
@@ -121,6 +107,8 @@ void DocMgr::awakeFromNib() {
                        [this](const Notification&) { applicationDidLaunch(); });
     observing_ = true;
   }
+  // The Save answer of a window's close question saves through here.
+  DocView::setAutosaver([this](Document& document) { return autosaveDocument(shared(&document)); });
   if (!panel_ && qobject_cast<QApplication*>(QCoreApplication::instance())) {
     panel_ = new DocMgrPanel;
     setFrameAutosaveName(panel_, "DocManager");
@@ -139,6 +127,15 @@ void DocMgr::terminate() {
   NotificationCenter::defaultCenter().removeObserver(this);
   observing_ = false;
 }
+
+namespace {
+
+DocView* activeDocView() {
+  DocumentQuery* context = LayerEnvironment::current().activeContext();
+  return context ? dynamic_cast<DocView*>(context->viewController()) : nullptr;
+}
+
+}  // namespace
 
 QWidget* DocMgr::window() const { return panel_; }
 
@@ -174,9 +171,9 @@ std::shared_ptr<Document> DocMgr::documentWithUniqueStamp(int stamp) const {
 }
 
 std::shared_ptr<Document> DocMgr::documentNamed(const std::string& name) const {
-  const std::string wanted = lastPathComponent(name);
+  const std::string wanted = pathLastComponent(name);
   for (const auto& document : docs_)
-    if (lastPathComponent(document->documentName()) == wanted) return document;
+    if (pathLastComponent(document->documentName()) == wanted) return document;
   return nullptr;
 }
 
@@ -265,7 +262,7 @@ DocMgr::DocumentList DocMgr::visibleDocumentsSorted() const {
   std::copy_if(docs_.begin(), docs_.end(), std::back_inserter(shown),
                [](const auto& d) { return d->isVisibleInDocManager(); });
   // By the names shown, which for batch documents are their files' names.
-  auto shownName = [](const Document& d) { return QString::fromStdString(lastPathComponent(d.documentName())); };
+  auto shownName = [](const Document& d) { return QString::fromStdString(pathLastComponent(d.documentName())); };
   std::stable_sort(shown.begin(), shown.end(), [&](const auto& a, const auto& b) {
     return shownName(*a).compare(shownName(*b), Qt::CaseInsensitive) < 0;
   });
@@ -276,7 +273,7 @@ void DocMgr::reloadPanel() {
   if (!panel_) return;
   std::vector<DocMgrPanel::Row> rows;
   for (const auto& document : visibleDocumentsSorted())
-    rows.push_back({lastPathComponent(document->documentName()), document->uniqueStamp(),
+    rows.push_back({pathLastComponent(document->documentName()), document->uniqueStamp(),
                     dynamic_cast<QueueDocument*>(document.get()) != nullptr});
   panel_->setRows(rows);
 }
@@ -290,7 +287,7 @@ void DocMgr::update() {
   }
   auto it = std::find_if(docs_.begin(), docs_.end(), [document](const auto& d) { return d.get() == document; });
   if (it != docs_.end()) std::rotate(docs_.begin(), it, it + 1);
-  const std::string name = lastPathComponent(document->documentName());
+  const std::string name = pathLastComponent(document->documentName());
   if (panel_ && !name.empty()) panel_->setPath("/" + name);
 }
 
@@ -358,6 +355,14 @@ void DocMgr::freeUndo() {
 
 void DocMgr::redraw() {
   for (const auto& document : selectedDocuments()) document->displayAll();
+}
+
+void DocMgr::toggleRulers() {
+  if (DocView* view = activeDocView()) view->toggleRulers();
+}
+
+void DocMgr::fullWindow() {
+  if (DocView* view = activeDocView()) view->fullWindow();
 }
 
 bool DocMgr::validateMenuItem(int tag, bool currentlyEnabled) const {
@@ -540,8 +545,8 @@ void DocMgr::revertDocument(const std::shared_ptr<Document>& document) {
 std::string DocMgr::copyName(const std::string& format, const std::string& sourceName, int counter) {
   const auto conversions = conversionsOf(format);
   const std::string& used = conversions && *conversions == "@@d@" ? format : std::string(builtInCopyFormat);
-  const std::string arguments[] = {deletingLastPathComponent(sourceName), "/", std::to_string(counter),
-                                   lastPathComponent(sourceName)};
+  const std::string arguments[] = {pathDeletingLastComponent(sourceName), "/", std::to_string(counter),
+                                   pathLastComponent(sourceName)};
   std::string name;
   size_t next = 0;
   for (size_t i = 0; i < used.size(); ++i) {

@@ -104,6 +104,9 @@ class DocMgr {
   void redo();
   void freeUndo();
   void redraw();
+  // The active window's view.
+  void toggleRulers();
+  void fullWindow();
   // Menu validation by the item's tag: the shared document tags (100, 200,
   // 201, 202, 203); any other tag keeps the item's current state.
   bool validateMenuItem(int tag, bool currentlyEnabled) const;

@@ -2,6 +2,7 @@
 
 #include <QBrush>
 #include <QListWidget>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <set>
@@ -11,6 +12,14 @@ namespace {
 constexpr int stampRole = Qt::UserRole + 1;
 
 }  // namespace
+
+void centerPanelOnScreen(QWidget* panel) {
+  const QScreen* screen = panel->screen();
+  if (!screen) return;
+  QRect frame = panel->frameGeometry();
+  frame.moveCenter(screen->availableGeometry().center());
+  panel->move(frame.topLeft());
+}
 
 DocMgrPanel::DocMgrPanel(QWidget* parent) : QWidget(parent, Qt::Window), list_(new QListWidget(this)) {
   setWindowTitle(tr("Documents"));

@@ -12,6 +12,9 @@
 
 class QListWidget;
 
+// Centres a panel on its screen, as the application's modal panels open.
+void centerPanelOnScreen(QWidget* panel);
+
 class DocMgrPanel : public QWidget {
   Q_OBJECT
 

@@ -11,13 +11,13 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include <climits>
 #include <cmath>
 
 #include "app/DocMgr.h"
+#include "app/DocMgrPanel.h"
 #include "document/Context.h"
 #include "document/Document.h"
 #include "document/Layer.h"
@@ -243,11 +243,7 @@ std::shared_ptr<OBitmap> NewDocument::runModal() {
   setOutletValueFromPoints(height, pointsValueFromOutlet(height, dpi), dpi);
 
   panel_->adjustSize();
-  if (const QScreen* screen = panel_->screen()) {
-    QRect frame = panel_->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    panel_->move(frame.topLeft());
-  }
+  centerPanelOnScreen(panel_);
   width_->setFocus();
   width_->selectAll();
   const int code = panel_->exec();
@@ -357,7 +353,8 @@ std::shared_ptr<Document> NewDocument::newDocumentFromPasteboard(Pasteboard& pas
     return nullptr;
   }
   auto document = newUntitledDocument(documentZone);
-  for (const auto& layer : layers) document->addLayer(layer);
+  // Bottom first, so the layers stack as they did where they were copied.
+  for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) document->addLayer(*layer);
   if (image) document->setupWithBitmap(image);
   document->spawnView();
   return document;

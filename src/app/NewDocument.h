@@ -65,6 +65,9 @@ class NewDocument {
   Color color() const { return color_; }
   void setColor(const Color& color);
 
+  // The controls from the stored values; a missing key leaves its control.
+  void readDefaults();
+
   // The buttons: stop the modal loop with 1 and 0.
   void ok();
   void abort();
@@ -75,7 +78,6 @@ class NewDocument {
   double resolution() const;
   // Steps after the dialog: the bitmap of the fields, or nil with a beep.
   std::shared_ptr<OBitmap> bitmapFromFields();
-  void readDefaults();
   void storeDefaults();
   void presetFromCurrentLayer();
   static std::shared_ptr<Document> newUntitledDocument(HVZone* zone);

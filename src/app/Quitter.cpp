@@ -5,11 +5,11 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include <typeinfo>
 
+#include "app/DocMgrPanel.h"
 #include "document/Document.h"
 #include "kit/StringPaths.h"
 
@@ -91,11 +91,7 @@ void Quitter::loadColumn() {
 bool Quitter::runModal() {
   loadColumn();
   browser_->selectAll();
-  if (const QScreen* screen = panel_->screen()) {
-    QRect frame = panel_->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    panel_->move(frame.topLeft());
-  }
+  centerPanelOnScreen(panel_);
   browser_->setFocus();
   const int ending = panel_->exec();
   panel_->hide();

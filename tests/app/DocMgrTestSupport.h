@@ -5,6 +5,10 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -130,5 +134,35 @@ class DocMgrFixture : public ::testing::Test {
   std::vector<std::string> log;
   std::unique_ptr<DocMgr> manager;
 };
+
+// Every visible control of the shown window lies inside it, gets at least
+// the width and height its text needs, and overlaps no other control.
+inline void expectTidyLayout(QWidget* window) {
+  window->show();
+  QCoreApplication::processEvents();
+  std::vector<std::pair<QWidget*, QRect>> controls;
+  for (QWidget* child : window->findChildren<QWidget*>()) {
+    if (!child->isVisible()) continue;
+    const bool control = qobject_cast<QAbstractButton*>(child) || qobject_cast<QLineEdit*>(child) ||
+                         qobject_cast<QLabel*>(child) || qobject_cast<QAbstractItemView*>(child);
+    if (!control) continue;
+    const QRect inWindow(child->mapTo(window, QPoint(0, 0)), child->size());
+    EXPECT_TRUE(window->rect().contains(inWindow)) << child->metaObject()->className() << " outside the window";
+    const QSize needed = child->minimumSizeHint();
+    if (!qobject_cast<QAbstractItemView*>(child) && !(qobject_cast<QLabel*>(child) && qobject_cast<QLabel*>(child)->wordWrap())) {
+      EXPECT_GE(child->width(), needed.width()) << child->metaObject()->className() << " clipped";
+      EXPECT_GE(child->height(), needed.height()) << child->metaObject()->className() << " clipped";
+    }
+    controls.emplace_back(child, inWindow);
+  }
+  for (size_t i = 0; i < controls.size(); ++i)
+    for (size_t j = i + 1; j < controls.size(); ++j) {
+      if (controls[i].first->isAncestorOf(controls[j].first) || controls[j].first->isAncestorOf(controls[i].first))
+        continue;
+      EXPECT_FALSE(controls[i].second.intersects(controls[j].second))
+          << controls[i].first->metaObject()->className() << " overlaps "
+          << controls[j].first->metaObject()->className();
+    }
+}
 
 }  // namespace docmgrtest
