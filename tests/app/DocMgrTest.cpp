@@ -289,6 +289,7 @@ TEST_F(DocMgrTest, SaveJobCarriesExactlyTheSaveEntries) {
 
 TEST_F(DocMgrTest, AutosaveAnswersYesOnlyForAFinishedSuccessfulSave) {
   const std::string folder = testsupport::makeTempDir("autosave");
+  std::ofstream(folder + "/plain-file") << "not a folder";
   PlistValue panelAnswer;
   DocMgr::files().outputInfoForDocument = [&](Document&, bool) { return panelAnswer; };
   struct Case {
@@ -299,7 +300,7 @@ TEST_F(DocMgrTest, AutosaveAnswersYesOnlyForAFinishedSuccessfulSave) {
   };
   const Case cases[] = {
       {"cancelled panel", PlistValue(), false, false},
-      {"failed write", saveInfo(folder + "/missing/dir/x.ovdoc", true), false, false},
+      {"failed write", saveInfo(folder + "/plain-file/x.ovdoc", true), false, false},
       {"written", saveInfo(folder + "/ok.ovdoc", true), false, true},
       {"written after the running job", saveInfo(folder + "/later.ovdoc", true), true, true},
   };
