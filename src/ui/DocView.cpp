@@ -329,11 +329,11 @@ std::shared_ptr<Layer> DocView::topActiveLayer() const {
   return nullptr;
 }
 
-void DocView::setToProcessLayer(const std::shared_ptr<Layer>& layer) {
-  if (!layer)
+void DocView::setToProcessLayer(const std::shared_ptr<GroupObject>& object) {
+  if (!object)
     processLayer_.reset();
-  else if (contains(allTrueLayers(), layer.get()))
-    processLayer_ = layer;
+  else if (contains(allTrueLayers(), object.get()))
+    processLayer_ = std::static_pointer_cast<Layer>(object);
   displayView();
   NotificationCenter::defaultCenter().postNotificationName("LayerSelect", this);
 }
@@ -385,7 +385,7 @@ void DocView::makeActive(const GroupObjectList& objects) {
   const std::shared_ptr<Layer> main = layers ? toProcessLayer() : nullptr;
   for (const auto& o : objects) addTo(setFor(o.get(), false), o);
   if (layers && !contains(objects, main.get())) {
-    if (auto layer = std::dynamic_pointer_cast<Layer>(objects.front())) setToProcessLayer(layer);
+    setToProcessLayer(objects.front());
   }
 }
 
@@ -511,7 +511,7 @@ void DocView::close() {
 QPointF DocView::cascadeTopLeftFromPoint(QPointF point) {
   if (!window_) return point;
   if (point != QPointF(0, 0)) window_->move(point.toPoint());
-  return QPointF(window_->geometry().topLeft()) + QPointF(22, 22);
+  return QPointF(window_->pos()) + QPointF(22, 22);
 }
 
 // Window delegate

@@ -126,7 +126,7 @@ class DocView : public DocumentWindowController, public LayerContext, public Mar
   static bool isLayer(const GroupObject* object);
   std::shared_ptr<Layer> topActiveLayer() const;
   // A layer of this document, or nil; anything else keeps the main layer.
-  void setToProcessLayer(const std::shared_ptr<Layer>& layer);
+  void setToProcessLayer(const std::shared_ptr<GroupObject>& layer);
   void selectLayers(const GroupObjectList& objects);
   void makeHidden(const GroupObjectList& objects);
   void showOthers(const GroupObjectList& objects);
