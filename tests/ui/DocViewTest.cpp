@@ -198,6 +198,26 @@ TEST_F(DocViewTest, LaterObjectsAreShownInEveryView) {
   EXPECT_EQ(second->docWindow()->pos() - view->docWindow()->pos(), QPoint(22, 22));
 }
 
+TEST_F(DocViewTest, AContextSwitchToAWindowPutsItsViewFirst) {
+  document->spawnViewAtWindow(view);
+  DocView* second = uifixtures::viewOf(*document, 1);
+  ASSERT_TRUE(second);
+  // The application names the new main window by its context.
+  NotificationCenter::defaultCenter().postNotificationName("ContextSwitch",
+                                                           static_cast<DocumentQuery*>(second->docWindow()));
+  EXPECT_EQ(uifixtures::viewOf(*document, 0), second);
+  NotificationCenter::defaultCenter().postNotificationName("ContextSwitch", static_cast<QWidget*>(view->docWindow()));
+  EXPECT_EQ(uifixtures::viewOf(*document, 0), view);
+}
+
+TEST_F(DocViewTest, TheSelectionRedrawRunsWhileTheWindowIsMain) {
+  QEvent activate(QEvent::WindowActivate), deactivate(QEvent::WindowDeactivate);
+  QApplication::sendEvent(view->docWindow(), &activate);
+  EXPECT_TRUE(view->isMain());
+  QApplication::sendEvent(view->docWindow(), &deactivate);
+  EXPECT_FALSE(view->isMain());
+}
+
 // Answers the close question when it comes up.
 void answerAlert(const QString& button) {
   QTimer::singleShot(0, [button] {
