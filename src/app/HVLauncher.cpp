@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "app/HVProgressBar.h"
+#include "ui/HVProgressBar.h"
 #include "app/HVShadowTextView.h"
 #include "app/Orvella3.h"
 
@@ -29,7 +29,7 @@ HVLauncher::HVLauncher()
     : stringTable_(Orvella3::mainStringTable()),
       white_(Qt::white),
       shadow_(QColor::fromRgbF(0.25, 0.1, 0.0, 1.0)),
-      bar_(QColor::fromRgbF(0.0, 0.0, 0.4, 1.0)) {
+      bar_(Color::calibratedRGB(0.0f, 0.0f, 0.4f, 1.0f)) {
   loadPanel();
   if (!panel_) return;  // no widgets here: the launch goes on without a panel
   auto style = [this](HVShadowTextView* line, int points) { styleShadowLine(line, points, white_, shadow_); };

@@ -6,6 +6,8 @@
 #include <QColor>
 #include <QString>
 
+#include "platform/Color.h"
+
 #include <map>
 #include <string>
 
@@ -54,7 +56,8 @@ class HVLauncher {
   void flush();
 
   std::map<std::string, std::string> stringTable_;
-  QColor white_, shadow_, bar_;
+  QColor white_, shadow_;
+  Color bar_;
   QWidget* panel_ = nullptr;  // never freed: lives as long as the process
   HVShadowTextView* comment_ = nullptr;
   HVShadowTextView* version_ = nullptr;
