@@ -2,6 +2,7 @@
 // suspended selections, the close question, and what the bitmap view does
 // with tools and Services.
 #include <QApplication>
+#include <QEventLoop>
 #include <QImage>
 #include <QMessageBox>
 #include <QPainter>
@@ -244,9 +245,13 @@ TEST_F(DocViewTest, TheCloseQuestion) {
   EXPECT_FALSE(view->docWindow()->close());
   QApplication::processEvents();
   EXPECT_EQ(document->documentViews().size(), 1u);
-  // A save that succeeds closes the window afterwards.
+  // A save that succeeds closes the window afterwards, also when the saver
+  // runs the event loop until its job has ended.
   DocView::setAutosaver([](Document& d) {
-    d.clearEdited();
+    QTimer::singleShot(0, [&d] { d.clearEdited(); });
+    QEventLoop loop;
+    QTimer::singleShot(20, &loop, &QEventLoop::quit);
+    loop.exec();
     return true;
   });
   answerAlert("Save");
