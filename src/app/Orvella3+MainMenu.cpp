@@ -55,8 +55,7 @@ std::function<void()> documentCommand(const char* name) {
 
 void Orvella3::buildMainMenu() {
   Orvella3Hooks& hooks = Orvella3Hooks::shared();
-  const StringTable table = mainStringTable();
-  auto text = [&table](const char* key) { return QString::fromStdString(localizedStringIn(table, key)); };
+  auto text = [this](const char* key) { return QString::fromStdString(localizedString(key)); };
 
   menuWindow_ = new MenuWindow(*this);
   menuWindow_->setObjectName(QStringLiteral("MainMenu"));

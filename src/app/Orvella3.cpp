@@ -25,12 +25,14 @@
 #include "kit/StringPaths.h"
 #include "document/Document.h"
 #include "document/DocumentQuery.h"
+#include "document/LayerEnvironment.h"
 #include "platform/Bundle.h"
 #include "platform/PropertyList.h"
+#include "ui/DocWindow.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcLaunch)
 
-std::string pathSeparator;
+std::string pathSeparator = HVFileManager::pathSeparator();
 bool terminating = false;
 bool __expert = false;
 
@@ -72,11 +74,14 @@ Orvella3::Orvella3(int& argc, char** argv) : QApplication(argc, argv) {
   // The channel exists before any worker thread can.
   MainThread::sharedInstance();
   setQuitOnLastWindowClosed(false);
+  // Read once, now: the menus and every launch step need their texts.
+  loadStringTable();
+  installEnvironment();
   buildMainMenu();
   installQuitSignals();
 }
 
-Orvella3::~Orvella3() = default;
+Orvella3::~Orvella3() { LayerEnvironment::install(nullptr); }
 
 Orvella3* Orvella3::application() { return qobject_cast<Orvella3*>(QCoreApplication::instance()); }
 
@@ -96,7 +101,6 @@ void Orvella3::runGuarded(const char* phase, const std::function<void()>& step) 
 void Orvella3::loadStringTable() { stringTable_ = mainStringTable(); }
 
 void Orvella3::applicationWillFinishLaunching() {
-  loadStringTable();
   HVLauncher& launcher = HVLauncher::sharedInstance();
   launcher.setWillHaveSteps(13);
   launcher.showPanel();
@@ -267,9 +271,15 @@ void Orvella3::terminate() {
   terminating = true;
   rememberGlobalPreferences();
   Orvella3Hooks& hooks = Orvella3Hooks::shared();
-  if (hooks.stopReleasingWindows) hooks.stopReleasingWindows();
+  DocWindow::stopReleasing();
   if (hooks.docMgrTerminate) hooks.docMgrTerminate();
-  if (!applicationShouldTerminate()) return;
+  if (!applicationShouldTerminate()) {
+    // Cancelled: everything goes on as before the command.
+    terminating = false;
+    DocWindow::resumeReleasing();
+    if (hooks.docMgrResume) hooks.docMgrResume();
+    return;
+  }
   quitting_ = true;
   applicationWillTerminate();
   // Straight out of the loop: quit() would first ask every window to close,

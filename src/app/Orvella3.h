@@ -22,6 +22,7 @@
 #include <vector>
 
 class DocumentQuery;
+class LayerEnvironment;
 class Pasteboard;
 class Preferences;
 class QAction;
@@ -152,11 +153,14 @@ class Orvella3 : public QApplication {
 
  private:
   void buildMainMenu();  // Orvella3+MainMenu.cpp
+  // The lower layers ask the application through LayerEnvironment.
+  void installEnvironment();
   void installQuitSignals();
   void loadStringTable();
   void runGuarded(const char* phase, const std::function<void()>& step);
 
   DocumentQuery* context_ = nullptr;  // not retained: the main window
+  std::unique_ptr<LayerEnvironment> environment_;  // installed while the application lives
   StringTable stringTable_;
   Preferences* prefs_ = nullptr;  // not owned: lives as long as the process
   QMenuBar* menuBar_ = nullptr;

@@ -32,6 +32,8 @@ struct Orvella3Hooks {
   // (answers whether to quit; saves the chosen documents through
   // saveDocuments itself), closeAll (last to first).
   std::function<void()> docMgrTerminate;
+  // A quit cancelled in the review: the document manager observes again.
+  std::function<void()> docMgrResume;
   std::function<bool(const std::string& title)> reviewUnsavedForQuit;
   std::function<void()> closeAllDocuments;
   // NewDocument: the New Document dialog and a document from the pasteboard;
@@ -39,9 +41,6 @@ struct Orvella3Hooks {
   std::function<void()> newDocument;
   std::function<void()> newDocumentFromPasteboard;
   std::function<bool()> canInitFromPasteboard;
-
-  // DocWindow: stopReleasing (windows are kept when they close).
-  std::function<void()> stopReleasingWindows;
 
   // ActionManager: managerWithActionsInPath:, closeAll; OAMPrefs
   // autolaunchOAMs; the action history (EHBrowser setupFromFile: and
