@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "app/DocMgr.h"
 #include "app/Orvella3.h"
 #include "app/Orvella3Hooks.h"
 #include "platform/WindowFrameAutosave.h"
@@ -45,10 +46,21 @@ QAction* item(QMenu* menu, const QString& title, int tag, std::function<void()> 
   return action;
 }
 
-// A document-manager command by name, when the document manager is built.
+// A command of the document windows and inspectors by name, when they
+// have filled the hook.
 std::function<void()> documentCommand(const char* name) {
   if (!Orvella3Hooks::shared().documentCommand) return {};
   return [name] { Orvella3Hooks::shared().documentCommand(name); };
+}
+
+// A command of the document manager, validated by it.
+QAction* managerItem(QMenu* menu, const QString& title, int tag, void (DocMgr::*command)(),
+                     const QKeySequence& key = QKeySequence()) {
+  QAction* action = item(menu, title, tag, [command] {
+    if (DocMgr* manager = DocMgr::sharedInstance()) (manager->*command)();
+  }, key);
+  action->setProperty("docMgr", true);
+  return action;
 }
 
 }  // namespace
@@ -74,28 +86,27 @@ void Orvella3::buildMainMenu() {
   item(appMenu, text("MenuQuit"), 0, [this] { terminate(); }, QKeySequence::Quit);
 
   docMenu_ = menuBar_->addMenu(text("MenuDocument"));
-  item(docMenu_, text("MenuNew"), 0, hooks.newDocument ? std::function<void()>([this] { newDocument(); }) : nullptr,
-       QKeySequence::New);
-  item(docMenu_, text("MenuNewFromPb"), 17,
-       hooks.newDocumentFromPasteboard ? std::function<void()>([this] { newFromPasteboard(); }) : nullptr);
+  item(docMenu_, text("MenuNew"), 0, [this] { newDocument(); }, QKeySequence::New);
+  item(docMenu_, text("MenuNewFromPb"), 17, [this] { newFromPasteboard(); });
   item(docMenu_, text("MenuOpen"), 0, hooks.runOpenPanel ? std::function<void()>([this] { open(); }) : nullptr,
        QKeySequence::Open);
   cloneItem_ = item(docMenu_, text("MenuClone"), 100, documentCommand("clone"));
   docMenu_->addSeparator();
-  item(docMenu_, text("MenuSave"), 200, documentCommand("save"), QKeySequence::Save);
-  item(docMenu_, text("MenuSaveAs"), 200, documentCommand("saveAs"), QKeySequence::SaveAs);
-  item(docMenu_, text("MenuRevert"), 203, documentCommand("revert"));
-  item(docMenu_, text("MenuClose"), 100, documentCommand("close"), QKeySequence::Close);
+  managerItem(docMenu_, text("MenuSave"), 200, &DocMgr::save, QKeySequence::Save);
+  managerItem(docMenu_, text("MenuSaveAs"), 200, &DocMgr::saveAs, QKeySequence::SaveAs);
+  managerItem(docMenu_, text("MenuRevert"), 203, &DocMgr::revert);
+  managerItem(docMenu_, text("MenuClose"), 100, &DocMgr::close, QKeySequence::Close);
+  managerItem(docMenu_, text("MenuCloseAll"), 100, &DocMgr::closeAll);
+  managerItem(docMenu_, text("MenuDuplicate"), 200, &DocMgr::duplicate);
 
   QMenu* edit = menuBar_->addMenu(text("MenuEdit"));
-  item(edit, text("MenuUndo"), 201, documentCommand("undo"), QKeySequence::Undo);
-  item(edit, text("MenuRedo"), 202, documentCommand("redo"), QKeySequence::Redo);
+  managerItem(edit, text("MenuUndo"), 201, &DocMgr::undo, QKeySequence::Undo);
+  managerItem(edit, text("MenuRedo"), 202, &DocMgr::redo, QKeySequence::Redo);
   edit->addSeparator();
   item(edit, text("MenuCut"), 200, documentCommand("cut"), QKeySequence::Cut);
   item(edit, text("MenuCopy"), 100, documentCommand("copy"), QKeySequence::Copy);
   item(edit, text("MenuPaste"), 200, documentCommand("paste"), QKeySequence::Paste);
-  item(edit, text("MenuPasteNew"), 17,
-       hooks.newDocumentFromPasteboard ? std::function<void()>([this] { newFromPasteboard(); }) : nullptr);
+  item(edit, text("MenuPasteNew"), 17, [this] { newFromPasteboard(); });
 
   QMenu* layer = menuBar_->addMenu(text("MenuLayer"));
   item(layer, text("MenuNewLayer"), 100, documentCommand("newLayer"));
@@ -129,6 +140,9 @@ void Orvella3::buildMainMenu() {
   QMenu* windows = menuBar_->addMenu(text("MenuWindows"));
   item(windows, text("MenuInspector"), 0, hooks.openInspector ? std::function<void()>([this] { openInspector(); }) : nullptr);
   item(windows, text("MenuScheduler"), 0, [this] { openScheduler(); });
+  item(windows, text("MenuDocMgr"), 0, [] {
+    if (DocMgr* manager = DocMgr::sharedInstance()) manager->openWindow();
+  });
   item(windows, text("MenuMinimizeCanvas"), 100, documentCommand("minimizeCanvas"));
 
   // Validation happens as each menu opens, by tag.
@@ -137,7 +151,11 @@ void Orvella3::buildMainMenu() {
       connect(menu, &QMenu::aboutToShow, this, [this, menu] {
         for (QAction* action : menu->actions()) {
           if (action->isSeparator() || !action->property("tag").isValid()) continue;
-          action->setEnabled(validateMenuItem(action));
+          DocMgr* manager = DocMgr::sharedInstance();
+          if (action->property("docMgr").toBool())
+            action->setEnabled(manager && manager->validateMenuItem(action->property("tag").toInt(), action->isEnabled()));
+          else
+            action->setEnabled(validateMenuItem(action));
         }
       });
     }

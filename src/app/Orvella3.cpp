@@ -1,6 +1,7 @@
 #include "app/Orvella3.h"
 
 #include <QAction>
+#include <QColorDialog>
 #include <QEvent>
 #include <QLoggingCategory>
 #include <QMenu>
@@ -10,7 +11,10 @@
 #include <exception>
 #include <filesystem>
 
+#include "app/DocMgr.h"
 #include "app/HVLauncher.h"
+#include "app/NewDocument.h"
+#include "app/Quitter.h"
 #include "app/LibraryArchive.h"
 #include "app/Orvella3Hooks.h"
 #include "app/Preferences.h"
@@ -28,6 +32,7 @@
 #include "document/LayerEnvironment.h"
 #include "platform/Bundle.h"
 #include "platform/PropertyList.h"
+#include "platform/SharedColorPanel.h"
 #include "ui/DocWindow.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcLaunch)
@@ -206,6 +211,7 @@ void Orvella3::applicationDidFinishLaunching() {
   launcher.nextStepWithTitle(text(*this, "DoneLaunch"));
   restoreGlobalPreferences();
   if (prefs_) prefs_->finishSetup();
+  if (docMgr_) docMgr_->applicationDidLaunch();
   if (menuWindow_) menuWindow_->show();
   registerInstance();
   initialized_ = true;
@@ -215,9 +221,21 @@ void Orvella3::applicationDidFinishLaunching() {
   QTimer::singleShot(2000, this, [] { HVLauncher::sharedInstance().closePanel(); });
 }
 
+void Orvella3::awakeFromNib() {
+  if (docMgr_) return;
+  docMgr_ = std::make_unique<DocMgr>();
+  docMgr_->awakeFromNib();
+  SharedColorPanel::panel().setOption(QColorDialog::ShowAlphaChannel, true);
+}
+
+bool Orvella3::saveDocuments(const std::vector<std::shared_ptr<Document>>& documents) {
+  return docMgr_ && docMgr_->saveDocumentsAndWait(documents);
+}
+
 void Orvella3::finishLaunching() {
   if (launching_ || initialized_) return;
   launching_ = true;
+  awakeFromNib();
   applicationWillFinishLaunching();
   applicationDidFinishLaunching();
   launching_ = false;
@@ -270,14 +288,13 @@ void Orvella3::terminate() {
   }
   terminating = true;
   rememberGlobalPreferences();
-  Orvella3Hooks& hooks = Orvella3Hooks::shared();
   DocWindow::stopReleasing();
-  if (hooks.docMgrTerminate) hooks.docMgrTerminate();
+  if (docMgr_) docMgr_->terminate();
   if (!applicationShouldTerminate()) {
     // Cancelled: everything goes on as before the command.
     terminating = false;
     DocWindow::resumeReleasing();
-    if (hooks.docMgrResume) hooks.docMgrResume();
+    if (docMgr_) docMgr_->awakeFromNib();
     return;
   }
   quitting_ = true;
@@ -289,7 +306,15 @@ void Orvella3::terminate() {
 
 bool Orvella3::applicationShouldTerminate() {
   Orvella3Hooks& hooks = Orvella3Hooks::shared();
-  const bool quit = hooks.reviewUnsavedForQuit ? hooks.reviewUnsavedForQuit(localizedString("QuitUnsaved")) : true;
+  const std::string title = localizedString("QuitUnsaved");
+  bool quit = true;
+  if (hooks.reviewUnsavedForQuit) {
+    quit = hooks.reviewUnsavedForQuit(title);
+  } else if (docMgr_) {
+    quit = Quitter::newList(docMgr_->allDocuments(), [this](const Quitter::DocumentList& documents) {
+      return saveDocuments(documents);
+    }, title);
+  }
   if (quit) {
     if (hooks.closeAllActionManagers) hooks.closeAllActionManagers();
     HVFlushDefaults();
@@ -300,7 +325,8 @@ bool Orvella3::applicationShouldTerminate() {
 void Orvella3::applicationWillTerminate() {
   Orvella3Hooks& hooks = Orvella3Hooks::shared();
   if (hooks.writeActionHistory) hooks.writeActionHistory(cataloguePath() + pathSeparator + "ActionHistory");
-  if (hooks.closeAllDocuments) hooks.closeAllDocuments();
+  // After the review no document is edited: this asks nothing.
+  if (docMgr_) docMgr_->closeAll();
   if (prefs_) prefs_->terminate();
   HVFlushDefaults();
 }
@@ -310,13 +336,12 @@ bool Orvella3::validateMenuItem(QAction* item) {
   bool ok = false;
   const int tag = item->property("tag").toInt(&ok);
   if (!ok) return item->isEnabled();
-  Orvella3Hooks& hooks = Orvella3Hooks::shared();
   switch (tag) {
     case -1:
     case 0:
       return true;
     case 17:
-      return hooks.canInitFromPasteboard && hooks.canInitFromPasteboard();
+      return NewDocument::canInitFromPasteboard(pasteboard());
     case 100:
       return activeContext() != nullptr;
     case 200:

@@ -27,20 +27,9 @@ struct Orvella3Hooks {
   std::function<void(const std::vector<std::string>&)> openDocuments;
   std::function<void()> runOpenPanel;
 
-  // DocMgr: terminate (stop observing, remember the panel), allDocuments
-  // (opaque ids of the open documents, for the review), the quit review
-  // (answers whether to quit; saves the chosen documents through
-  // saveDocuments itself), closeAll (last to first).
-  std::function<void()> docMgrTerminate;
-  // A quit cancelled in the review: the document manager observes again.
-  std::function<void()> docMgrResume;
+  // The review of unsaved documents at quit, in place of the document
+  // manager's own (tests script it): answers whether to quit.
   std::function<bool(const std::string& title)> reviewUnsavedForQuit;
-  std::function<void()> closeAllDocuments;
-  // NewDocument: the New Document dialog and a document from the pasteboard;
-  // whether the pasteboard can give one (menu tag 17).
-  std::function<void()> newDocument;
-  std::function<void()> newDocumentFromPasteboard;
-  std::function<bool()> canInitFromPasteboard;
 
   // ActionManager: managerWithActionsInPath:, closeAll; OAMPrefs
   // autolaunchOAMs; the action history (EHBrowser setupFromFile: and

@@ -160,10 +160,9 @@ TEST(Application, ABurstOfMainWindowChangesAnnouncesTheLastContextOnce) {
 }
 
 TEST(Application, AQuitCancelledInTheReviewLeavesEverythingAsItWas) {
+  apptest::freshDefaults({"NotFirstLaunch"});
   Orvella3Hooks& hooks = Orvella3Hooks::shared();
   std::vector<std::string> calls;
-  hooks.docMgrTerminate = [&] { calls.push_back("terminate"); };
-  hooks.docMgrResume = [&] { calls.push_back("resume"); };
   hooks.reviewUnsavedForQuit = [&](const std::string& title) {
     calls.push_back("review " + title);
     EXPECT_FALSE(DocWindow::isReleasing());
@@ -172,7 +171,7 @@ TEST(Application, AQuitCancelledInTheReviewLeavesEverythingAsItWas) {
   };
   hooks.closeAllActionManagers = [&] { calls.push_back("close action managers"); };
   app().terminate();
-  EXPECT_EQ(calls, (std::vector<std::string>{"terminate", "review Quit", "resume"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"review " + app().localizedString("QuitUnsaved")}));
   EXPECT_FALSE(terminating);
   EXPECT_TRUE(DocWindow::isReleasing());
   EXPECT_TRUE(boolForKey("NotFirstLaunch"));  // the global state was remembered before the review
