@@ -5,7 +5,6 @@
 #include <QLocale>
 
 #include "app/HVAppInfo.h"
-#include "app/NewDocument.h"
 #include "app/Orvella3.h"
 #include "app/Orvella3Hooks.h"
 #include "app/Preferences.h"
@@ -29,11 +28,9 @@ void call(const std::function<void()>& command) {
 
 }  // namespace
 
-void Orvella3::newDocument() { NewDocument::newDocument(); }
+void Orvella3::newDocument() { call(Orvella3Hooks::shared().newDocument); }
 
-void Orvella3::newFromPasteboard() {
-  if (!NewDocument::newDocumentFromPasteboard(pasteboard())) QApplication::beep();
-}
+void Orvella3::newFromPasteboard() { call(Orvella3Hooks::shared().newDocumentFromPasteboard); }
 
 void Orvella3::open() { call(Orvella3Hooks::shared().runOpenPanel); }
 

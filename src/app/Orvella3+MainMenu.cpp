@@ -10,7 +10,6 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "app/DocMgr.h"
 #include "app/Orvella3.h"
 #include "app/Orvella3Hooks.h"
 #include "platform/WindowFrameAutosave.h"
@@ -54,11 +53,9 @@ std::function<void()> documentCommand(const char* name) {
 }
 
 // A command of the document manager, validated by it.
-QAction* managerItem(QMenu* menu, const QString& title, int tag, void (DocMgr::*command)(),
+QAction* managerItem(QMenu* menu, const QString& title, int tag, const char* name,
                      const QKeySequence& key = QKeySequence()) {
-  QAction* action = item(menu, title, tag, [command] {
-    if (DocMgr* manager = DocMgr::sharedInstance()) (manager->*command)();
-  }, key);
+  QAction* action = item(menu, title, tag, documentCommand(name), key);
   action->setProperty("docMgr", true);
   return action;
 }
@@ -86,27 +83,30 @@ void Orvella3::buildMainMenu() {
   item(appMenu, text("MenuQuit"), 0, [this] { terminate(); }, QKeySequence::Quit);
 
   docMenu_ = menuBar_->addMenu(text("MenuDocument"));
-  item(docMenu_, text("MenuNew"), 0, [this] { newDocument(); }, QKeySequence::New);
-  item(docMenu_, text("MenuNewFromPb"), 17, [this] { newFromPasteboard(); });
+  item(docMenu_, text("MenuNew"), 0, hooks.newDocument ? std::function<void()>([this] { newDocument(); }) : nullptr,
+       QKeySequence::New);
+  item(docMenu_, text("MenuNewFromPb"), 17,
+       hooks.newDocumentFromPasteboard ? std::function<void()>([this] { newFromPasteboard(); }) : nullptr);
   item(docMenu_, text("MenuOpen"), 0, hooks.runOpenPanel ? std::function<void()>([this] { open(); }) : nullptr,
        QKeySequence::Open);
   cloneItem_ = item(docMenu_, text("MenuClone"), 100, documentCommand("clone"));
   docMenu_->addSeparator();
-  managerItem(docMenu_, text("MenuSave"), 200, &DocMgr::save, QKeySequence::Save);
-  managerItem(docMenu_, text("MenuSaveAs"), 200, &DocMgr::saveAs, QKeySequence::SaveAs);
-  managerItem(docMenu_, text("MenuRevert"), 203, &DocMgr::revert);
-  managerItem(docMenu_, text("MenuClose"), 100, &DocMgr::close, QKeySequence::Close);
-  managerItem(docMenu_, text("MenuCloseAll"), 100, &DocMgr::closeAll);
-  managerItem(docMenu_, text("MenuDuplicate"), 200, &DocMgr::duplicate);
+  managerItem(docMenu_, text("MenuSave"), 200, "save", QKeySequence::Save);
+  managerItem(docMenu_, text("MenuSaveAs"), 200, "saveAs", QKeySequence::SaveAs);
+  managerItem(docMenu_, text("MenuRevert"), 203, "revert");
+  managerItem(docMenu_, text("MenuClose"), 100, "close", QKeySequence::Close);
+  managerItem(docMenu_, text("MenuCloseAll"), 100, "closeAll");
+  managerItem(docMenu_, text("MenuDuplicate"), 200, "duplicate");
 
   QMenu* edit = menuBar_->addMenu(text("MenuEdit"));
-  managerItem(edit, text("MenuUndo"), 201, &DocMgr::undo, QKeySequence::Undo);
-  managerItem(edit, text("MenuRedo"), 202, &DocMgr::redo, QKeySequence::Redo);
+  managerItem(edit, text("MenuUndo"), 201, "undo", QKeySequence::Undo);
+  managerItem(edit, text("MenuRedo"), 202, "redo", QKeySequence::Redo);
   edit->addSeparator();
   item(edit, text("MenuCut"), 200, documentCommand("cut"), QKeySequence::Cut);
   item(edit, text("MenuCopy"), 100, documentCommand("copy"), QKeySequence::Copy);
   item(edit, text("MenuPaste"), 200, documentCommand("paste"), QKeySequence::Paste);
-  item(edit, text("MenuPasteNew"), 17, [this] { newFromPasteboard(); });
+  item(edit, text("MenuPasteNew"), 17,
+       hooks.newDocumentFromPasteboard ? std::function<void()>([this] { newFromPasteboard(); }) : nullptr);
 
   QMenu* layer = menuBar_->addMenu(text("MenuLayer"));
   item(layer, text("MenuNewLayer"), 100, documentCommand("newLayer"));
@@ -140,9 +140,7 @@ void Orvella3::buildMainMenu() {
   QMenu* windows = menuBar_->addMenu(text("MenuWindows"));
   item(windows, text("MenuInspector"), 0, hooks.openInspector ? std::function<void()>([this] { openInspector(); }) : nullptr);
   item(windows, text("MenuScheduler"), 0, [this] { openScheduler(); });
-  item(windows, text("MenuDocMgr"), 0, [] {
-    if (DocMgr* manager = DocMgr::sharedInstance()) manager->openWindow();
-  });
+  managerItem(windows, text("MenuDocMgr"), 0, "openWindow");
   item(windows, text("MenuMinimizeCanvas"), 100, documentCommand("minimizeCanvas"));
 
   // Validation happens as each menu opens, by tag.
@@ -151,11 +149,11 @@ void Orvella3::buildMainMenu() {
       connect(menu, &QMenu::aboutToShow, this, [this, menu] {
         for (QAction* action : menu->actions()) {
           if (action->isSeparator() || !action->property("tag").isValid()) continue;
-          DocMgr* manager = DocMgr::sharedInstance();
-          if (action->property("docMgr").toBool())
-            action->setEnabled(manager && manager->validateMenuItem(action->property("tag").toInt(), action->isEnabled()));
-          else
-            action->setEnabled(validateMenuItem(action));
+          std::optional<bool> managed;
+          const auto& validateDocument = Orvella3Hooks::shared().validateDocumentItem;
+          if (action->property("docMgr").toBool() && validateDocument)
+            managed = validateDocument(action->property("tag").toInt());
+          action->setEnabled(managed.value_or(validateMenuItem(action)));
         }
       });
     }

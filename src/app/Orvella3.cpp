@@ -13,8 +13,6 @@
 
 #include "app/DocMgr.h"
 #include "app/HVLauncher.h"
-#include "app/NewDocument.h"
-#include "app/Quitter.h"
 #include "app/LibraryArchive.h"
 #include "app/Orvella3Hooks.h"
 #include "app/Preferences.h"
@@ -211,7 +209,7 @@ void Orvella3::applicationDidFinishLaunching() {
   launcher.nextStepWithTitle(text(*this, "DoneLaunch"));
   restoreGlobalPreferences();
   if (prefs_) prefs_->finishSetup();
-  if (docMgr_) docMgr_->applicationDidLaunch();
+  if (DocMgr* manager = DocMgr::sharedInstance()) manager->applicationDidLaunch();
   if (menuWindow_) menuWindow_->show();
   registerInstance();
   initialized_ = true;
@@ -221,16 +219,7 @@ void Orvella3::applicationDidFinishLaunching() {
   QTimer::singleShot(2000, this, [] { HVLauncher::sharedInstance().closePanel(); });
 }
 
-void Orvella3::awakeFromNib() {
-  if (docMgr_) return;
-  docMgr_ = std::make_unique<DocMgr>();
-  docMgr_->awakeFromNib();
-  SharedColorPanel::panel().setOption(QColorDialog::ShowAlphaChannel, true);
-}
-
-bool Orvella3::saveDocuments(const std::vector<std::shared_ptr<Document>>& documents) {
-  return docMgr_ && docMgr_->saveDocumentsAndWait(documents);
-}
+void Orvella3::awakeFromNib() { SharedColorPanel::panel().setOption(QColorDialog::ShowAlphaChannel, true); }
 
 void Orvella3::finishLaunching() {
   if (launching_ || initialized_) return;
@@ -288,13 +277,14 @@ void Orvella3::terminate() {
   }
   terminating = true;
   rememberGlobalPreferences();
+  Orvella3Hooks& hooks = Orvella3Hooks::shared();
   DocWindow::stopReleasing();
-  if (docMgr_) docMgr_->terminate();
+  if (hooks.docMgrTerminate) hooks.docMgrTerminate();
   if (!applicationShouldTerminate()) {
-    // Cancelled: everything goes on as before the command.
+    // Cancelled: everything goes on as before the command (the review has
+    // the document manager observe again).
     terminating = false;
     DocWindow::resumeReleasing();
-    if (docMgr_) docMgr_->awakeFromNib();
     return;
   }
   quitting_ = true;
@@ -306,15 +296,7 @@ void Orvella3::terminate() {
 
 bool Orvella3::applicationShouldTerminate() {
   Orvella3Hooks& hooks = Orvella3Hooks::shared();
-  const std::string title = localizedString("QuitUnsaved");
-  bool quit = true;
-  if (hooks.reviewUnsavedForQuit) {
-    quit = hooks.reviewUnsavedForQuit(title);
-  } else if (docMgr_) {
-    quit = Quitter::newList(docMgr_->allDocuments(), [this](const Quitter::DocumentList& documents) {
-      return saveDocuments(documents);
-    }, title);
-  }
+  const bool quit = hooks.reviewUnsavedForQuit ? hooks.reviewUnsavedForQuit(localizedString("QuitUnsaved")) : true;
   if (quit) {
     if (hooks.closeAllActionManagers) hooks.closeAllActionManagers();
     HVFlushDefaults();
@@ -326,7 +308,7 @@ void Orvella3::applicationWillTerminate() {
   Orvella3Hooks& hooks = Orvella3Hooks::shared();
   if (hooks.writeActionHistory) hooks.writeActionHistory(cataloguePath() + pathSeparator + "ActionHistory");
   // After the review no document is edited: this asks nothing.
-  if (docMgr_) docMgr_->closeAll();
+  if (hooks.closeAllDocuments) hooks.closeAllDocuments();
   if (prefs_) prefs_->terminate();
   HVFlushDefaults();
 }
@@ -336,12 +318,13 @@ bool Orvella3::validateMenuItem(QAction* item) {
   bool ok = false;
   const int tag = item->property("tag").toInt(&ok);
   if (!ok) return item->isEnabled();
+  Orvella3Hooks& hooks = Orvella3Hooks::shared();
   switch (tag) {
     case -1:
     case 0:
       return true;
     case 17:
-      return NewDocument::canInitFromPasteboard(pasteboard());
+      return hooks.canInitFromPasteboard && hooks.canInitFromPasteboard();
     case 100:
       return activeContext() != nullptr;
     case 200:

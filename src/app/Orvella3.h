@@ -21,8 +21,6 @@
 #include <string>
 #include <vector>
 
-class DocMgr;
-class Document;
 class DocumentQuery;
 class LayerEnvironment;
 class Pasteboard;
@@ -61,8 +59,8 @@ class Orvella3 : public QApplication {
   // Launches (unless done) and runs the event loop until the application
   // quits; answers the exit status.
   int run();
-  // The main interface file wakes: the document manager is made and starts
-  // observing (first thing of the launch), the colour panel shows alpha.
+  // The main interface file wakes (first thing of the launch): the colour
+  // panel shows alpha.
   void awakeFromNib();
   // Both launch phases, once.
   void finishLaunching();
@@ -79,10 +77,6 @@ class Orvella3 : public QApplication {
   // an action-manager window, every other file as a document.
   bool openFile(const std::string& path);
   const std::vector<std::string>& filesToOpen() const { return toOpenFiles_; }
-
-  // The review's callback: saves and waits; yes when every one was saved.
-  bool saveDocuments(const std::vector<std::shared_ptr<Document>>& documents);
-  DocMgr* docMgr() const { return docMgr_.get(); }
 
   // The Quit command: the busy question, the global state, the review of
   // unsaved documents; quits unless cancelled.
@@ -172,7 +166,6 @@ class Orvella3 : public QApplication {
   std::unique_ptr<LayerEnvironment> environment_;  // installed while the application lives
   StringTable stringTable_;
   Preferences* prefs_ = nullptr;  // not owned: lives as long as the process
-  std::unique_ptr<DocMgr> docMgr_;
   QMenuBar* menuBar_ = nullptr;
   QWidget* menuWindow_ = nullptr;
   QMenu* docMenu_ = nullptr;

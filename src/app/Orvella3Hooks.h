@@ -27,9 +27,17 @@ struct Orvella3Hooks {
   std::function<void(const std::vector<std::string>&)> openDocuments;
   std::function<void()> runOpenPanel;
 
-  // The review of unsaved documents at quit, in place of the document
-  // manager's own (tests script it): answers whether to quit.
+  // DocMgr: terminate (stop observing, remember the panel); the review of
+  // unsaved documents at quit, which answers whether to quit (a cancelled
+  // review leaves the manager observing again); closeAll (last to first).
+  std::function<void()> docMgrTerminate;
   std::function<bool(const std::string& title)> reviewUnsavedForQuit;
+  std::function<void()> closeAllDocuments;
+  // NewDocument: the New Document dialog and a document from the pasteboard;
+  // whether the pasteboard can give one (menu tag 17).
+  std::function<void()> newDocument;
+  std::function<void()> newDocumentFromPasteboard;
+  std::function<bool()> canInitFromPasteboard;
 
   // ActionManager: managerWithActionsInPath:, closeAll; OAMPrefs
   // autolaunchOAMs; the action history (EHBrowser setupFromFile: and
@@ -49,8 +57,9 @@ struct Orvella3Hooks {
   std::function<void()> recreateInspectorState;
   std::function<void()> rememberInspectorState;
 
-  // The document manager's own menu commands (save, revert, close, ...) by
-  // name, and their validation by tag (nullopt: the item keeps its state).
+  // The document commands (save, revert, close, undo, ... and those of the
+  // windows) by name, and their validation by tag (nullopt: the item keeps
+  // its state).
   std::function<void(const std::string& command)> documentCommand;
   std::function<std::optional<bool>(int tag)> validateDocumentItem;
 };

@@ -162,6 +162,7 @@ TEST(Application, ABurstOfMainWindowChangesAnnouncesTheLastContextOnce) {
 TEST(Application, AQuitCancelledInTheReviewLeavesEverythingAsItWas) {
   apptest::freshDefaults({"NotFirstLaunch"});
   Orvella3Hooks& hooks = Orvella3Hooks::shared();
+  const Orvella3Hooks saved = hooks;
   std::vector<std::string> calls;
   hooks.reviewUnsavedForQuit = [&](const std::string& title) {
     calls.push_back("review " + title);
@@ -170,12 +171,14 @@ TEST(Application, AQuitCancelledInTheReviewLeavesEverythingAsItWas) {
     return false;
   };
   hooks.closeAllActionManagers = [&] { calls.push_back("close action managers"); };
+  hooks.docMgrTerminate = [&] { calls.push_back("document manager terminates"); };
   app().terminate();
-  EXPECT_EQ(calls, (std::vector<std::string>{"review " + app().localizedString("QuitUnsaved")}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"document manager terminates",
+                                             "review " + app().localizedString("QuitUnsaved")}));
   EXPECT_FALSE(terminating);
   EXPECT_TRUE(DocWindow::isReleasing());
   EXPECT_TRUE(boolForKey("NotFirstLaunch"));  // the global state was remembered before the review
-  hooks = Orvella3Hooks();
+  hooks = saved;
 }
 
 // Runs last in this binary's application: the launch happens once per process.
@@ -183,6 +186,7 @@ TEST(ApplicationLaunch, FilesThatArriveEarlyOpenAfterLaunchingInArrivalOrder) {
   apptest::freshDefaults({});
   registerBool("FirstTimeSetup", true);
   Orvella3Hooks& hooks = Orvella3Hooks::shared();
+  const Orvella3Hooks saved = hooks;
   std::vector<std::string> opened;
   hooks.openDocuments = [&](const std::vector<std::string>& paths) {
     for (const auto& path : paths) opened.push_back("document " + path);
@@ -210,7 +214,7 @@ TEST(ApplicationLaunch, FilesThatArriveEarlyOpenAfterLaunchingInArrivalOrder) {
   // The watched-folder command is gone from the control menu.
   for (QAction* item : app().controlMenu()->actions()) EXPECT_NE(item->text(), "Watched Folders...");
   EXPECT_TRUE(app().menuWindow()->isVisible());
-  hooks = Orvella3Hooks();
+  hooks = saved;
 }
 
 }  // namespace
