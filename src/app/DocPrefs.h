@@ -5,6 +5,7 @@
 // the user defaults at the moment another part asks, so a change takes
 // effect with the next use. Two pages always, three more in expert mode.
 #include <QPointer>
+#include <QWidget>
 
 #include <cstdint>
 
