@@ -17,6 +17,9 @@ class DocPrefs {
   int bitmapAccess() const;
   // Filter of resampling kernels ("resampling"): 0 box ... 6 Lanczos 3.
   int resampling() const;
+  // Unit of the document windows' rulers ("rulerUnit"): 0 inches,
+  // 1 centimetres, 2 points, 3 picas.
+  int defaultMeasurementUnit() const;
 
  private:
   DocPrefs() = default;

@@ -1,0 +1,132 @@
+// The screen image of a window on a document opened from a TIFF: pixel for
+// pixel the layers composited by the raster code over the checkerboard.
+#include <QCheckBox>
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include "document/Document.h"
+#include "document/Layer.h"
+#include "raster/HVAffineTransform.h"
+#include "raster/HVDisplayBitmap.h"
+#include "raster/OBitmap.h"
+#include "ui/BitmapView.h"
+#include "ui/DocView.h"
+#include "ui/DocWindow.h"
+#include "WindowFixtures.h"
+
+namespace {
+
+class ScreenImageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    document = uifixtures::openTwoLayerDocument(200, 150);
+    ASSERT_TRUE(document);
+    view = uifixtures::viewOf(*document);
+    ASSERT_TRUE(view);
+  }
+  void TearDown() override { uifixtures::closeAll(document); }
+
+  // What the window must show: the checkerboard, each layer from the
+  // bottom up placed at zoom × (its origin − canvas origin) − visible
+  // origin, and the main layer's frame (two layers).
+  QImage expected(bool interpolate) const {
+    const QRectF v = view->bitmapView()->visibleRect();
+    HVDisplayBitmap screen(int(v.width()), int(v.height()));
+    screen.clear();
+    const double z = view->currentZoom();
+    const QPointF c = view->canvas().topLeft();
+    const auto layers = document->pureLayerSet();  // top first
+    for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+      const QPointF o = (*it)->boundingBox().topLeft();
+      HVAffineTransform m = HVAffineTransform::translationTransform(z * (o.x() - c.x()) - v.x(), z * (o.y() - c.y()) - v.y());
+      m.appendScaleBy(z);
+      if (interpolate)
+        screen.interpolateOver(*(*it)->bitmap(), m);
+      else
+        screen.compositeOver(*(*it)->bitmap(), m);
+      if (*it == layers.front()) screen.drawFrame(true, false, *(*it)->bitmap(), m);
+    }
+    return screen.image().convertToFormat(QImage::Format_ARGB32);
+  }
+
+  QImage shown() const {
+    const QRectF v = view->bitmapView()->visibleRect();
+    return view->bitmapView()->grab(QRect(0, 0, int(v.width()), int(v.height()))).toImage().convertToFormat(
+        QImage::Format_ARGB32);
+  }
+
+  uifixtures::WindowScope windows;
+  std::shared_ptr<Document> document;
+  DocView* view = nullptr;
+};
+
+TEST_F(ScreenImageTest, EqualsTheLayersCompositedOverTheCheckerboard) {
+  struct Case {
+    double zoom;
+    bool interpolate;
+  };
+  for (const Case& k : {Case{1.0, false}, Case{0.5, false}, Case{0.5, true}, Case{2.0, false}}) {
+    SCOPED_TRACE(testing::Message() << "zoom " << k.zoom << " interpolate " << k.interpolate);
+    view->interpolateSwitch()->setChecked(k.interpolate);
+    view->zoomToFactor(k.zoom, false, document->boundingBox().center());
+    ASSERT_DOUBLE_EQ(view->currentZoom(), k.zoom);
+    const QImage want = expected(k.interpolate), got = shown();
+    ASSERT_EQ(got.size(), want.size());
+    int differing = 0;
+    for (int y = 0; y < want.height(); ++y)
+      for (int x = 0; x < want.width(); ++x)
+        if (got.pixel(x, y) != want.pixel(x, y)) ++differing;
+    EXPECT_EQ(differing, 0);
+  }
+}
+
+TEST_F(ScreenImageTest, BackgroundIsPaperColourThenCanvasColoursThenTheBuiltInPattern) {
+  view->zoomToFactor(0.5, false, document->boundingBox().center());
+  const Color red = Color::calibratedRGB(1, 0, 0, 1), blue = Color::calibratedRGB(0, 0, 1, 1);
+  const QRgb builtIn = qRgb(255, 199, 84), builtIn2 = qRgb(255, 149, 0);
+  struct Case {
+    std::optional<Color> paper, c1, c2;
+    QRgb corner;  // the top-left pixel: canvas, off the document
+  };
+  for (const Case& k : {Case{red, blue, blue, qRgb(255, 0, 0)}, Case{{}, blue, blue, qRgb(0, 0, 255)},
+                        Case{{}, blue, {}, 0}, Case{{}, {}, {}, 0}}) {
+    view->setPaperColor(k.paper);
+    DocView::setDefaultCanvasColors(k.c1, k.c2);
+    view->displayView();
+    const QRgb corner = shown().pixel(0, 0);
+    if (k.corner)
+      EXPECT_EQ(corner, k.corner);
+    else
+      EXPECT_TRUE(corner == builtIn || corner == builtIn2);
+  }
+  DocView::setDefaultCanvasColors({}, {});
+  view->setPaperColor({});
+}
+
+TEST_F(ScreenImageTest, KeptCacheIsShownWithoutRecompositing) {
+  view->zoomToFactor(0.5, false, document->boundingBox().center());  // (0, 0) shows the canvas
+  const QImage before = shown();
+  view->setKeepsCache(true);
+  view->setPaperColor(Color::calibratedRGB(0, 1, 0, 1));
+  view->displayView();
+  EXPECT_EQ(shown().pixel(0, 0), before.pixel(0, 0));
+  view->setKeepsCache(false);
+  view->displayView();
+  EXPECT_EQ(shown().pixel(0, 0), qRgb(0, 255, 0));
+  view->setPaperColor({});
+}
+
+TEST_F(ScreenImageTest, AResizeMakesAScreenImageOfTheNewVisibleSize) {
+  shown();
+  ASSERT_TRUE(view->screenImage());
+  DocWindow* window = view->docWindow();
+  window->resize(window->width() + 120, window->height() + 60);
+  EXPECT_EQ(view->screenImage(), nullptr);
+  shown();
+  ASSERT_TRUE(view->screenImage());
+  const QRectF v = view->bitmapView()->visibleRect();
+  EXPECT_EQ(view->screenImage()->pixelsWide(), int(v.width()));
+  EXPECT_EQ(view->screenImage()->pixelsHigh(), int(v.height()));
+}
+
+}  // namespace
