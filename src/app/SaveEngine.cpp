@@ -1,44 +1,46 @@
 #include "app/SaveEngine.h"
 
-#include <cstdlib>
-
+#include "app/DocumentWriter.h"
+#include "app/OutputManager.h"
+#include "app/OutputProvider.h"
+#include "app/SaveParameters.h"
 #include "document/Document.h"
 #include "engine/EngineData.h"
 #include "kit/StringPaths.h"
 #include "platform/ClassRegistry.h"
 
+using namespace SaveParameters;
+
 namespace {
 
 const std::string parametersKey = "Parameters";
-const std::string outputFileNameKey = "OutputFileName";
-const std::string outputFileExtensionKey = "OutputFileExtension";
-const std::string outputFileDirectoryKey = "OutputFileDirectory";
-const std::string takeNameKey = "IOTakeName";
-const std::string dynamicSettingsKey = "OutputFileDynamicSettings";
-const std::string nativeExtension = "ovdoc";
 
-int intValue(const PlistValue& value) { return int(std::strtol(value.asString().c_str(), nullptr, 10)); }
-
-std::string lastPathComponent(const std::string& path) {
-  std::string trimmed = path;
-  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
-  const auto slash = trimmed.rfind('/');
-  return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
+SaveEngine::FailureReporter& failureReporter() {
+  static SaveEngine::FailureReporter reporter;
+  return reporter;
 }
 
-std::string withExtension(const std::string& path, const std::string& extension) {
-  const std::string current = pathExtension(path);
-  const std::string stem = current.empty() ? path : path.substr(0, path.size() - current.size() - 1);
-  return stem + "." + extension;
+SaveEngine::SilentParameters& silentParameters() {
+  static SaveEngine::SilentParameters silent;
+  return silent;
 }
 
 }  // namespace
 
+SaveEngine::SaveEngine() = default;
+SaveEngine::~SaveEngine() = default;
+
+void SaveEngine::setFailureReporter(FailureReporter reporter) { failureReporter() = std::move(reporter); }
+
+void SaveEngine::setSilentParameters(SilentParameters silent) { silentParameters() = std::move(silent); }
+
 bool SaveEngine::initWithEngineData(const EngineData& data) {
   Engine::initWithEngineData(data);
   const PlistValue parameters = data.objectForKey(parametersKey);
-  // Values are strings already (property-list text), so a copy reads as the text's copy would.
-  if (parameters.isDictionary()) parameters_ = parameters;
+  // Through the property-list text, so every value of the copy is a string.
+  if (parameters.isDictionary())
+    if (auto copy = PropertyList::fromText(PropertyList::toText(parameters)))
+      if (copy->isDictionary()) parameters_ = *copy;
   return true;
 }
 
@@ -49,9 +51,12 @@ void SaveEngine::preLaunchMainThread() {
     return;
   }
   wasEdited_ = document_->isEdited();
-  // The document's own last settings; without them there is nothing to save with.
   if (!parameters_.objectForKey(dynamicSettingsKey).isNil()) {
-    const PlistValue& settings = document_->defaultExportSettings();
+    PlistValue settings;
+    if (silentParameters())
+      settings = silentParameters()(*document_);
+    else
+      settings = document_->defaultExportSettings();
     parameters_ = settings.isDictionary() ? settings : PlistValue();
   }
   if (!parameters_.isDictionary()) {
@@ -60,14 +65,38 @@ void SaveEngine::preLaunchMainThread() {
     return;
   }
   if (parameters_.objectForKey(outputFileNameKey).asString().empty()) deriveOutputFileName();
-  result_ = writeDocument(*document_, parameters_);
+  const std::string path = parameters_.objectForKey(outputFileNameKey).asString();
+  // A name that is not absolute would land wherever the process happens to run.
+  if (path.empty() || path.front() != '/') {
+    result_ = false;
+    emergencyAbort_ = true;
+    return;
+  }
+  OutputManager& registry = OutputManager::sharedInstance();
+  const PlistValue format = parameters_.objectForKey(formatNameKey);
+  if (format.isString()) {
+    engine_ = registry.writerForFormatDescription(format.asString());
+  } else {
+    // Data without a format (a batch save read from a file): the provider of the extension.
+    const int index = registry.indexOfBestProviderForFileNamed(path);
+    if (OutputProvider* provider = index < 0 ? nullptr : registry.providerAtIndex(index)) {
+      const auto descriptions = provider->outputFormatDescriptions();
+      if (!descriptions.empty()) engine_ = provider->writerForFormatDescription(descriptions.front());
+    }
+  }
+  if (engine_ && !engine_->isMultithreaded()) result_ = engine_->writeDocument(*document_, parameters_);
+}
+
+void SaveEngine::runEngine() {
+  if (!emergencyAbort_ && engine_ && engine_->isMultithreaded() && document_)
+    result_ = engine_->writeDocument(*document_, parameters_);
 }
 
 void SaveEngine::deriveOutputFileName() {
   std::string name = document_->documentName();
   if (name.empty()) name = "Untitled";
   const std::string extension = parameters_.objectForKey(outputFileExtensionKey).asString();
-  if (!extension.empty()) name = withExtension(name, extension);
+  if (!extension.empty()) name = stringByReplacingPathExtension(name, extension);
   const std::string directory = parameters_.objectForKey(outputFileDirectoryKey).asString();
   if (!directory.empty()) {
     std::string file = lastPathComponent(name);
@@ -78,24 +107,25 @@ void SaveEngine::deriveOutputFileName() {
   parameters_.setObjectForKey(outputFileNameKey, name);
 }
 
-bool SaveEngine::writeDocument(const Document& document, const PlistValue& parameters) {
-  const std::string path = parameters.objectForKey(outputFileNameKey).asString();
-  if (path.empty() || pathExtension(path) != nativeExtension) return false;
-  return document.writeArchivedRepresentationToFile(path, intValue(parameters.objectForKey("Compression")) != 0);
+void SaveEngine::abortEngine() {
+  if (engine_) engine_->abort();
 }
+
+double SaveEngine::writerProgress() const { return engine_ ? engine_->progress() : 0.0; }
 
 void SaveEngine::postEndMainThread() {
   returnCode_ = result_ ? 1 : 0;
   Document* document = document_;
   Engine::postEndMainThread();
   if (!document) return;
-  if (result_ && intValue(parameters_.objectForKey(takeNameKey)) != 0) {
+  if (result_ && intValue(parameters_, takeNameKey) != 0) {
     document->setDocumentName(parameters_.objectForKey(outputFileNameKey).asString());
     document->setDefaultExportSettings(parameters_);
     document->makeRevertable();
     document->clearEdited();
   }
   if (!wasEdited_) document->clearEdited();
+  if (!result_ && failureReporter()) failureReporter()(parameters_);
 }
 
 OV_REGISTER_CLASS(SaveEngine, Engine)

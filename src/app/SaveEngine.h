@@ -1,45 +1,61 @@
 #pragma once
 // The save job: saving runs as a job of its document like any operation, so
 // it waits for every job queued before it. Its engine data names
-// "SaveEngine" and holds the save parameters under "Parameters"
-// ("OutputFileName", or "OutputFileDirectory" and "OutputFileExtension" to
-// derive it; "IOTakeName"; "OutputFileDynamicSettings"). The document is
-// written on the main thread when the job starts.
+// "SaveEngine" and holds the save parameters under "Parameters" (see
+// SaveParameters.h). The writer of "IOFormatName" (or, without one, of the
+// output file's extension) writes the document on the main thread when the
+// job starts; no writer of this build runs on a worker.
 //
-// This build has one writer, the native document's single-file archive: a
-// target whose extension is not "ovdoc" has no writer and fails silently,
-// as a save to an unknown format does.
+// A save that fails is reported through the failure reporter (the file
+// manager's alert) unless its parameters ask to fail silently; it never
+// writes a relative path into the working folder.
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/Engine.h"
 #include "platform/PropertyList.h"
 
+class DocumentWriter;
+
 class SaveEngine : public Engine {
  public:
-  SaveEngine() = default;
+  using FailureReporter = std::function<void(const PlistValue& parameters)>;
+  using SilentParameters = std::function<PlistValue(Document& document)>;
+
+  SaveEngine();
+  ~SaveEngine() override;
 
   // The engine's title, then a copy of the data's "Parameters".
   bool initWithEngineData(const EngineData& data) override;
 
-  // Writes the document (the writers of this build cannot run on a worker).
+  // Chooses the writer and, as no writer runs on a worker, writes.
   void preLaunchMainThread() override;
+  // A multithreaded writer would write here.
+  void runEngine() override;
   // The writer's answer becomes the return code; a written document that
   // takes the name is renamed, revertable and clean; a document that was
-  // clean before stays clean.
+  // clean before stays clean; a failure is reported.
   void postEndMainThread() override;
-  // The writer is never interrupted: it writes in one piece on the main thread.
-  void abortEngine() override {}
+  // Forwarded to the writer.
+  void abortEngine() override;
+  double writerProgress() const;
 
   const PlistValue& parameters() const { return parameters_; }
   bool result() const { return result_; }
 
-  // The native writer: the single-file archive, written through a temporary file.
-  static bool writeDocument(const Document& document, const PlistValue& parameters);
+  // Installed by the file manager; without one failures are only returned.
+  static void setFailureReporter(FailureReporter reporter);
+  // The document's silent parameters for "OutputFileDynamicSettings"; the
+  // file manager installs its own. Without one, the document's stored
+  // settings.
+  static void setSilentParameters(SilentParameters silent);
 
  private:
   // "OutputFileName" from the document name, the extension and the folder.
   void deriveOutputFileName();
 
+  std::shared_ptr<DocumentWriter> engine_;
   PlistValue parameters_;
   bool result_ = false;
   bool emergencyAbort_ = false;

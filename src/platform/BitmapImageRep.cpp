@@ -264,3 +264,21 @@ std::optional<BitmapImageRep> BitmapImageRep::imageRepWithImage(const QImage& im
 std::vector<uint8_t> BitmapImageRep::TIFFRepresentationUsingCompression(int compression, float factor) const {
   return TIFFImageCodec::write(*this, compression, factor);
 }
+
+std::vector<uint8_t> BitmapImageRep::TIFFRepresentationOfImageRepsInArray(const std::vector<const BitmapImageRep*>& reps,
+                                                                          int compression, float factor) {
+  return TIFFImageCodec::writeImages(reps, compression, factor);
+}
+
+bool BitmapImageRep::canBeCompressedUsing(int compression) const {
+  switch (compression) {
+    case NSTIFFCompressionNone:
+    case NSTIFFCompressionLZW:
+    case NSTIFFCompressionPackBits:
+      return true;
+    case NSTIFFCompressionJPEG:
+      return bitsPerSample() == 8;
+    default:
+      return false;
+  }
+}

@@ -94,6 +94,13 @@ class BitmapImageRep {
   // any other compression code.
   std::vector<uint8_t> TIFFRepresentation() const;
   std::vector<uint8_t> TIFFRepresentationUsingCompression(int compression, float factor) const;
+  // Several bitmaps as one multi-image TIFF, in the given order, each at its
+  // own size in points; empty on failure.
+  static std::vector<uint8_t> TIFFRepresentationOfImageRepsInArray(const std::vector<const BitmapImageRep*>& reps,
+                                                                   int compression, float factor);
+  // Whether the pixels can be written with the compression as asked (JPEG
+  // takes 8-bit samples only).
+  bool canBeCompressedUsing(int compression) const;
 
   // Loaders. Files and data are recognised by their content: TIFF through
   // libtiff (every directory), anything else through Qt's readers. A

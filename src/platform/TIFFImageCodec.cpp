@@ -535,40 +535,95 @@ int TIFFImageCodec::jpegQualityForFactor(float factor) {
   return int(std::lround(100.0 - (f - 1.0) * 99.0 / 254.0));
 }
 
-std::vector<uint8_t> TIFFImageCodec::write(const BitmapImageRep& rep, int compression, float factor) {
-  if (!rep.isValid()) return {};
-  uint16_t scheme;
+namespace {
+
+// The libtiff scheme for a platform compression code and the samples; 0 for
+// a code the writer does not know.
+uint16_t schemeFor(int compression, int bitsPerSample) {
   switch (compression) {
     case NSTIFFCompressionNone:
-      scheme = COMPRESSION_NONE;
-      break;
+      return COMPRESSION_NONE;
     case NSTIFFCompressionLZW:
-      scheme = COMPRESSION_LZW;
-      break;
+      return COMPRESSION_LZW;
     case NSTIFFCompressionPackBits:
-      scheme = COMPRESSION_PACKBITS;
-      break;
+      return COMPRESSION_PACKBITS;
     case NSTIFFCompressionJPEG:
       // libjpeg takes 8-bit samples only; other depths keep their data losslessly.
-      scheme = rep.bitsPerSample() == 8 ? COMPRESSION_JPEG : COMPRESSION_LZW;
-      break;
+      return bitsPerSample == 8 ? COMPRESSION_JPEG : COMPRESSION_LZW;
     default:
-      return {};
+      return 0;
   }
-  try {
-    const std::string& space = rep.colorSpaceName();
-    uint16_t photometric;
-    if (space == NSCalibratedWhiteColorSpace || space == NSDeviceWhiteColorSpace)
-      photometric = PHOTOMETRIC_MINISBLACK;
-    else if (space == NSCalibratedBlackColorSpace || space == NSDeviceBlackColorSpace)
-      photometric = PHOTOMETRIC_MINISWHITE;
-    else if (space == NSCalibratedRGBColorSpace || space == NSDeviceRGBColorSpace)
-      photometric = PHOTOMETRIC_RGB;
-    else if (space == NSDeviceCMYKColorSpace)
-      photometric = PHOTOMETRIC_SEPARATED;
-    else
-      return {};
+}
 
+// One directory of the rep; false when the layout or a write fails.
+bool writeDirectory(TIFF* raw, const BitmapImageRep& rep, uint16_t scheme, float factor, const Messages& messages) {
+  const std::string& space = rep.colorSpaceName();
+  uint16_t photometric;
+  if (space == NSCalibratedWhiteColorSpace || space == NSDeviceWhiteColorSpace)
+    photometric = PHOTOMETRIC_MINISBLACK;
+  else if (space == NSCalibratedBlackColorSpace || space == NSDeviceBlackColorSpace)
+    photometric = PHOTOMETRIC_MINISWHITE;
+  else if (space == NSCalibratedRGBColorSpace || space == NSDeviceRGBColorSpace)
+    photometric = PHOTOMETRIC_RGB;
+  else if (space == NSDeviceCMYKColorSpace)
+    photometric = PHOTOMETRIC_SEPARATED;
+  else
+    return false;
+
+  const int w = rep.pixelsWide(), h = rep.pixelsHigh(), bps = rep.bitsPerSample(), spp = rep.samplesPerPixel();
+  TIFFSetField(raw, TIFFTAG_IMAGEWIDTH, uint32_t(w));
+  TIFFSetField(raw, TIFFTAG_IMAGELENGTH, uint32_t(h));
+  TIFFSetField(raw, TIFFTAG_BITSPERSAMPLE, uint16_t(bps));
+  TIFFSetField(raw, TIFFTAG_SAMPLESPERPIXEL, uint16_t(spp));
+  TIFFSetField(raw, TIFFTAG_PLANARCONFIG, uint16_t(rep.isPlanar() ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG));
+  TIFFSetField(raw, TIFFTAG_PHOTOMETRIC, photometric);
+  if (photometric == PHOTOMETRIC_SEPARATED) TIFFSetField(raw, TIFFTAG_INKSET, uint16_t(INKSET_CMYK));
+  if (rep.hasAlpha()) {
+    uint16_t kind = EXTRASAMPLE_ASSOCALPHA;
+    TIFFSetField(raw, TIFFTAG_EXTRASAMPLES, uint16_t(1), &kind);
+  }
+  TIFFSetField(raw, TIFFTAG_COMPRESSION, scheme);
+  if (scheme == COMPRESSION_JPEG) TIFFSetField(raw, TIFFTAG_JPEGQUALITY, TIFFImageCodec::jpegQualityForFactor(factor));
+  TIFFSetField(raw, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(raw, 0));
+  const QSizeF pts = rep.size();
+  const double xdpi = pts.width() > 0 ? w * 72.0 / pts.width() : 72.0;
+  const double ydpi = pts.height() > 0 ? h * 72.0 / pts.height() : 72.0;
+  TIFFSetField(raw, TIFFTAG_XRESOLUTION, float(std::isfinite(xdpi) ? xdpi : 72.0));
+  TIFFSetField(raw, TIFFTAG_YRESOLUTION, float(std::isfinite(ydpi) ? ydpi : 72.0));
+  TIFFSetField(raw, TIFFTAG_RESOLUTIONUNIT, uint16_t(RESUNIT_INCH));
+  if (messages.failed) return false;
+
+  // Rows go out packed (padding bits dropped) and 16-bit samples in host order.
+  const int planes = rep.numberOfPlanes();
+  const int packedBits = bps * spp / planes;
+  const size_t rowBytes = size_t((int64_t(w) * packedBits + 7) / 8);
+  std::vector<unsigned char> row(rowBytes);
+  for (int p = 0; p < planes; ++p) {
+    for (int y = 0; y < h; ++y) {
+      const unsigned char* src = rep.planes()[p] + int64_t(y) * rep.bytesPerRow();
+      if (rep.bitsPerPixel() == packedBits)
+        std::memcpy(row.data(), src, rowBytes);
+      else
+        BitmapImageRep::repackRow(src, rep.bitsPerPixel(), row.data(), packedBits, w);
+      if (bps == 16) hostToBigEndian16(row.data(), rowBytes);  // the same swap both ways
+      if (TIFFWriteScanline(raw, row.data(), uint32_t(y), uint16_t(p)) < 0) return false;
+    }
+  }
+  return TIFFWriteDirectory(raw) && !messages.failed;
+}
+
+}  // namespace
+
+std::vector<uint8_t> TIFFImageCodec::write(const BitmapImageRep& rep, int compression, float factor) {
+  return writeImages({&rep}, compression, factor);
+}
+
+std::vector<uint8_t> TIFFImageCodec::writeImages(const std::vector<const BitmapImageRep*>& reps, int compression,
+                                                 float factor) {
+  if (reps.empty()) return {};
+  for (const BitmapImageRep* rep : reps)
+    if (!rep || !rep->isValid() || !schemeFor(compression, rep->bitsPerSample())) return {};
+  try {
     Messages messages;
     Options options = makeOptions(&messages);
     if (!options) return {};
@@ -577,46 +632,8 @@ std::vector<uint8_t> TIFFImageCodec::write(const BitmapImageRep& rep, int compre
                                   sinkUnmap, options.get());
     if (!raw) return {};
     TIFFPtr tif(raw);
-    const int w = rep.pixelsWide(), h = rep.pixelsHigh(), bps = rep.bitsPerSample(), spp = rep.samplesPerPixel();
-    TIFFSetField(raw, TIFFTAG_IMAGEWIDTH, uint32_t(w));
-    TIFFSetField(raw, TIFFTAG_IMAGELENGTH, uint32_t(h));
-    TIFFSetField(raw, TIFFTAG_BITSPERSAMPLE, uint16_t(bps));
-    TIFFSetField(raw, TIFFTAG_SAMPLESPERPIXEL, uint16_t(spp));
-    TIFFSetField(raw, TIFFTAG_PLANARCONFIG, uint16_t(rep.isPlanar() ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG));
-    TIFFSetField(raw, TIFFTAG_PHOTOMETRIC, photometric);
-    if (photometric == PHOTOMETRIC_SEPARATED) TIFFSetField(raw, TIFFTAG_INKSET, uint16_t(INKSET_CMYK));
-    if (rep.hasAlpha()) {
-      uint16_t kind = EXTRASAMPLE_ASSOCALPHA;
-      TIFFSetField(raw, TIFFTAG_EXTRASAMPLES, uint16_t(1), &kind);
-    }
-    TIFFSetField(raw, TIFFTAG_COMPRESSION, scheme);
-    if (scheme == COMPRESSION_JPEG) TIFFSetField(raw, TIFFTAG_JPEGQUALITY, jpegQualityForFactor(factor));
-    TIFFSetField(raw, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(raw, 0));
-    const QSizeF pts = rep.size();
-    const double xdpi = pts.width() > 0 ? w * 72.0 / pts.width() : 72.0;
-    const double ydpi = pts.height() > 0 ? h * 72.0 / pts.height() : 72.0;
-    TIFFSetField(raw, TIFFTAG_XRESOLUTION, float(std::isfinite(xdpi) ? xdpi : 72.0));
-    TIFFSetField(raw, TIFFTAG_YRESOLUTION, float(std::isfinite(ydpi) ? ydpi : 72.0));
-    TIFFSetField(raw, TIFFTAG_RESOLUTIONUNIT, uint16_t(RESUNIT_INCH));
-    if (messages.failed) return {};
-
-    // Rows go out packed (padding bits dropped) and 16-bit samples in host order.
-    const int planes = rep.numberOfPlanes();
-    const int packedBits = bps * spp / planes;
-    const size_t rowBytes = size_t((int64_t(w) * packedBits + 7) / 8);
-    std::vector<unsigned char> row(rowBytes);
-    for (int p = 0; p < planes; ++p) {
-      for (int y = 0; y < h; ++y) {
-        const unsigned char* src = rep.planes()[p] + int64_t(y) * rep.bytesPerRow();
-        if (rep.bitsPerPixel() == packedBits)
-          std::memcpy(row.data(), src, rowBytes);
-        else
-          BitmapImageRep::repackRow(src, rep.bitsPerPixel(), row.data(), packedBits, w);
-        if (bps == 16) hostToBigEndian16(row.data(), rowBytes);  // the same swap both ways
-        if (TIFFWriteScanline(raw, row.data(), uint32_t(y), uint16_t(p)) < 0) return {};
-      }
-    }
-    if (!TIFFWriteDirectory(raw) || messages.failed) return {};
+    for (const BitmapImageRep* rep : reps)
+      if (!writeDirectory(raw, *rep, schemeFor(compression, rep->bitsPerSample()), factor, messages)) return {};
     tif.reset();
     if (messages.failed) return {};
     return std::move(sink.bytes);

@@ -24,6 +24,10 @@ class TIFFImageCodec {
 
   // TIFF data in the bitmap's layout; empty on failure.
   static std::vector<uint8_t> write(const BitmapImageRep& rep, int compression, float factor);
+  // One file of several images, one directory each in the given order; empty
+  // when there is none or any of them cannot be written.
+  static std::vector<uint8_t> writeImages(const std::vector<const BitmapImageRep*>& reps, int compression,
+                                          float factor);
 
   // Planes for decoding into, left uninitialised (every byte gets written).
   static std::optional<BitmapImageRep> newRep(int pixelsWide, int pixelsHigh, int bitsPerSample, int samplesPerPixel,

@@ -102,26 +102,32 @@ TEST_F(SaveEngineTest, SavesThatCannotBeWrittenFailSilently) {
   struct Case {
     const char* what;
     PlistValue parameters;
+    const char* documentName = "p.tif";
   };
   const Case cases[] = {
       {"no parameters", PlistValue()},
-      {"a format this build has no writer for", parameters({{"OutputFileName", "FOLDER/copy.tiff"}})},
-      {"an unwritable folder", parameters({{"OutputFileName", "FOLDER/missing/copy.ovdoc"}})},
-      {"dynamic settings without stored settings", parameters({{"OutputFileDynamicSettings", "1"}})},
+      {"a format no writer claims", parameters({{"OutputFileName", "FOLDER/copy.gif"}})},
+      {"a format named that nothing offers", parameters({{"OutputFileName", "FOLDER/copy.tiff"}, {"IOFormatName", "GIF"}})},
+      {"an unwritable folder", parameters({{"OutputFileName", "FOLDER/missing/copy.ovdoc"}, {"WithUndo", "1"}})},
+      {"a folder below a file", parameters({{"OutputFileName", "FOLDER/p.tif/copy.ovdoc"}})},
+      {"a relative name", parameters({{"OutputFileName", "copy.ovdoc"}})},
+      {"dynamic settings without stored settings or a claimed extension",
+       parameters({{"OutputFileDynamicSettings", "1"}}), "p.gif"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     PlistValue p = c.parameters;
     const std::string target = p.objectForKey("OutputFileName").asString();
-    if (!target.empty()) p.setObjectForKey("OutputFileName", folder + target.substr(6));
-    auto document = readDocument("p.tif");
+    if (target.rfind("FOLDER", 0) == 0) p.setObjectForKey("OutputFileName", folder + target.substr(6));
+    auto document = readDocument(c.documentName);
     const std::string name = document->documentName();
     auto job = save(*document, p);
     EXPECT_EQ(job->returnCode(), 0);
     EXPECT_EQ(document->documentName(), name);
     EXPECT_FALSE(document->isEdited());  // it was clean before
-    EXPECT_FALSE(std::filesystem::exists(folder + "/copy.tiff"));
-    EXPECT_FALSE(std::filesystem::exists(folder + "/missing"));
+    for (const char* written : {"/copy.gif", "/copy.tiff", "/missing", "/p.tiff", "/p.ovdoc"})
+      EXPECT_FALSE(std::filesystem::exists(folder + written)) << written;
+    EXPECT_FALSE(std::filesystem::exists("copy.ovdoc"));
   }
 }
 

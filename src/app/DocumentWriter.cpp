@@ -1,0 +1,56 @@
+#include "app/DocumentWriter.h"
+
+#include <QSaveFile>
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "document/Document.h"
+#include "document/Layer.h"
+#include "document/LayerGroup.h"
+#include "raster/HVBitmap.h"
+#include "ui/DisplayCache.h"
+
+bool DocumentWriter::writeDocument(Document&, const PlistValue&) { return false; }
+
+std::shared_ptr<HVBitmap> DocumentWriter::compositeDocument(Document& document, const PlistValue&) {
+  double resolution = 0;
+  for (const auto& layer : document.pureLayerSet()) {
+    const double dpi = layer->dpi();
+    resolution = std::max(resolution, dpi > 0 && std::isfinite(dpi) ? dpi : 72.0);
+  }
+  const QRectF extent = document.rootLayer()->boundingBox();
+  if (!(resolution > 0) || !(extent.width() > 0) || !(extent.height() > 0)) return nullptr;
+  const QSizeF target(extent.width() * resolution / 72.0, extent.height() * resolution / 72.0);
+  // No view: every visible layer of the document is drawn, whatever a window shows.
+  DisplayCache cache(target, document.rootLayer(), nullptr, true, true, 2);
+  std::shared_ptr<HVBitmap> bitmap = cache.bitmap();
+  if (!bitmap) return nullptr;
+  bitmap->setSize(extent.size());
+  return bitmap;
+}
+
+bool DocumentWriter::isLocked(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  if (!fs::exists(status)) return false;
+  // A locked file stays locked, also for an account that could write it anyway.
+  const fs::perms writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  return (status.permissions() & writable) == fs::perms::none;
+}
+
+bool DocumentWriter::writeFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
+  if (path.empty() || bytes.empty()) return false;
+  std::error_code error;
+  if (isLocked(path) || std::filesystem::is_directory(path, error)) return false;
+  QSaveFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  if (file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) != qint64(bytes.size())) {
+    file.cancelWriting();
+    return false;
+  }
+  return file.commit();
+}

@@ -1,0 +1,50 @@
+#pragma once
+// A document writer turns one document and one save-parameter dictionary
+// into a file. The base writes nothing; the writers of the formats derive
+// from it. Every writer of this build answers NO to isMultithreaded,
+// isAbortable and hasProgress: a save is written on the main thread in one
+// piece.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/PropertyList.h"
+
+class Document;
+class HVBitmap;
+
+class DocumentWriter {
+ public:
+  DocumentWriter() = default;
+  virtual ~DocumentWriter() = default;
+  DocumentWriter(const DocumentWriter&) = delete;
+  DocumentWriter& operator=(const DocumentWriter&) = delete;
+
+  // Whether the file was written; the base writes nothing.
+  virtual bool writeDocument(Document& document, const PlistValue& parameters);
+  virtual double progress() const { return 0.0; }
+  void abort() { shouldAbort_ = true; }
+  virtual bool isMultithreaded() const { return true; }
+  virtual bool isAbortable() const { return true; }
+  virtual bool hasProgress() const { return true; }
+
+  // --- DocumentWriter(Private) ---
+  // The document flattened: every visible layer composited over a
+  // transparent ground at the largest layer resolution (a layer at 0 dpi
+  // counts as 72), sized in points as the document's extent. The
+  // document's own bitmaps are left as they are. Null when the document
+  // has nothing to draw or the image would be too large.
+  static std::shared_ptr<HVBitmap> compositeDocument(Document& document, const PlistValue& parameters);
+
+  // The bytes written through a temporary file beside the target, which
+  // takes the target's place only when complete. An existing target
+  // without write permission is left alone and the answer is false.
+  static bool writeFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes);
+  // Something exists at the path and nobody may write it: the user locked it.
+  static bool isLocked(const std::string& path);
+
+ protected:
+  std::atomic<bool> shouldAbort_{false};
+};

@@ -1,0 +1,13 @@
+#include "app/OVWriter.h"
+
+#include "app/SaveParameters.h"
+#include "document/Document.h"
+
+bool OVWriter::writeDocument(Document& document, const PlistValue& parameters) {
+  const std::string path = parameters.objectForKey(SaveParameters::outputFileNameKey).asString();
+  if (path.empty() || isLocked(path)) return false;
+  const bool compressed = SaveParameters::intValue(parameters, SaveParameters::compressionKey) != 0;
+  if (SaveParameters::intValue(parameters, SaveParameters::withUndoKey) == 0)
+    return document.archiveToFileNamed(path, compressed);
+  return document.writeArchivedRepresentationToFile(path, compressed);
+}

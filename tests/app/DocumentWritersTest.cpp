@@ -1,0 +1,166 @@
+// The native and TIFF writers: what lands in the file for each save mode,
+// layer setup and compression, read back with libtiff, and what a write
+// must never do (change the document's bitmaps, replace a locked file).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/DocumentWriter.h"
+#include "app/OVWriter.h"
+#include "app/SimpleTiffWriter.h"
+#include "app/WriterFixtures.h"
+#include "document/LayerGroup.h"
+#include "support/TestSupport.h"
+
+using namespace writertest;
+
+namespace {
+
+PlistValue options(const std::string& path, std::initializer_list<std::pair<const char*, const char*>> entries) {
+  PlistValue p = PlistValue::Dictionary{};
+  p.setObjectForKey("OutputFileName", path);
+  for (const auto& [key, value] : entries) p.setObjectForKey(key, value);
+  return p;
+}
+
+class DocumentWritersTest : public ::testing::Test {
+ protected:
+  std::string folder = testsupport::makeTempDir("writers");
+};
+
+TEST_F(DocumentWritersTest, TiffImagesFollowTheSaveModeAndTheLayers) {
+  struct Case {
+    const char* what;
+    const char* saveMode;
+    std::vector<std::shared_ptr<Layer>> layers;
+    std::vector<TiffImage> expected;  // width, height, samples and dpi matter
+  };
+  const Case cases[] = {
+      {"three layers, one image each",
+       "0",
+       {layerOf(rgbBitmap(4, 3), "a"), layerOf(rgbBitmap(6, 2), "b"), layerOf(rgbBitmap(2, 8), "c")},
+       {{2, 8, 0, 3, 72, 72}, {6, 2, 0, 3, 72, 72}, {4, 3, 0, 3, 72, 72}}},
+      {"three layers flattened at the largest resolution",
+       "1",
+       {layerOf(rgbBitmap(4, 4), "a", HVAffineTransform::scaleTransform(0.5)), layerOf(rgbBitmap(8, 2), "b")},
+       {{16, 4, 0, 4, 144, 144}}},
+      {"one half-scale layer keeps its own pixels at 144 dpi",
+       "1",
+       {layerOf(rgbBitmap(10, 6), "a", HVAffineTransform::scaleTransform(0.5))},
+       {{10, 6, 0, 3, 144, 144}}},
+      {"one flipped layer is flattened", "1", {layerOf(rgbBitmap(5, 3), "a", HVAffineTransform::scaleTransform(-1, 1))},
+       {{5, 3, 0, 4, 72, 72}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto document = documentOf(c.layers);
+    const std::string path = folder + "/out.tiff";
+    ASSERT_TRUE(SimpleTiffWriter().writeDocument(*document, options(path, {{"SaveMode", c.saveMode}})));
+    const auto images = readTiff(path);
+    ASSERT_EQ(images.size(), c.expected.size());
+    for (size_t i = 0; i < images.size(); ++i) {
+      EXPECT_EQ(images[i].width, c.expected[i].width) << i;
+      EXPECT_EQ(images[i].height, c.expected[i].height) << i;
+      EXPECT_EQ(images[i].samples, c.expected[i].samples) << i;
+      EXPECT_NEAR(images[i].xdpi, c.expected[i].xdpi, 0.01) << i;
+      EXPECT_NEAR(images[i].ydpi, c.expected[i].ydpi, 0.01) << i;
+      EXPECT_EQ(images[i].compression, COMPRESSION_NONE) << "no Compression entry";
+    }
+  }
+}
+
+TEST_F(DocumentWritersTest, EachCompressionIndexGivesItsTiffCode) {
+  const std::pair<const char*, uint16_t> cases[] = {
+      {"0", COMPRESSION_NONE}, {"1", COMPRESSION_LZW}, {"2", COMPRESSION_PACKBITS}, {"3", COMPRESSION_JPEG},
+      {"9", COMPRESSION_NONE}};
+  for (const char* mode : {"0", "1"}) {
+    for (const auto& [index, code] : cases) {
+      SCOPED_TRACE(std::string("mode ") + mode + " index " + index);
+      auto document = documentOf({layerOf(rgbBitmap(16, 16), "a"), layerOf(rgbBitmap(8, 8), "b")});
+      const std::string path = folder + "/c.tiff";
+      ASSERT_TRUE(SimpleTiffWriter().writeDocument(*document, options(path, {{"SaveMode", mode}, {"Compression", index}})));
+      const auto images = readTiff(path);
+      ASSERT_FALSE(images.empty());
+      for (const auto& image : images) EXPECT_EQ(image.compression, code);
+    }
+  }
+}
+
+TEST_F(DocumentWritersTest, JpegWithoutAFactorUsesTen) {
+  auto document = documentOf({layerOf(rgbBitmap(32, 32), "a")});
+  SimpleTiffWriter writer;
+  const auto implicit = writer.dataForDocument(*document, options("", {{"Compression", "3"}}));
+  const auto ten = writer.dataForDocument(*document, options("", {{"Compression", "3"}, {"JPEGQ", "10"}}));
+  const auto coarse = writer.dataForDocument(*document, options("", {{"Compression", "3"}, {"JPEGQ", "200"}}));
+  ASSERT_FALSE(implicit.empty());
+  EXPECT_EQ(implicit, ten);
+  EXPECT_NE(implicit, coarse);
+}
+
+TEST_F(DocumentWritersTest, LayersComeBackInTheirStackingOrderAndTheirBitmapsAreUntouched) {
+  auto top = layerOf(rgbBitmap(3, 3), "top", HVAffineTransform::scaleTransform(0.5));
+  auto bottom = layerOf(rgbBitmap(7, 5), "bottom");
+  auto document = documentOf({top, bottom});
+  const QSizeF before = top->bitmap()->size();
+  const std::string path = folder + "/order.tif";
+  ASSERT_TRUE(SimpleTiffWriter().writeDocument(*document, options(path, {})));
+  EXPECT_EQ(top->bitmap()->size(), before);
+
+  auto back = allocWithDedicatedZone<Document>();
+  ASSERT_TRUE(back->setupFromFile(path));
+  const auto layers = back->pureLayerSet();
+  ASSERT_EQ(layers.size(), 2u);
+  EXPECT_EQ(layers[0]->bitmap()->pixelsWide(), 3);
+  EXPECT_EQ(layers[1]->bitmap()->pixelsWide(), 7);
+  EXPECT_EQ(layertest::pixelsOf(*layers[1]->bitmap()), layertest::pixelsOf(*bottom->bitmap()));
+}
+
+TEST_F(DocumentWritersTest, FlatteningComposesEveryVisibleLayerAtTheLargestResolution) {
+  auto zero = layerOf(rgbBitmap(4, 4), "a");
+  zero->bitmap()->setSize(QSizeF(0, 0));  // a layer at no resolution counts as 72 dpi
+  auto document = documentOf({zero, layerOf(rgbBitmap(8, 8), "b")});
+  auto flat = DocumentWriter::compositeDocument(*document, PlistValue());
+  ASSERT_TRUE(flat);
+  EXPECT_EQ(flat->pixelsWide(), 8);
+  EXPECT_EQ(flat->size(), QSizeF(8, 8));
+  EXPECT_FALSE(DocumentWriter::compositeDocument(*documentOf({}), PlistValue()));
+}
+
+TEST_F(DocumentWritersTest, NothingIsWrittenForAnEmptyDocumentOrOverALockedFile) {
+  const std::string path = folder + "/none.tiff";
+  EXPECT_FALSE(SimpleTiffWriter().writeDocument(*documentOf({}), options(path, {})));
+  EXPECT_FALSE(std::filesystem::exists(path));
+
+  const std::string locked = folder + "/locked.tiff";
+  std::ofstream(locked) << "previous";
+  std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+  auto document = documentOf({layerOf(rgbBitmap(4, 4), "a")});
+  EXPECT_FALSE(SimpleTiffWriter().writeDocument(*document, options(locked, {})));
+  EXPECT_FALSE(OVWriter().writeDocument(*document, options(locked, {{"WithUndo", "1"}})));
+  std::ifstream in(locked);
+  std::string text;
+  in >> text;
+  EXPECT_EQ(text, "previous");
+  EXPECT_FALSE(DocumentWriter::writeFileAtomically(locked, {1, 2, 3}));
+}
+
+TEST_F(DocumentWritersTest, TheNativeWriterWritesTheFolderOrTheSingleFile) {
+  auto document = documentOf({layerOf(rgbBitmap(4, 4), "a")});
+  const std::string folderForm = folder + "/f.ovdoc";
+  const std::string fileForm = folder + "/s.ovdoc";
+  ASSERT_TRUE(OVWriter().writeDocument(*document, options(folderForm, {{"WithUndo", "0"}, {"Compression", "1"}})));
+  ASSERT_TRUE(OVWriter().writeDocument(*document, options(fileForm, {{"WithUndo", "1"}})));
+  EXPECT_TRUE(std::filesystem::is_directory(folderForm));
+  EXPECT_TRUE(std::filesystem::is_regular_file(fileForm));
+  for (const std::string& path : {folderForm, fileForm}) {
+    auto back = allocWithDedicatedZone<Document>();
+    ASSERT_TRUE(back->setupFromFile(path)) << path;
+    ASSERT_EQ(back->pureLayerSet().size(), 1u);
+    EXPECT_EQ(layertest::pixelsOf(*back->pureLayerSet()[0]->bitmap()),
+              layertest::pixelsOf(*document->pureLayerSet()[0]->bitmap()));
+  }
+  EXPECT_FALSE(OVWriter().writeDocument(*document, options("", {})));
+}
+
+}  // namespace
