@@ -11,7 +11,7 @@
 #include "raster/HVBitmap.h"
 #include "raster/OBitmap.h"
 #include "raster/HVDisplayBitmap.h"
-#include "ui/CanvasContext.h"
+#include "ui/DocView.h"
 
 namespace {
 
@@ -46,10 +46,17 @@ DisplayCache::DisplayCache(QSizeF targetSize, GroupObjectList layers, DocumentQu
 
 DisplayCache::~DisplayCache() = default;
 
+QImage DisplayCache::renderLayers(const GroupObjectList& objects, QSizeF targetSize, int cachingStyle) {
+  if (objects.size() == 1)
+    if (auto group = std::dynamic_pointer_cast<LayerGroup>(objects.front()))
+      return DisplayCache(targetSize, group, nullptr, true, false, cachingStyle).image();
+  return DisplayCache(targetSize, objects, nullptr, true, false, cachingStyle).image();
+}
+
 QRectF DisplayCache::sourceRectangle() const {
   if (!root_) return LayerComposer::unitedBoundingBox(layers_);
   if (style_ == 1 && context_)
-    if (auto* canvas = dynamic_cast<CanvasContext*>(context_)) return canvas->canvas();
+    if (auto* view = dynamic_cast<DocView*>(context_->viewController())) return view->canvas();
   return root_->boundingBox();
 }
 
