@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -99,6 +101,16 @@ void Scheduler::loadPanel() {
   if (!panel_->testAttribute(Qt::WA_Resized)) panel_->resize(360, 220);  // no stored frame
 
   browser_->loadColumnZero();
+
+  // The second panel: made hidden and centred; nothing shows it yet.
+  iopanel_ = new QWidget(nullptr, Qt::Tool);
+  iopanel_->setWindowTitle(QStringLiteral("Batch"));
+  auto* abort = new QPushButton(QStringLiteral("Abort Batch"), iopanel_);
+  QObject::connect(abort, &QPushButton::clicked, iopanel_, [this] { abortBatch(); });
+  (new QVBoxLayout(iopanel_))->addWidget(abort);
+  iopanel_->adjustSize();
+  if (QScreen* screen = QGuiApplication::primaryScreen())
+    iopanel_->move(screen->availableGeometry().center() - iopanel_->rect().center());
 }
 
 void Scheduler::restartRefresher() {

@@ -3,15 +3,20 @@
 // it their jobs on per-document job lists; it owns the thread pool that runs
 // them, the scheduler settings and the scheduler panel. Main thread only;
 // workers reach endingThread through the main-thread channel.
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include "engine/SchedulerBrowserDelegate.h"
 #include "engine/ThreadPool.h"
+#include "kit/PreferencesClient.h"
 
 class Document;
 class Engine;
+class QAbstractButton;
+class QButtonGroup;
+class QLineEdit;
 class QPushButton;
 class SchedulerBrowser;
 class SchedulerCell;
@@ -21,7 +26,7 @@ class Thread;
 class ThreadState;
 class VirtDocument;
 
-class Scheduler : public SchedulerBrowserDelegate {
+class Scheduler : public SchedulerBrowserDelegate, public PreferencesClient {
  public:
   // The one scheduler, made on first use and never freed.
   static Scheduler& sharedInstance();
@@ -63,24 +68,38 @@ class Scheduler : public SchedulerBrowserDelegate {
   // A job or batch may exist: the panel refreshes only while set.
   bool canBeBusy() const { return canBeBusy_; }
 
-  // One control of the settings pane: its value and whether it is enabled,
-  // with the accessors the settings helpers (kit/HVDefaults.h) use.
+  // One control of the settings pane ("SchedPrefs"): its value and whether
+  // it is enabled, with the accessors the settings helpers (kit/HVDefaults.h)
+  // use. Once the pane exists the control is bound to its widget, which then
+  // shows the value and whose edits change it.
   class SettingControl {
    public:
     explicit SettingControl(double value) : value_(value) {}
     double doubleValue() const { return value_; }
-    void setDoubleValue(double value) { value_ = value; }
+    void setDoubleValue(double value);
     int intValue() const { return static_cast<int>(value_); }
-    void setIntValue(int value) { value_ = value; }
-    void setState(int state) { value_ = state; }  // switch
-    int selectedTag() const { return intValue(); }  // radio matrix
-    void selectCellWithTag(int tag) { value_ = tag; }
+    void setIntValue(int value) { setDoubleValue(value); }
+    void setState(int state) { setDoubleValue(state); }  // switch
+    int selectedTag() const { return intValue(); }       // radio matrix
+    void selectCellWithTag(int tag) { setDoubleValue(tag); }
     bool isEnabled() const { return enabled_; }
-    void setEnabled(bool enabled) { enabled_ = enabled; }
+    void setEnabled(bool enabled);
+
+    // The widget that shows it from now on: a text field, a switch, or a
+    // radio matrix (a button group whose ids are the tags).
+    void bindField(QLineEdit* field, bool integer);
+    void bindSwitch(QAbstractButton* button, std::function<void()> changed);
+    void bindMatrix(QButtonGroup* matrix);
+    QWidget* widget() const;
 
    private:
+    void show();
     double value_;
     bool enabled_ = true;
+    bool integer_ = false;
+    QLineEdit* field_ = nullptr;  // owned by the pane
+    QAbstractButton* switch_ = nullptr;
+    QButtonGroup* matrix_ = nullptr;
   };
 
   // The settings controls, at their initial values until settings are read.
@@ -90,7 +109,14 @@ class Scheduler : public SchedulerBrowserDelegate {
   SettingControl progressive{1};     // "progressive": redraw running actions
   SettingControl numScanLines{16};   // "numScanLines": rows before a progressive redraw
 
-  // The settings (preference-panel client): the stored values are applied at once.
+  // The settings (preference-panel client): the stored values are applied
+  // at once; in expert mode the pane joins the panel as "SchedPrefs".
+  void registerWithInspector(PreferencesPanel& panel) override;
+  void revertSettingsInInspector(PreferencesPanel&) override { revertSettingsInInspector(); }
+  void setSettingsFromInspector(PreferencesPanel&) override { setSettingsFromInspector(); }
+  // The pane of the five settings, made on first use (with widgets only).
+  QWidget* settingsBox();
+  // The stored values applied, without a panel.
   void registerWithInspector();
   // Loads the stored values into the controls; missing keys leave them as they are.
   void revertSettingsInInspector();
@@ -131,6 +157,8 @@ class Scheduler : public SchedulerBrowserDelegate {
   // The snapshots of the last rebuild, in the panel's order.
   const std::vector<std::shared_ptr<ThreadState>>& scheduleState() const { return scheduleState_; }
   QWidget* panel() const { return panel_; }
+  // The second panel of the scheduler's interface: centred when made.
+  QWidget* batchPanel() const { return iopanel_; }
   SchedulerBrowser* browser() const { return browser_; }
   QPushButton* niceButton() const { return niceButton_; }
   QPushButton* pauseButton() const { return pauseButton_; }
@@ -173,6 +201,8 @@ class Scheduler : public SchedulerBrowserDelegate {
 
   // The panel, made once and never freed; the widgets belong to it.
   QWidget* panel_ = nullptr;
+  QWidget* iopanel_ = nullptr;
+  QWidget* box_ = nullptr;  // the settings pane; the preferences panel holds it once added
   SchedulerBrowser* browser_ = nullptr;
   QWidget* buttons_ = nullptr;
   QPushButton* niceButton_ = nullptr;

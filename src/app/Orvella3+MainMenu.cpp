@@ -1,0 +1,151 @@
+// The main interface file: the application's menus, their items and tags,
+// in a small menu window (the application has no main window of its own;
+// document windows come and go). Closing the menu window is the Quit
+// command. Items whose command is not part of this build are shown disabled.
+#include <QAction>
+#include <QCloseEvent>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "app/Orvella3.h"
+#include "app/Orvella3Hooks.h"
+#include "platform/WindowFrameAutosave.h"
+
+namespace {
+
+class MenuWindow : public QWidget {
+ public:
+  explicit MenuWindow(Orvella3& app) : QWidget(nullptr, Qt::Window), app_(app) {}
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    event->ignore();
+    app_.terminate();
+  }
+
+ private:
+  Orvella3& app_;
+};
+
+// An item with its validation tag, running the command; without a command
+// it stays disabled (no tag, so validation leaves it so).
+QAction* item(QMenu* menu, const QString& title, int tag, std::function<void()> command,
+              const QKeySequence& key = QKeySequence()) {
+  QAction* action = menu->addAction(title);
+  if (!key.isEmpty()) action->setShortcut(key);
+  if (command) {
+    action->setProperty("tag", tag);
+    QObject::connect(action, &QAction::triggered, action, [command = std::move(command)] { command(); });
+  } else {
+    action->setEnabled(false);
+  }
+  return action;
+}
+
+// A document-manager command by name, when the document manager is built.
+std::function<void()> documentCommand(const char* name) {
+  if (!Orvella3Hooks::shared().documentCommand) return {};
+  return [name] { Orvella3Hooks::shared().documentCommand(name); };
+}
+
+}  // namespace
+
+void Orvella3::buildMainMenu() {
+  Orvella3Hooks& hooks = Orvella3Hooks::shared();
+  const StringTable table = mainStringTable();
+  auto text = [&table](const char* key) { return QString::fromStdString(localizedStringIn(table, key)); };
+
+  menuWindow_ = new MenuWindow(*this);
+  menuWindow_->setObjectName(QStringLiteral("MainMenu"));
+  menuWindow_->setWindowTitle(QStringLiteral("Orvella3"));
+  setFrameAutosaveName(menuWindow_, "MainMenu");
+  menuBar_ = new QMenuBar(menuWindow_);
+  menuBar_->setNativeMenuBar(false);
+  auto* layout = new QVBoxLayout(menuWindow_);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setMenuBar(menuBar_);
+
+  QMenu* appMenu = menuBar_->addMenu(text("MenuApp"));
+  item(appMenu, text("MenuInfo"), 0, [this] { copyright(); });
+  item(appMenu, text("MenuPreferences"), 0, [this] { showPreferences(); }, QKeySequence::Preferences);
+  appMenu->addSeparator();
+  item(appMenu, text("MenuQuit"), 0, [this] { terminate(); }, QKeySequence::Quit);
+
+  docMenu_ = menuBar_->addMenu(text("MenuDocument"));
+  item(docMenu_, text("MenuNew"), 0, hooks.newDocument ? std::function<void()>([this] { newDocument(); }) : nullptr,
+       QKeySequence::New);
+  item(docMenu_, text("MenuNewFromPb"), 17,
+       hooks.newDocumentFromPasteboard ? std::function<void()>([this] { newFromPasteboard(); }) : nullptr);
+  item(docMenu_, text("MenuOpen"), 0, hooks.runOpenPanel ? std::function<void()>([this] { open(); }) : nullptr,
+       QKeySequence::Open);
+  cloneItem_ = item(docMenu_, text("MenuClone"), 100, documentCommand("clone"));
+  docMenu_->addSeparator();
+  item(docMenu_, text("MenuSave"), 200, documentCommand("save"), QKeySequence::Save);
+  item(docMenu_, text("MenuSaveAs"), 200, documentCommand("saveAs"), QKeySequence::SaveAs);
+  item(docMenu_, text("MenuRevert"), 203, documentCommand("revert"));
+  item(docMenu_, text("MenuClose"), 100, documentCommand("close"), QKeySequence::Close);
+
+  QMenu* edit = menuBar_->addMenu(text("MenuEdit"));
+  item(edit, text("MenuUndo"), 201, documentCommand("undo"), QKeySequence::Undo);
+  item(edit, text("MenuRedo"), 202, documentCommand("redo"), QKeySequence::Redo);
+  edit->addSeparator();
+  item(edit, text("MenuCut"), 200, documentCommand("cut"), QKeySequence::Cut);
+  item(edit, text("MenuCopy"), 100, documentCommand("copy"), QKeySequence::Copy);
+  item(edit, text("MenuPaste"), 200, documentCommand("paste"), QKeySequence::Paste);
+  item(edit, text("MenuPasteNew"), 17,
+       hooks.newDocumentFromPasteboard ? std::function<void()>([this] { newFromPasteboard(); }) : nullptr);
+
+  QMenu* layer = menuBar_->addMenu(text("MenuLayer"));
+  item(layer, text("MenuNewLayer"), 100, documentCommand("newLayer"));
+  item(layer, text("MenuLayerMarquee"), 13, documentCommand("layerMarquee"));
+  item(layer, text("MenuLayerClear"), 13, documentCommand("layerClear"));
+  item(layer, text("MenuLayerGroup"), 11, documentCommand("layerGroup"));
+  item(layer, text("MenuLayerUngroup"), 12, documentCommand("layerUngroup"));
+  item(layer, text("MenuLayerRemove"), 13, documentCommand("layerRemove"));
+  item(layer, text("MenuLayerDuplicate"), 13, documentCommand("layerDuplicate"));
+
+  QMenu* selection = menuBar_->addMenu(text("MenuSelection"));
+  item(selection, text("MenuMarqueeGroup"), 14, documentCommand("marqueeGroup"));
+  item(selection, text("MenuMarqueeUngroup"), 15, documentCommand("marqueeUngroup"));
+  item(selection, text("MenuMarqueeRemove"), 16, documentCommand("marqueeRemove"));
+  item(selection, text("MenuMarqueeDuplicate"), 16, documentCommand("marqueeDuplicate"));
+
+  // The module manager replaces each menu's placeholder by the operations.
+  actionsMenu_ = menuBar_->addMenu(text("MenuActions"));
+  actionsMenu_->addAction(text("MenuNoModules"))->setEnabled(false);
+  toolsMenu_ = menuBar_->addMenu(text("MenuTools"));
+  toolsMenu_->addAction(text("MenuNoModules"))->setEnabled(false);
+
+  controlMenu_ = menuBar_->addMenu(text("MenuControl"));
+  const bool actionSets = static_cast<bool>(hooks.openActionSet);
+  item(controlMenu_, text("MenuOpenOAM"), 0, actionSets ? std::function<void()>([this] { openOAM(); }) : nullptr);
+  item(controlMenu_, text("MenuNewOAM"), 0, actionSets ? std::function<void()>([this] { newOAM(); }) : nullptr);
+  item(controlMenu_, text("MenuSaveOAM"), 0, documentCommand("saveOAMAs"));
+  item(controlMenu_, text("MenuFindOAM"), 0, documentCommand("findOAM"));
+  daemonItem_ = item(controlMenu_, text("MenuBatchManager"), 0, [this] { batchManager(); });
+
+  QMenu* windows = menuBar_->addMenu(text("MenuWindows"));
+  item(windows, text("MenuInspector"), 0, hooks.openInspector ? std::function<void()>([this] { openInspector(); }) : nullptr);
+  item(windows, text("MenuScheduler"), 0, [this] { openScheduler(); });
+  item(windows, text("MenuMinimizeCanvas"), 100, documentCommand("minimizeCanvas"));
+
+  // Validation happens as each menu opens, by tag.
+  for (QAction* top : menuBar_->actions()) {
+    if (QMenu* menu = top->menu()) {
+      connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        for (QAction* action : menu->actions()) {
+          if (action->isSeparator() || !action->property("tag").isValid()) continue;
+          action->setEnabled(validateMenuItem(action));
+        }
+      });
+    }
+  }
+
+  if (!menuWindow_->testAttribute(Qt::WA_Resized)) {  // no stored frame: along the top left
+    menuWindow_->resize(menuBar_->sizeHint().width() + 8, menuBar_->sizeHint().height());
+    menuWindow_->move(0, 0);
+  }
+}

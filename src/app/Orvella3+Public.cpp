@@ -1,0 +1,53 @@
+// Orvella3(Public), Orvella3(Private): the services every subsystem and the
+// modules reach through the application object.
+#include <QLoggingCategory>
+#include <QWidget>
+
+#include "app/Orvella3.h"
+#include "document/DocumentQuery.h"
+#include "kit/CoalescedNotifications.h"
+#include "platform/Bundle.h"
+#include "platform/Notification.h"
+#include "platform/NotificationQueue.h"
+#include "platform/Pasteboard.h"
+#include "raster/OBitmap.h"
+
+std::string Orvella3::localizedStringIn(const StringTable& table, const std::string& key) {
+  auto it = table.find(key);
+  if (it != table.end()) return it->second;
+  qWarning("Unknown localized string %s requested", key.c_str());
+  return key;
+}
+
+Orvella3::StringTable Orvella3::mainStringTable() {
+  // A missing or damaged table leaves every text at its key.
+  return Bundle::mainBundle().stringTable("Main").value_or(StringTable());
+}
+
+std::string Orvella3::localizedString(const std::string& key) const { return localizedStringIn(stringTable_, key); }
+
+void Orvella3::newMain(QWidget* window) {
+  context_ = window ? dynamic_cast<DocumentQuery*>(window) : nullptr;
+  NotificationQueue::defaultQueue().dequeueNotificationsMatching(Notification{"ContextSwitch", nullptr, {}},
+                                                                 NotificationQueue::CoalescingOnName);
+  coalesceNotificationName("ContextSwitch", context_, NotificationQueue::PostWhenIdle,
+                           NotificationQueue::CoalescingOnName);
+}
+
+void Orvella3::noMain() {
+  context_ = nullptr;
+  coalesceNotificationName("ContextSwitch", nullptr, NotificationQueue::PostWhenIdle,
+                           NotificationQueue::CoalescingOnName);
+}
+
+Pasteboard& Orvella3::pasteboard() { return Pasteboard::generalPasteboard(); }
+
+std::shared_ptr<OBitmap> Orvella3::bitmapFromPasteboard(Pasteboard& pasteboard) {
+  return OBitmap::imageRepWithPasteboard(pasteboard);
+}
+
+QFont Orvella3::baseFontOfSize(float size) {
+  QFont font(QStringLiteral("Helvetica"));
+  font.setPointSizeF(size < 6.0f ? 10.0 : size);
+  return font;
+}

@@ -1,0 +1,31 @@
+#include "app/Orvella3Instance.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QFileInfo>
+
+#include <unistd.h>
+
+#include "app/Orvella3.h"
+
+void Orvella3Instance::OpenFiles(const QStringList& paths) {
+  if (!calledFromDBus()) return;
+  QDBusConnectionInterface* bus = connection().interface();
+  QDBusReply<uint> caller = bus ? bus->serviceUid(message().service()) : QDBusReply<uint>();
+  if (!caller.isValid() || caller.value() != ::getuid()) {
+    sendErrorReply(QDBusError::AccessDenied, QStringLiteral("not the session's user"));
+    return;
+  }
+  Orvella3* app = Orvella3::application();
+  if (!app) return;
+  for (const QString& path : paths) {
+    const QFileInfo file(path);
+    if (!file.isAbsolute() || !file.exists()) {
+      qWarning("Ignored a request to open %s: no such file", qUtf8Printable(path));
+      continue;
+    }
+    app->openFile(path.toStdString());
+  }
+}

@@ -1,0 +1,154 @@
+// The real executable, started under the offscreen platform with a home of
+// its own: the launch sequence, the library folders, the Edge module and a
+// clean quit, as a user's first and second start see them.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "support/TestSupport.h"
+
+namespace {
+
+const char* const kFolders[] = {"Catalogues", "Brushes", "Gradients", "Marquees",
+                                "Modules",    "Textures", "Images",   "Previews"};
+
+struct Launch {
+  int exitCode = -1;
+  QProcess::ExitStatus exitStatus = QProcess::CrashExit;
+  QStringList log;  // the launch category's lines, without the category
+};
+
+class LaunchExecutableTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = QString::fromStdString(testsupport::makeTempDir("launch"));
+    QDir(home_).mkpath("config/Orvella3");
+  }
+
+  // The defaults file the application reads, written before it starts.
+  void writeDefaults(const char* text) {
+    QFile file(home_ + "/config/Orvella3/Orvella3.plist");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+  }
+
+  // The application's environment: this test's home, no session bus.
+  QProcessEnvironment environment(const char* platform = "offscreen") const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home_);
+    env.insert("XDG_CONFIG_HOME", home_ + "/config");
+    env.insert("XDG_DATA_HOME", home_ + "/data");
+    env.insert("QT_QPA_PLATFORM", platform);
+    env.remove("DBUS_SESSION_BUS_ADDRESS");  // no bus: each start stays on its own
+    return env;
+  }
+
+  QString library() const { return home_ + "/data/Hollvane/Orvella"; }
+
+  // Starts the application, waits for the launch panel to close, asks it
+  // to quit (SIGTERM, as the session does) and collects its log.
+  Launch launch(const QStringList& arguments = {}) {
+    QProcess app;
+    QProcessEnvironment env = environment();
+    env.insert("QT_LOGGING_RULES", "orvella.launch.info=true");
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::SeparateChannels);
+    app.start(ORVELLA_APP_EXECUTABLE, arguments);
+    Launch result;
+    if (!app.waitForStarted(10000)) {
+      ADD_FAILURE() << "the executable did not start";
+      return result;
+    }
+    QByteArray err;
+    for (int waited = 0; waited < 30000 && !err.contains("launch panel closed"); waited += 100) {
+      app.waitForReadyRead(100);
+      err += app.readAllStandardError();
+      if (app.state() == QProcess::NotRunning) break;
+    }
+    EXPECT_TRUE(err.contains("launch panel closed")) << err.toStdString();
+    ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
+    if (!app.waitForFinished(20000)) {
+      ADD_FAILURE() << "the application did not quit";
+      app.kill();
+      app.waitForFinished();
+    }
+    err += app.readAllStandardError();
+    result.exitCode = app.exitCode();
+    result.exitStatus = app.exitStatus();
+    for (const QString& line : QString::fromUtf8(err).split('\n'))
+      if (line.startsWith("orvella.launch: ")) result.log << line.mid(16);
+    return result;
+  }
+
+  QString home_;
+};
+
+// The launch panel's record: each step and each title, in order.
+QStringList stepsAndTitles(const QStringList& log) {
+  QStringList record;
+  for (const QString& line : log)
+    if (line.startsWith("step ") || line.startsWith("title ")) record << line;
+  return record;
+}
+
+TEST_F(LaunchExecutableTest, FirstAndSecondStart) {
+  // The first-time question is modal; its answers are scripted in the
+  // in-process tests. Here it has been answered before.
+  writeDefaults("{ FirstTimeSetup = YES; }");
+
+  const Launch first = launch();
+  EXPECT_EQ(first.exitStatus, QProcess::NormalExit);
+  EXPECT_EQ(first.exitCode, 0);
+  const QStringList expected = {
+      "step 1 of 13",  "title \"Checking the library folders...\"",
+      "step 2 of 13",  // the library folders
+      "step 3 of 13",  "title \"Setting the preferences...\"",
+      "step 4 of 13",  "title \"Looking for modules...\"",
+      "step 5 of 13",  "title \"Loading the modules...\"",
+      "step 6 of 13",  "step 7 of 13", "step 8 of 13", "step 9 of 13", "step 10 of 13",  // the module manager
+      "step 11 of 13", "title \"Setting up the inspectors...\"",
+      "step 12 of 13", "title \"Opening the action sets...\"",
+      "step 13 of 13", "title \"Ready.\""};
+  EXPECT_EQ(stepsAndTitles(first.log), expected);
+  EXPECT_TRUE(first.log.contains("module Edge.ovmodule")) << first.log.join('\n').toStdString();
+  EXPECT_TRUE(first.log.contains("launch panel shown"));
+  for (const char* folder : kFolders) {
+    EXPECT_TRUE(QFileInfo(library() + "/" + folder).isDir()) << folder;
+    EXPECT_TRUE(first.log.contains(QString("unpacking ") + folder)) << folder;
+  }
+  EXPECT_TRUE(QDir(library()).entryList(QStringList{".unpack-*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
+
+  // The second start finds every folder and unpacks nothing; a file the user
+  // put into a folder stays.
+  QFile mine(library() + "/Brushes/mine.brush");
+  ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+  mine.write("x");
+  mine.close();
+  const Launch second = launch();
+  EXPECT_EQ(second.exitCode, 0);
+  EXPECT_EQ(stepsAndTitles(second.log), expected);
+  EXPECT_TRUE(second.log.filter(QRegularExpression("^unpacking")).isEmpty()) << second.log.join('\n').toStdString();
+  EXPECT_TRUE(QFileInfo::exists(library() + "/Brushes/mine.brush"));
+}
+
+TEST_F(LaunchExecutableTest, NoDisplayFailsWithoutHanging) {
+  QProcess app;
+  QProcessEnvironment env = environment("xcb");
+  env.remove("DISPLAY");
+  env.remove("WAYLAND_DISPLAY");
+  app.setProcessEnvironment(env);
+  app.start(ORVELLA_APP_EXECUTABLE, {});
+  ASSERT_TRUE(app.waitForStarted(10000));
+  ASSERT_TRUE(app.waitForFinished(20000)) << "hangs without a display";
+  EXPECT_TRUE(app.exitStatus() == QProcess::CrashExit || app.exitCode() != 0);
+  EXPECT_TRUE(app.readAllStandardError().contains("could not connect to display"));
+}
+
+}  // namespace
