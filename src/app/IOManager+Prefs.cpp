@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "app/IOManager.h"
+#include "app/Orvella3.h"
 #include "document/LayerEnvironment.h"
 #include "kit/HVDefaults.h"
 #include "raster/OBitmap.h"
@@ -18,16 +19,15 @@ struct Switch {
   int intValue() const { return button->isChecked() ? 1 : 0; }
 };
 
-std::function<void(bool)>& expertHandler() {
-  static std::function<void(bool)> handler;
-  return handler;
-}
-
 QString text(const std::string& key) { return QString::fromStdString(LayerEnvironment::current().localizedString(key)); }
 
 }  // namespace
 
-void IOManager::setExpertModeHandler(std::function<void(bool)> handler) { expertHandler() = std::move(handler); }
+void IOManager::registerWithInspector(PreferencesPanel& panel) {
+  revertSettingsInInspector();
+  setSettingsFromInspector();
+  panel.addInspector(box_, LayerEnvironment::current().localizedString("SystemPrefs"), this);
+}
 
 void IOManager::makePreferencesPane() {
   box_ = new QWidget;
@@ -55,7 +55,7 @@ void IOManager::setSettingsFromInspector() {
   OBitmap::setUsesCompressionForArchiving(HVRegisterBoolFrom("ovCompressed", Switch{ovdocCompressed_}) != 0);
   DocView::setDoesAutozoom(HVRegisterBoolFrom("autozoom", Switch{autozoom_}) != 0);
   const bool expert = HVRegisterBoolFrom("expertMode", Switch{expert_}) != 0;
-  if (expertHandler()) expertHandler()(expert);
+  if (Orvella3* application = Orvella3::application()) application->setExpertMode(expert);
   doesPreempt_ = HVRegisterBoolFrom("preempts", Switch{preempts_}) != 0;
   doesBackup_ = HVRegisterBoolFrom("doesBackup", Switch{backup_}) != 0;
 }

@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "app/IOCell.h"
+#include "app/Orvella3Hooks.h"
 #include "app/OutputManager.h"
 #include "app/SaveEngine.h"
 #include "app/SaveParameters.h"
@@ -33,6 +34,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationQueue.h"
 #include "platform/WindowFrameAutosave.h"
+#include "ui/DocWindow.h"
 
 namespace {
 
@@ -52,6 +54,16 @@ Hooks& hooks() {
 }
 
 std::string localized(const std::string& key) { return LayerEnvironment::current().localizedString(key); }
+
+// The application and the document windows reach the file manager here.
+const bool registered = [] {
+  Orvella3Hooks& application = Orvella3Hooks::shared();
+  application.ioManagerPrefs = []() -> PreferencesClient* { return &IOManager::sharedInstance(); };
+  application.openDocuments = [](const std::vector<std::string>& paths) { IOManager::sharedInstance().openDocuments(paths); };
+  application.runOpenPanel = [] { IOManager::sharedInstance().runOpenPanel(); };
+  DocWindow::setRunsModalQuery([] { return IOManager::runsModal(); });
+  return true;
+}();
 
 }  // namespace
 

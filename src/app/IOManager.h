@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/PreferencesClient.h"
 #include "platform/PropertyList.h"
 
 class Document;
@@ -35,7 +36,7 @@ class QVBoxLayout;
 class QWidget;
 struct Notification;
 
-class IOManager : public QObject {
+class IOManager : public QObject, public PreferencesClient {
  public:
   using AlertPresenter = std::function<void(const std::string& title, const std::string& message)>;
   using DocumentLookup = std::function<std::shared_ptr<Document>(const std::string& path)>;
@@ -82,11 +83,13 @@ class IOManager : public QObject {
   QCheckBox* autozoomSwitch() const { return autozoom_; }
   QCheckBox* preemptsSwitch() const { return preempts_; }
   QCheckBox* backupSwitch() const { return backup_; }
+  // Reverts and applies the settings, then adds the pane under "SystemPrefs".
+  void registerWithInspector(PreferencesPanel& panel) override;
+  void revertSettingsInInspector(PreferencesPanel&) override { revertSettingsInInspector(); }
+  void setSettingsFromInspector(PreferencesPanel&) override { setSettingsFromInspector(); }
   void revertSettingsInInspector();
   void setSettingsFromInspector();
   bool doesPreempt() const { return doesPreempt_; }
-  // What the expert switch applies (the application's setExpertMode:).
-  static void setExpertModeHandler(std::function<void(bool)> handler);
 
   // --- saving ---
   // The Save As (takeName) or Save To panel; nil when cancelled.
@@ -101,6 +104,7 @@ class IOManager : public QObject {
   QFileDialog* savePanel() const { return savePanel_; }
   QComboBox* outFormat() const { return outFormat_; }
   QWidget* outFormatBox() const { return outFormatBox_; }
+  class OptionsHost* optionsHost() const { return inspector_; }
   const std::string& currentDescription() const { return currentDescription_; }
   static const std::string& saveToDirectory();
   static const PlistValue& lastSaveToInfo();

@@ -290,3 +290,20 @@ TEST(IOCellTest, TheCellDrawsItsPathAfterTwentyPointsAndHighlightsOnlyOnChange) 
 }
 
 }  // namespace
+
+namespace {
+
+// Not a check: the queue's panel while forty files open, and the file
+// settings pane, to be looked at on a virtual display. Run with
+// --gtest_also_run_disabled_tests.
+TEST_F(OpeningFilesTest, DISABLED_ShowQueuePanel) {
+  std::vector<std::string> paths;
+  for (int i = 0; i < 40; ++i) paths.push_back(tiff("a-rather-long-file-name-" + std::to_string(i) + ".tiff"));
+  io.box()->move(40, 420);
+  io.box()->show();
+  io.panel()->move(40, 40);
+  io.openDocuments(paths);
+  spinUntil([] { return false; }, std::getenv("ORVELLA_SHOT_MS") ? std::atoi(std::getenv("ORVELLA_SHOT_MS")) : 8000);
+}
+
+}  // namespace
