@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "app/SaveParameters.h"
 #include "document/Document.h"
 #include "document/Layer.h"
 #include "document/LayerGroup.h"
@@ -14,6 +15,13 @@
 #include "ui/DisplayCache.h"
 
 bool DocumentWriter::writeDocument(Document&, const PlistValue&) { return false; }
+
+bool RasterDocumentWriter::writeDocument(Document& document, const PlistValue& parameters) {
+  const std::string path = parameters.objectForKey(SaveParameters::outputFileNameKey).asString();
+  if (path.empty()) return false;
+  const std::vector<uint8_t> bytes = dataForDocument(document, parameters);
+  return !bytes.empty() && writeFileAtomically(path, bytes);
+}
 
 std::shared_ptr<HVBitmap> DocumentWriter::compositeDocument(Document& document, const PlistValue&) {
   double resolution = 0;

@@ -48,3 +48,16 @@ class DocumentWriter {
  protected:
   std::atomic<bool> shouldAbort_{false};
 };
+
+// The writers that build the whole file in memory and then write it once
+// (TIFF, EPS, JFIF): on the main thread, in one piece.
+class RasterDocumentWriter : public DocumentWriter {
+ public:
+  // The file's bytes; empty when the document has no layer or encoding fails.
+  virtual std::vector<uint8_t> dataForDocument(Document& document, const PlistValue& options) = 0;
+  // The bytes to "OutputFileName", through writeFileAtomically.
+  bool writeDocument(Document& document, const PlistValue& parameters) override;
+  bool isMultithreaded() const override { return false; }
+  bool isAbortable() const override { return false; }
+  bool hasProgress() const override { return false; }
+};

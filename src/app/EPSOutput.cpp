@@ -4,10 +4,15 @@
 #include <QFormLayout>
 #include <QWidget>
 
+#include "app/EPSWriter.h"
 #include "app/SaveParameters.h"
 #include "platform/ClassRegistry.h"
 
 using namespace SaveParameters;
+
+std::shared_ptr<DocumentWriter> EPSOutput::writerForFormatDescription(const std::string&) {
+  return std::make_shared<EPSWriter>();
+}
 
 PlistValue EPSOutput::builtInDefaults() const {
   PlistValue p = PlistValue::Dictionary{};

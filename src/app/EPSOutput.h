@@ -1,8 +1,6 @@
 #pragma once
 // EPS: "Compression" (the pop-up index: level-1 hexadecimal, ASCII85,
-// run-length under ASCII85, DCT under ASCII85). This build has no EPS
-// writer yet: the format is listed and remembers its options, and a save
-// in it fails.
+// run-length under ASCII85, DCT under ASCII85), written by EPSWriter.
 #include "app/OutputProvider.h"
 
 class QComboBox;
@@ -11,6 +9,7 @@ class EPSOutput : public OutputProvider {
  public:
   std::string outputFormatExtension() const override { return "eps"; }
   std::vector<std::string> outputFormatExtensions() const override { return {"eps", "EPS", "ps", "PS"}; }
+  std::shared_ptr<DocumentWriter> writerForFormatDescription(const std::string& description) override;
   PlistValue currentParametersForFormatDescription(const std::string& description) override;
   void setupCustomViewFromParameters(const PlistValue& parameters) override;
 

@@ -4,10 +4,15 @@
 #include <QSpinBox>
 #include <QWidget>
 
+#include "app/JPGWriter.h"
 #include "app/SaveParameters.h"
 #include "platform/ClassRegistry.h"
 
 using namespace SaveParameters;
+
+std::shared_ptr<DocumentWriter> JPGOutput::writerForFormatDescription(const std::string&) {
+  return std::make_shared<JPGWriter>();
+}
 
 PlistValue JPGOutput::builtInDefaults() const {
   PlistValue p = PlistValue::Dictionary{};

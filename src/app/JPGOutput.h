@@ -1,7 +1,6 @@
 #pragma once
 // JFIF: "Compression", the JPEG quality handed to the compressor (1 to
-// 100). This build has no JFIF writer yet: the format is listed and
-// remembers its options, and a save in it fails.
+// 100), written by JPGWriter.
 #include "app/OutputProvider.h"
 
 class QSpinBox;
@@ -12,6 +11,7 @@ class JPGOutput : public OutputProvider {
   std::vector<std::string> outputFormatExtensions() const override {
     return {"jpg", "JPG", "jpeg", "JPEG", "jfif", "JFIF"};
   }
+  std::shared_ptr<DocumentWriter> writerForFormatDescription(const std::string& description) override;
   PlistValue currentParametersForFormatDescription(const std::string& description) override;
   void setupCustomViewFromParameters(const PlistValue& parameters) override;
 

@@ -65,10 +65,3 @@ std::vector<uint8_t> SimpleTiffWriter::dataForDocument(Document& document, const
   const int usable = flat->canBeCompressedUsing(compression) ? compression : NSTIFFCompressionNone;
   return flat->TIFFRepresentationUsingCompression(usable, factor);
 }
-
-bool SimpleTiffWriter::writeDocument(Document& document, const PlistValue& parameters) {
-  const std::string path = parameters.objectForKey(SaveParameters::outputFileNameKey).asString();
-  if (path.empty()) return false;
-  const std::vector<uint8_t> bytes = dataForDocument(document, parameters);
-  return !bytes.empty() && writeFileAtomically(path, bytes);
-}

@@ -6,19 +6,11 @@
 // "Compression" is the index 0 none, 1 LZW, 2 PackBits, 3 JPEG; "JPEGQ" is
 // the JPEG factor (10 when missing), 1 best to 255, mapped to libjpeg's
 // quality as every TIFF the platform writes.
-#include <cstdint>
-#include <vector>
-
 #include "app/DocumentWriter.h"
 
-class SimpleTiffWriter : public DocumentWriter {
+class SimpleTiffWriter : public RasterDocumentWriter {
  public:
-  // The file's bytes; empty when the document has no layer or encoding fails.
-  std::vector<uint8_t> dataForDocument(Document& document, const PlistValue& options);
-  bool writeDocument(Document& document, const PlistValue& parameters) override;
-  bool isMultithreaded() const override { return false; }
-  bool isAbortable() const override { return false; }
-  bool hasProgress() const override { return false; }
+  std::vector<uint8_t> dataForDocument(Document& document, const PlistValue& options) override;
 
   // The platform's compression code for the option index.
   static int compressionForIndex(int index);

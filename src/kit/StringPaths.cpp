@@ -61,3 +61,26 @@ std::string stringByAppendingPathComponent(const std::string& path, const std::s
   if (path.back() == '/') return path + name;
   return path + "/" + name;
 }
+
+namespace {
+
+std::string withoutTrailingSeparators(const std::string& path) {
+  std::string trimmed = path;
+  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+  return trimmed;
+}
+
+}  // namespace
+
+std::string pathLastComponent(const std::string& path) {
+  const std::string trimmed = withoutTrailingSeparators(path);
+  const auto slash = trimmed.rfind('/');
+  return slash == std::string::npos || trimmed.size() == 1 ? trimmed : trimmed.substr(slash + 1);
+}
+
+std::string pathDeletingLastComponent(const std::string& path) {
+  const std::string trimmed = withoutTrailingSeparators(path);
+  const auto slash = trimmed.rfind('/');
+  if (slash == std::string::npos) return "";
+  return slash == 0 ? "/" : trimmed.substr(0, slash);
+}

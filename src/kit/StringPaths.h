@@ -13,5 +13,11 @@ std::string stringByAbbreviatingWithTildeInPath(const std::string& path);
 // none; a leading point, as in ".profile", starts no extension).
 std::string pathExtension(const std::string& path);
 
+// The last component, trailing separators ignored ("/x/pic.tiff" → "pic.tiff",
+// "/" → "/"), and the path without it ("/x", "/" for "/pic.tiff", "" for a
+// bare name).
+std::string pathLastComponent(const std::string& path);
+std::string pathDeletingLastComponent(const std::string& path);
+
 // The path followed by "/" and the name (no doubled separator).
 std::string stringByAppendingPathComponent(const std::string& path, const std::string& name);

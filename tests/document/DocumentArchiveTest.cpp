@@ -19,18 +19,12 @@
 #include "raster/FullBitmapUndoEntry.h"
 #include "raster/OBitmap.h"
 #include "raster/UndoHistory.h"
+#include "support/Bitmaps.h"
 #include "support/TestSupport.h"
 
 namespace {
 
-// A bitmap of the layout whose bytes follow a pattern set by the seed.
-std::shared_ptr<OBitmap> filledBitmap(int w, int h, int bps, int spp, bool alpha, const std::string& space, int seed) {
-  auto bitmap = OBitmap::initWithBitmapDataPlanes(nullptr, w, h, bps, spp, alpha, false, space);
-  if (!bitmap) return nullptr;
-  unsigned char* bytes = bitmap->bitmapData();
-  for (int i = 0; i < bitmap->bytesPerRow() * h; ++i) bytes[i] = static_cast<unsigned char>(i * 37 + seed);
-  return bitmap;
-}
+using testsupport::patternBitmap;
 
 std::string bytesOf(const OBitmap& b) {
   return std::string(reinterpret_cast<const char*>(b.bitmapData()), size_t(b.bytesPerRow()) * b.pixelsHigh());
@@ -88,13 +82,13 @@ class DocumentArchive : public testing::Test {
   void SetUp() override {
     doc = allocWithDedicatedZone<Document>();
     doc->setDocumentName("/x/a.ovdoc");
-    auto rgba = layer("Sky", filledBitmap(7, 5, 8, 4, true, NSDeviceRGBColorSpace, 1), doc.get(), 3, 4);
+    auto rgba = layer("Sky", patternBitmap(NSDeviceRGBColorSpace, 8, true, 7, 5, 1), doc.get(), 3, 4);
     rgba->setAngle(25);
     rgba->setCompression(NSTIFFCompressionJPEG);
     rgba->setQFactor(40.5f);
-    auto cmyka = layer("Ink", filledBitmap(6, 4, 8, 5, true, NSDeviceCMYKColorSpace, 2), doc.get(), -2, 9);
-    auto bit = layer("Line", filledBitmap(13, 3, 1, 1, false, NSDeviceWhiteColorSpace, 3), doc.get(), 1, 1);
-    gone = layer("Gone", filledBitmap(2, 2, 8, 4, true, NSDeviceRGBColorSpace, 4), doc.get(), 0, 0);
+    auto cmyka = layer("Ink", patternBitmap(NSDeviceCMYKColorSpace, 8, true, 6, 4, 2), doc.get(), -2, 9);
+    auto bit = layer("Line", patternBitmap(NSDeviceWhiteColorSpace, 1, false, 13, 3, 3), doc.get(), 1, 1);
+    gone = layer("Gone", patternBitmap(NSDeviceRGBColorSpace, 8, true, 2, 2, 4), doc.get(), 0, 0);
     auto outer = std::make_shared<LayerGroup>();
     outer->setName("Outer");
     auto inner = std::make_shared<LayerGroup>();
@@ -130,7 +124,7 @@ class DocumentArchive : public testing::Test {
     doc->rootLayer()->removeLayer(gone.get(), false);
     removal->postActionSnapshot();  // adds itself to the history
     auto replace = std::make_shared<FullBitmapUndoEntry>(rgba);
-    rgba->assignNewBitmap(filledBitmap(4, 4, 8, 4, true, NSDeviceRGBColorSpace, 5));
+    rgba->assignNewBitmap(patternBitmap(NSDeviceRGBColorSpace, 8, true, 4, 4, 5));
     doc->undoHistory().addUndoEntry(replace);
     ASSERT_EQ(doc->undoHistory().undoLevels().size(), 2u);
     doc->quietUndo();

@@ -28,18 +28,14 @@
 #include "raster/FullBitmapUndoEntry.h"
 #include "raster/OBitmap.h"
 #include "raster/UndoHistory.h"
+#include "support/Bitmaps.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::shared_ptr<OBitmap> filledBitmap(int w, int h, int bps, int spp, bool alpha, const std::string& space, int seed) {
-  auto bitmap = OBitmap::initWithBitmapDataPlanes(nullptr, w, h, bps, spp, alpha, false, space);
-  unsigned char* bytes = bitmap->bitmapData();
-  for (int i = 0; i < bitmap->bytesPerRow() * h; ++i) bytes[i] = static_cast<unsigned char>(i * 37 + seed);
-  return bitmap;
-}
+using testsupport::patternBitmap;
 
 std::string bytesOf(const OBitmap& b) {
   return std::string(reinterpret_cast<const char*>(b.bitmapData()), size_t(b.bytesPerRow()) * b.pixelsHigh());
@@ -147,12 +143,12 @@ class FolderForm : public testing::Test {
     dir = testsupport::makeTempDir();
     doc = allocWithDedicatedZone<Document>();
     doc->setDocumentName("/x/a.ovdoc");
-    rgba = layer("Sky", filledBitmap(7, 5, 8, 4, true, NSDeviceRGBColorSpace, 1), doc.get(), 3, 4);
+    rgba = layer("Sky", patternBitmap(NSDeviceRGBColorSpace, 8, true, 7, 5, 1), doc.get(), 3, 4);
     rgba->setAngle(25);
-    cmyka = layer("Ink", filledBitmap(6, 4, 8, 5, true, NSDeviceCMYKColorSpace, 2), doc.get(), -2, 9);
+    cmyka = layer("Ink", patternBitmap(NSDeviceCMYKColorSpace, 8, true, 6, 4, 2), doc.get(), -2, 9);
     cmyka->setSize(QSizeF(12, 6), true);
-    auto bit = layer("Line", filledBitmap(13, 3, 1, 1, false, NSDeviceWhiteColorSpace, 3), doc.get(), 1, 1);
-    gone = layer("Gone", filledBitmap(2, 2, 8, 4, true, NSDeviceRGBColorSpace, 4), doc.get(), 0, 0);
+    auto bit = layer("Line", patternBitmap(NSDeviceWhiteColorSpace, 1, false, 13, 3, 3), doc.get(), 1, 1);
+    gone = layer("Gone", patternBitmap(NSDeviceRGBColorSpace, 8, true, 2, 2, 4), doc.get(), 0, 0);
     auto outer = std::make_shared<LayerGroup>();
     outer->setName("Outer");
     auto inner = std::make_shared<LayerGroup>();
@@ -180,7 +176,7 @@ class FolderForm : public testing::Test {
     path->userPath().recalculateFrame();
     path->setIsOutline(true);
     path->setOutline(2.5);
-    auto stamp = filledBitmap(9, 7, 8, 2, true, NSDeviceWhiteColorSpace, 9);
+    auto stamp = patternBitmap(NSDeviceWhiteColorSpace, 8, true, 9, 7, 9);
     auto bitmapMarquee = BitmapMarquee::initWithBitmap(*stamp, HVAffineTransform::translationTransform(20, 20));
     ASSERT_TRUE(bitmapMarquee);
     bitmapMarquee->setMarqueeType(Marquee::kSubtract);
@@ -200,10 +196,10 @@ class FolderForm : public testing::Test {
     doc->rootLayer()->removeLayer(gone.get(), false);
     removal->postActionSnapshot();  // adds itself to the history
     auto ink = std::make_shared<FullBitmapUndoEntry>(cmyka);
-    cmyka->assignNewBitmap(filledBitmap(6, 4, 8, 5, true, NSDeviceCMYKColorSpace, 7));
+    cmyka->assignNewBitmap(patternBitmap(NSDeviceCMYKColorSpace, 8, true, 6, 4, 7));
     doc->undoHistory().addUndoEntry(ink);
     auto sky = std::make_shared<FullBitmapUndoEntry>(rgba);
-    rgba->assignNewBitmap(filledBitmap(4, 4, 8, 4, true, NSDeviceRGBColorSpace, 5));
+    rgba->assignNewBitmap(patternBitmap(NSDeviceRGBColorSpace, 8, true, 4, 4, 5));
     doc->undoHistory().addUndoEntry(sky);
     ASSERT_EQ(doc->undoHistory().undoLevels().size(), 3u);
     doc->quietUndo();
@@ -482,7 +478,7 @@ TEST_F(FolderForm, DamagedOrTamperedFoldersAnswerNil) {
 
     // Reading into a document leaves it as it was.
     auto target = allocWithDedicatedZone<Document>();
-    auto kept = Layer::initWithBitmap(filledBitmap(2, 2, 8, 4, true, NSDeviceRGBColorSpace, 0), target.get());
+    auto kept = Layer::initWithBitmap(patternBitmap(NSDeviceRGBColorSpace, 8, true, 2, 2, 0), target.get());
     target->addLayer(kept);
     const auto layers = target->rootLayer();
     const auto marquees = target->rootMarquee();
@@ -499,7 +495,7 @@ TEST(FolderFormReading, ExtraImagesBecomeLayersAndObjectsWithoutEntriesKeepTheir
   const std::string folder = dir + "/extra.ovdoc";
   fs::create_directory(folder);
   spit(folder + "/LayerInfo.plist", "( \"Base\", 5 )");
-  auto photo = filledBitmap(10, 6, 8, 3, false, NSDeviceRGBColorSpace, 2);
+  auto photo = patternBitmap(NSDeviceRGBColorSpace, 8, false, 10, 6, 2);
   auto placed = Layer::initWithBitmap(photo, nullptr, QPointF(0, 0));
   ASSERT_TRUE(placed->archiveToPath(folder + "/5.ovlayer1", true));
   ASSERT_TRUE(placed->archiveToPath(folder + "/photo.tiff", true));

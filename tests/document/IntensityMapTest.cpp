@@ -372,7 +372,7 @@ Grid expectedMap(const maskfixtures::BitmapLayout& l, const Grid& alpha, bool aa
   const int pw = int(alpha.front().size()), ph = int(alpha.size());
   const int w = aa ? pw / 2 : pw, h = aa ? ph / 2 : ph;
   Grid out(static_cast<size_t>(h), std::vector<int>(size_t(w), 255));
-  if (!l.hasAlpha) return out;
+  if (!l.alpha) return out;
   for (int r = 0; r < h; ++r)
     for (int x = 0; x < w; ++x) {
       if (!aa) {
@@ -382,7 +382,7 @@ Grid expectedMap(const maskfixtures::BitmapLayout& l, const Grid& alpha, bool aa
       const auto& up = alpha[size_t(2 * (h - 1 - r))];
       const auto& lo = alpha[size_t(2 * (h - 1 - r) + 1)];
       const int a = up[size_t(2 * x)], b = up[size_t(2 * x + 1)], c = lo[size_t(2 * x)], d = lo[size_t(2 * x + 1)];
-      out[size_t(r)][size_t(x)] = (l.isPlanar && l.bitsPerSample == 2) ? ((a + b + 3) >> 2) + ((c + d) >> 2)
+      out[size_t(r)][size_t(x)] = (l.planar && l.bps == 2) ? ((a + b + 3) >> 2) + ((c + d) >> 2)
                                                                        : (a + b + c + d) >> 2;
     }
   return out;
@@ -392,30 +392,30 @@ Grid expectedMap(const maskfixtures::BitmapLayout& l, const Grid& alpha, bool aa
 
 TEST(IntensityMap, FromBitmapAlphaInEveryLayout) {
   const std::vector<maskfixtures::BitmapLayout> layouts = {
-      {2, 2, true, true, NSCalibratedWhiteColorSpace},   // the 2-bit alpha plane, by table
-      {2, 4, true, true, NSCalibratedRGBColorSpace},
-      {8, 4, true, false, NSCalibratedRGBColorSpace},    // meshed RGBA, fourth byte
-      {8, 4, true, true, NSCalibratedRGBColorSpace},     // the rest through the row functions
-      {8, 2, true, false, NSCalibratedWhiteColorSpace},
-      {2, 2, true, false, NSDeviceWhiteColorSpace},
-      {4, 4, true, false, NSDeviceRGBColorSpace},
-      {16, 4, true, false, NSCalibratedRGBColorSpace},
-      {8, 5, true, false, NSDeviceCMYKColorSpace},
-      {8, 5, true, true, NSDeviceCMYKColorSpace},
-      {8, 3, false, false, NSCalibratedRGBColorSpace},   // no alpha: 255 everywhere
-      {1, 1, false, false, NSCalibratedWhiteColorSpace},
+      testsupport::layoutOf(NSCalibratedWhiteColorSpace, 2, true, true),   // the 2-bit alpha plane, by table
+      testsupport::layoutOf(NSCalibratedRGBColorSpace, 2, true, true),
+      testsupport::layoutOf(NSCalibratedRGBColorSpace, 8, true, false),    // meshed RGBA, fourth byte
+      testsupport::layoutOf(NSCalibratedRGBColorSpace, 8, true, true),     // the rest through the row functions
+      testsupport::layoutOf(NSCalibratedWhiteColorSpace, 8, true, false),
+      testsupport::layoutOf(NSDeviceWhiteColorSpace, 2, true, false),
+      testsupport::layoutOf(NSDeviceRGBColorSpace, 4, true, false),
+      testsupport::layoutOf(NSCalibratedRGBColorSpace, 16, true, false),
+      testsupport::layoutOf(NSDeviceCMYKColorSpace, 8, true, false),
+      testsupport::layoutOf(NSDeviceCMYKColorSpace, 8, true, true),
+      testsupport::layoutOf(NSCalibratedRGBColorSpace, 8, false, false),   // no alpha: 255 everywhere
+      testsupport::layoutOf(NSCalibratedWhiteColorSpace, 1, false, false),
   };
   std::mt19937 rng(13);
   for (const auto& l : layouts) {
     // Odd sizes lose a column and the bottom row when averaged; 1100 pixels
     // cross the pieces of the row functions.
     for (auto [w, h] : {std::pair{7, 5}, std::pair{1, 1}, std::pair{1100, 3}}) {
-      const Grid alpha = maskfixtures::randomAlpha(rng, w, h, l.bitsPerSample);
+      const Grid alpha = maskfixtures::randomAlpha(rng, w, h, l.bps);
       auto bitmap = maskfixtures::bitmapWithAlpha(l, alpha);
-      ASSERT_NE(bitmap, nullptr) << l.space << " " << l.bitsPerSample;
+      ASSERT_NE(bitmap, nullptr) << l.space << " " << l.bps;
       for (bool aa : {false, true}) {
-        SCOPED_TRACE(l.space + " bits " + std::to_string(l.bitsPerSample) + " spp " +
-                     std::to_string(l.samplesPerPixel) + (l.isPlanar ? " planar" : " meshed") + " " +
+        SCOPED_TRACE(l.space + " bits " + std::to_string(l.bps) + " spp " +
+                     std::to_string(l.spp) + (l.planar ? " planar" : " meshed") + " " +
                      std::to_string(w) + "x" + std::to_string(h) + (aa ? " aa" : ""));
         auto map = IntensityMap::initWithBitmap(*bitmap, aa);
         if (aa && (w < 2 || h < 2)) {
@@ -433,7 +433,7 @@ TEST(IntensityMap, FromBitmapAlphaInEveryLayout) {
 }
 
 TEST(IntensityMap, OpaqueTwoBitPlaneAveragesToFull) {
-  const maskfixtures::BitmapLayout l{2, 2, true, true, NSCalibratedWhiteColorSpace};
+  const maskfixtures::BitmapLayout l = testsupport::layoutOf(NSCalibratedWhiteColorSpace, 2, true, true);
   auto bitmap = maskfixtures::bitmapWithAlpha(l, Grid(6, std::vector<int>(10, 255)));
   auto map = IntensityMap::initWithBitmap(*bitmap, true);
   ASSERT_NE(map, nullptr);

@@ -12,6 +12,7 @@
 #include "document/LayerGroup.h"
 #include "document/LayerGroupPasteboard.h"
 #include "platform/NotificationCenter.h"
+#include "support/ScopedEnv.h"
 #include "support/TestSupport.h"
 
 using namespace layertest;
@@ -50,17 +51,12 @@ class LayerGroupCopy : public LayerTestBase {
     root->addLayer(nested);
     root->addLayer(b);
     view = std::make_shared<FakeView>(doc.document());
-    const char* tmp = std::getenv("TMPDIR");
-    savedTmp = tmp ? std::optional<std::string>(tmp) : std::nullopt;
     tmpDir = testsupport::makeTempDir("drag");
-    setenv("TMPDIR", tmpDir.c_str(), 1);
+    tmpEnv.emplace("TMPDIR", tmpDir);
   }
   void TearDown() override {
     GroupRoot::unlisten();
-    if (savedTmp)
-      setenv("TMPDIR", savedTmp->c_str(), 1);
-    else
-      unsetenv("TMPDIR");
+    tmpEnv.reset();
     LayerTestBase::TearDown();
   }
 
@@ -81,7 +77,7 @@ class LayerGroupCopy : public LayerTestBase {
   std::shared_ptr<Layer> a, n1, n2, b;
   std::shared_ptr<LayerGroup> nested, root;
   std::shared_ptr<FakeView> view;
-  std::optional<std::string> savedTmp;
+  std::optional<testsupport::ScopedEnv> tmpEnv;
   std::string tmpDir;
 };
 

@@ -18,6 +18,7 @@
 #include "document/MarqueeGroupPasteboard.h"
 #include "document/MarqueeQuery.h"
 #include "platform/NotificationCenter.h"
+#include "support/ScopedEnv.h"
 #include "support/TestSupport.h"
 
 using namespace layertest;
@@ -66,17 +67,12 @@ class SelectionCopy : public LayerTestBase {
     root->addLayer(r1);
     root->addLayer(nested);
     view = std::make_shared<FakeSelectionView>(doc.document());
-    const char* tmp = std::getenv("TMPDIR");
-    savedTmp = tmp ? std::optional<std::string>(tmp) : std::nullopt;
     tmpDir = testsupport::makeTempDir("seldrag");
-    setenv("TMPDIR", tmpDir.c_str(), 1);
+    tmpEnv.emplace("TMPDIR", tmpDir);
   }
   void TearDown() override {
     GroupRoot::unlisten();
-    if (savedTmp)
-      setenv("TMPDIR", savedTmp->c_str(), 1);
-    else
-      unsetenv("TMPDIR");
+    tmpEnv.reset();
     LayerTestBase::TearDown();
   }
   // What the selection list does for a copy or drag.
@@ -92,7 +88,7 @@ class SelectionCopy : public LayerTestBase {
   std::shared_ptr<BezierMarquee> r1, e;
   std::shared_ptr<MarqueeGroup> nested, root;
   std::shared_ptr<FakeSelectionView> view;
-  std::optional<std::string> savedTmp;
+  std::optional<testsupport::ScopedEnv> tmpEnv;
   std::string tmpDir;
 };
 

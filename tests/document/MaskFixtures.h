@@ -3,6 +3,7 @@
 // and bitmaps whose alpha samples are known.
 #include "platform/BitmapImageRep.h"
 #include "platform/Color.h"
+#include "support/Bitmaps.h"
 
 #include <algorithm>
 #include <memory>
@@ -28,13 +29,7 @@ inline Grid randomGrid(std::mt19937& rng, int width, int height) {
   return g;
 }
 
-struct BitmapLayout {
-  int bitsPerSample;
-  int samplesPerPixel;
-  bool hasAlpha;
-  bool isPlanar;
-  std::string space;
-};
+using BitmapLayout = testsupport::BitmapLayout;
 
 // Writes sample `s` of pixel x in memory row `row` (counted from the top).
 inline void setSample(BitmapImageRep& b, int x, int row, int s, unsigned value) {
@@ -68,15 +63,13 @@ inline void setSample(BitmapImageRep& b, int x, int row, int s, unsigned value) 
 inline std::shared_ptr<BitmapImageRep> bitmapWithAlpha(const BitmapLayout& l, const Grid& alphaByMemoryRow) {
   const int height = int(alphaByMemoryRow.size());
   const int width = int(alphaByMemoryRow.front().size());
-  auto rep = BitmapImageRep::initWithBitmapDataPlanes(nullptr, width, height, l.bitsPerSample, l.samplesPerPixel,
-                                                      l.hasAlpha, l.isPlanar, l.space);
-  if (!rep) return nullptr;
-  auto b = std::make_shared<BitmapImageRep>(std::move(*rep));
-  if (l.hasAlpha) {
-    const int maxValue = (1 << l.bitsPerSample) - 1;
+  std::shared_ptr<BitmapImageRep> b = testsupport::makeBitmap(l, width, height);
+  if (!b) return nullptr;
+  if (l.alpha) {
+    const int maxValue = (1 << l.bps) - 1;
     for (int r = 0; r < height; ++r)
       for (int x = 0; x < width; ++x)
-        setSample(*b, x, r, l.samplesPerPixel - 1, unsigned(alphaByMemoryRow[size_t(r)][size_t(x)] * maxValue / 255));
+        setSample(*b, x, r, l.spp - 1, unsigned(alphaByMemoryRow[size_t(r)][size_t(x)] * maxValue / 255));
   }
   return b;
 }

@@ -341,8 +341,8 @@ TEST(BitmapMask, KindsAndSetUp) {
 
 TEST(BitmapMask, FromRenderedBitmap) {
   using maskfixtures::BitmapLayout;
-  const BitmapLayout rgb{8, 3, false, false, NSCalibratedRGBColorSpace};
-  const BitmapLayout rgba{8, 4, true, false, NSCalibratedRGBColorSpace};
+  const BitmapLayout rgb = testsupport::layoutOf(NSCalibratedRGBColorSpace, 8, false, false);
+  const BitmapLayout rgba = testsupport::layoutOf(NSCalibratedRGBColorSpace, 8, true, false);
   // Without alpha the whole bitmap is selected.
   BitmapMask opaque(2, 3, maskfixtures::bitmapWithAlpha(rgb, Grid(4, std::vector<int>(5, 0))));
   opaque.setUpMask();

@@ -6,9 +6,9 @@
 #include "engine/ActionFixtures.h"
 #include "engine/Action.h"
 #include "engine/ActionData.h"
-#include "platform/Bundle.h"
 #include "platform/ClassRegistry.h"
 #include "platform/UserDefaults.h"
+#include "support/ModuleTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -40,12 +40,6 @@ std::shared_ptr<Image> flatImage(int w, int h, bool cmyka, std::vector<uint8_t> 
   auto image = std::make_shared<Image>(w, h, cmyka);
   for (size_t i = 0; i < image->bytes().size(); ++i) image->bytes()[i] = pixel[i % pixel.size()];
   return image;
-}
-
-// Loads the module once; its static registration makes the class known.
-bool loadEdgeModule() {
-  static const bool loaded = Bundle::bundleWithPath(std::string(ORVELLA_MODULES_DIR) + "/Edge.ovmodule") != nullptr;
-  return loaded;
 }
 
 struct Settings {
@@ -141,7 +135,10 @@ Kernel kernelFrom(std::function<int(int, int)> f) {
 
 class Convolution : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(loadEdgeModule()) << "Edge.ovmodule did not load from " ORVELLA_MODULES_DIR; }
+  void SetUp() override {
+    ASSERT_TRUE(testsupport::loadBuiltModule("Edge")) << "Edge.ovmodule did not load from "
+                                                      << testsupport::builtModulesDir();
+  }
 };
 
 }  // namespace

@@ -4,7 +4,7 @@
 // selection, one undo entry. Checked against a direct convolution blended
 // through the selection's weights.
 #include "Edge/ConvolutionParameters.h"
-#include "EdgeTestSupport.h"
+#include "support/ModuleTestSupport.h"
 #include "document/BitmapMarquee.h"
 #include "document/DocumentTestSupport.h"
 #include "document/MarqueeGroup.h"
@@ -77,7 +77,7 @@ Image convolved(const Image& in, const Kernel& k, int d, int bias) {
 class ConvolutionJob : public actionjob::ActionJobTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(edgetest::edgeModule(edgetest::sharedManagerWithModules()));
+    ASSERT_TRUE(testsupport::moduleWithPrincipal(testsupport::sharedManagerWithBuiltModules(), "Edge"));
     Scheduler::sharedInstance().threadPool().setThreadLimit(2);
     UserDefaults::standardUserDefaults().setInteger(1, "bWrap");  // nearest edge pixel
     setUpDocument("C", patternBitmap());

@@ -2,7 +2,7 @@
 // driven through its widgets as a user would: defaults, showing and writing
 // the data, mirrored editing and the sum of the weights.
 #include "Edge/ConvolutionParameters.h"
-#include "EdgeTestSupport.h"
+#include "support/ModuleTestSupport.h"
 #include "engine/ActionData.h"
 #include "engine/Interface.h"
 
@@ -24,7 +24,7 @@ using Cell = std::pair<int, int>;
 class ConvolutionPanel : public ::testing::Test {
  protected:
   void SetUp() override {
-    edgetest::sharedManagerWithModules();
+    testsupport::sharedManagerWithBuiltModules();
     data = ActionData::engineDataForRootName(rootName);
     panel = data->interface();
     ASSERT_TRUE(panel);

@@ -1,7 +1,7 @@
 // The Edge module loaded as the application loads it: its ten operations in
 // the manager's lists and menus, and the roots whose classes it does not
 // bring yet, which must stay harmless everywhere.
-#include "EdgeTestSupport.h"
+#include "support/ModuleTestSupport.h"
 #include "engine/ActionData.h"
 #include "engine/BundleMain.h"
 #include "engine/Interface.h"
@@ -37,11 +37,11 @@ QAction* findItem(QMenu& menu, const QString& text) {
 
 struct EdgeModule : ::testing::Test {
   void SetUp() override {
-    manager.identifyBundlesIn({edgetest::modulesDir()});
+    manager.identifyBundlesIn({testsupport::builtModulesDir()});
     manager.setMenus(actions.get(), tools.get());
     manager.registerBundles();
-    info = edgetest::edgeModule(manager);
-    ASSERT_TRUE(info) << "no Edge.ovmodule loaded from " << edgetest::modulesDir();
+    info = testsupport::moduleWithPrincipal(manager, "Edge");
+    ASSERT_TRUE(info) << "no Edge.ovmodule loaded from " << testsupport::builtModulesDir();
   }
   BundleManager manager;
   std::unique_ptr<QMenu> actions = menuWithPlaceholder("Actions");

@@ -9,6 +9,7 @@
 #include "platform/Color.h"
 #include "raster/BitmapUndoEntry.h"
 #include "raster/OBitmap.h"
+#include "support/Bitmaps.h"
 
 #include <gtest/gtest.h>
 
@@ -83,23 +84,17 @@ class GridMask : public Mask {
   }
 };
 
-struct Layout {
-  const char* name;
-  const std::string& space;
-  int colours;
-  bool alpha;
-};
+using Layout = testsupport::BitmapLayout;
+using testsupport::layoutOf;
 
 const Layout kLayouts[] = {
-    {"RGB", NSDeviceRGBColorSpace, 3, false},
-    {"RGBA", NSCalibratedRGBColorSpace, 3, true},
-    {"CMYK", NSDeviceCMYKColorSpace, 4, false},
-    {"CMYKA", NSDeviceCMYKColorSpace, 4, true},
+    layoutOf(NSDeviceRGBColorSpace, 8, false, false, 0, "RGB"),
+    layoutOf(NSCalibratedRGBColorSpace, 8, true, false, 0, "RGBA"),
+    layoutOf(NSDeviceCMYKColorSpace, 8, false, false, 0, "CMYK"),
+    layoutOf(NSDeviceCMYKColorSpace, 8, true, false, 0, "CMYKA"),
 };
 
-std::shared_ptr<OBitmap> makeBitmap(const Layout& l, int w, int h) {
-  return OBitmap::initWithBitmapDataPlanes(nullptr, w, h, 8, l.colours + (l.alpha ? 1 : 0), l.alpha, false, l.space);
-}
+using testsupport::makeBitmap;
 
 // Premultiplied samples as our writers make them (colour at most alpha),
 // with clear, opaque and partial alphas.
@@ -111,8 +106,8 @@ void fillRandom(OBitmap& b, const Layout& l, unsigned seed) {
     for (int x = 0; x < b.pixelsWide(); ++x, p += spp) {
       const unsigned kind = rng() % 4;
       const int a = !l.alpha || kind == 0 ? 255 : kind == 1 ? 0 : static_cast<int>(rng() % 256);
-      for (int c = 0; c < l.colours; ++c) p[c] = static_cast<unsigned char>(rng() % (a + 1));
-      if (l.alpha) p[l.colours] = static_cast<unsigned char>(a);
+      for (int c = 0; c < l.colours(); ++c) p[c] = static_cast<unsigned char>(rng() % (a + 1));
+      if (l.alpha) p[l.colours()] = static_cast<unsigned char>(a);
     }
   }
 }
@@ -166,15 +161,15 @@ std::shared_ptr<BitmapUndoEntry> runOver(TableAction& action, const std::shared_
 
 int straightOf(const Layout& l, int c, int a) {
   if (a == 0) return 0;
-  const int s = l.colours == 3 ? c * 256 / (a + (a >> 7)) : c * 255 / a;
+  const int s = l.colours() == 3 ? c * 256 / (a + (a >> 7)) : c * 255 / a;
   return std::min(255, s);
 }
 
-int storedOf(const Layout& l, int c, int a) { return l.colours == 3 ? c * (a + (a >> 7)) / 256 : a * c / 255; }
+int storedOf(const Layout& l, int c, int a) { return l.colours() == 3 ? c * (a + (a >> 7)) / 256 : a * c / 255; }
 
 // The stored samples of one pixel after the map under mask weight m.
 std::vector<int> expectedPixel(const Layout& l, const TableAction& t, const unsigned char* p, int m) {
-  const int n = l.colours;
+  const int n = l.colours();
   std::vector<int> in(p, p + n + (l.alpha ? 1 : 0)), out = in;
   const int* colourTable[4];
   for (int k = 0; k < n; ++k) colourTable[k] = t.table(n == 3 ? k : 4 + k);
@@ -261,7 +256,7 @@ TEST(ChannelMapTables, SampledRoundedAndClamped) {
 
 TEST(ChannelMapInPlace, IdentityLeavesEveryStoredSample) {
   for (const Layout& l : kLayouts) {
-    auto b = makeBitmap(l, 37, 23);
+    auto b = makeBitmap<OBitmap>(l, 37, 23);
     fillRandom(*b, l, 3);
     const auto before = bytesOf(*b);
     TableAction action;
@@ -303,7 +298,7 @@ TEST(ChannelMapInPlace, SamePixelsAsTheGeneralPath) {
         // Masked spans blend; with alpha a blend may give back the pixel it
         // started from, which only the in-place path keeps byte for byte.
         if (masked && l.alpha) continue;
-        auto direct = makeBitmap(l, 41, 19), general = makeBitmap(l, 41, 19);
+        auto direct = makeBitmap<OBitmap>(l, 41, 19), general = makeBitmap<OBitmap>(l, 41, 19);
         fillRandom(*direct, l, 11);
         std::memcpy(general->bitmapData(), direct->bitmapData(), bytesOf(*direct).size());
         Settings r;
@@ -327,13 +322,13 @@ TEST(ChannelMapInPlace, StoredSamplesFollowTheFormula) {
     v[3] = 0.9 - 0.7 * x;
   };
   for (const Layout& l : kLayouts) {
-    auto b = makeBitmap(l, 259, 256);  // whole vector blocks and a remainder
+    auto b = makeBitmap<OBitmap>(l, 259, 256);  // whole vector blocks and a remainder
     const int spp = b->samplesPerPixel();
     for (int row = 0; row < 256; ++row)
       for (int x = 0; x < b->pixelsWide(); ++x) {
         unsigned char* p = b->bitmapData() + static_cast<size_t>(row) * b->bytesPerRow() + static_cast<size_t>(x) * spp;
-        for (int c = 0; c < l.colours; ++c) p[c] = static_cast<unsigned char>((x + 37 * c) % 256);
-        if (l.alpha) p[l.colours] = static_cast<unsigned char>(row);
+        for (int c = 0; c < l.colours(); ++c) p[c] = static_cast<unsigned char>((x + 37 * c) % 256);
+        if (l.alpha) p[l.colours()] = static_cast<unsigned char>(row);
       }
     const auto before = bytesOf(*b);
     {
@@ -358,7 +353,7 @@ TEST(ChannelMapInPlace, StoredSamplesFollowTheFormula) {
 
 TEST(ChannelMapInPlace, ClearPixelTakesAlphaZerosEntry) {
   const Layout& rgba = kLayouts[1];
-  auto b = makeBitmap(rgba, 2, 1);
+  auto b = makeBitmap<OBitmap>(rgba, 2, 1);
   const unsigned char start[] = {50, 60, 70, 0, 0, 0, 0, 0};  // colours under alpha 0 are never seen
   for (bool inverted : {false, true}) {
     std::memcpy(b->bitmapData(), start, sizeof start);
@@ -413,7 +408,7 @@ TEST(ChannelMapPaths, WhichSettingsMapInPlace) {
   }
 
   // A destination other than the source maps through the pipeline.
-  auto source = makeBitmap(kLayouts[0], 6, 3), target = makeBitmap(kLayouts[0], 6, 3);
+  auto source = makeBitmap<OBitmap>(kLayouts[0], 6, 3), target = makeBitmap<OBitmap>(kLayouts[0], 6, 3);
   fillRandom(*source, kLayouts[0], 5);
   TableAction action(colourAndAlpha(invert, same));
   action.initWithEngineData(dataFor(Settings{}));
@@ -432,7 +427,7 @@ TEST(ChannelMapPaths, WhichSettingsMapInPlace) {
 TEST(ChannelMapInPlace, UndoRestoresThePixels) {
   for (const Layout& l : kLayouts)
     for (bool masked : {false, true}) {
-      auto b = makeBitmap(l, 70, 45);  // several undo tiles
+      auto b = makeBitmap<OBitmap>(l, 70, 45);  // several undo tiles
       fillRandom(*b, l, 17);
       const auto before = bytesOf(*b);
       TableAction action(colourAndAlpha(invert, [](double x) { return 1.0 - x / 2; }));

@@ -23,6 +23,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/MainThreadChannel.h"
 #include "platform/Pasteboard.h"
+#include "support/Bitmaps.h"
 
 using jobtest::MainLoop;
 using jobtest::Recorder;
@@ -40,31 +41,22 @@ class CopyView : public docsupport::FakeView, public MarqueeQuery {
   GroupObjectList active;
 };
 
-struct Layout {
-  const char* name;
-  int bps;
-  int spp;
-  bool alpha;
-  bool planar;
-  std::string space;
-};
+using Layout = testsupport::BitmapLayout;
+using testsupport::layoutOf;
 
 const Layout kLayouts[] = {
-    {"RGBA", 8, 4, true, false, NSDeviceRGBColorSpace},
-    {"RGB", 8, 3, false, false, NSDeviceRGBColorSpace},
-    {"planar RGBA 16", 16, 4, true, true, NSDeviceRGBColorSpace},
-    {"CMYKA", 8, 5, true, false, NSDeviceCMYKColorSpace},
-    {"planar CMYK", 8, 4, false, true, NSDeviceCMYKColorSpace},
-    {"grey", 8, 1, false, false, NSDeviceWhiteColorSpace},
-    {"grey with alpha", 8, 2, true, false, NSDeviceWhiteColorSpace},
+    layoutOf(NSDeviceRGBColorSpace, 8, true, false, 0, "RGBA"),
+    layoutOf(NSDeviceRGBColorSpace, 8, false, false, 0, "RGB"),
+    layoutOf(NSDeviceRGBColorSpace, 16, true, true, 0, "planar RGBA 16"),
+    layoutOf(NSDeviceCMYKColorSpace, 8, true, false, 0, "CMYKA"),
+    layoutOf(NSDeviceCMYKColorSpace, 8, false, true, 0, "planar CMYK"),
+    layoutOf(NSDeviceWhiteColorSpace, 8, false, false, 0, "grey"),
+    layoutOf(NSDeviceWhiteColorSpace, 8, true, false, 0, "grey with alpha"),
 };
 
-bool isCMYK(const Layout& l) { return l.space == NSDeviceCMYKColorSpace; }
+bool isCMYK(const Layout& l) { return l.isCMYK(); }
 
-std::shared_ptr<OBitmap> emptyBitmap(const Layout& l, int w, int h) {
-  auto rep = BitmapImageRep::initWithBitmapDataPlanes(nullptr, w, h, l.bps, l.spp, l.alpha, l.planar, l.space);
-  return rep ? std::make_shared<OBitmap>(std::move(*rep)) : nullptr;
-}
+std::shared_ptr<OBitmap> emptyBitmap(const Layout& l, int w, int h) { return testsupport::makeBitmap<OBitmap>(l, w, h); }
 
 // Colours that differ from pixel to pixel, alpha too where the layout has it.
 std::shared_ptr<OBitmap> patternBitmap(const Layout& l, int w, int h) {

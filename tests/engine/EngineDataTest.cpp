@@ -1,6 +1,7 @@
 #include "engine/ActionData.h"
 #include "engine/EngineData.h"
 #include "engine/ValueText.h"
+#include "support/ScopedEnv.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -20,26 +21,6 @@ void writeText(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
   out << text;
 }
-
-// Sets TZ for the life of the object.
-class ScopedTimeZone {
- public:
-  explicit ScopedTimeZone(const char* tz) {
-    const char* old = std::getenv("TZ");
-    if (old) old_ = old, hadOld_ = true;
-    setenv("TZ", tz, 1);
-    tzset();
-  }
-  ~ScopedTimeZone() {
-    if (hadOld_) setenv("TZ", old_.c_str(), 1);
-    else unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  std::string old_;
-  bool hadOld_ = false;
-};
 
 }  // namespace
 
@@ -189,13 +170,13 @@ TEST(EngineData, DatesReadBackExactly) {
 
   {
     // A zone with a half-hour offset and one west of UTC.
-    ScopedTimeZone india("IST-5:30");
+    testsupport::ScopedEnv india("TZ", "IST-5:30");
     const auto t = sys_days(2024y / February / 29) + 13h + 45min + 12s;
     EXPECT_EQ(valuetext::dateDescription(t), "2024-02-29 19:15:12 +0530");
     EXPECT_EQ(valuetext::dateFromDescription("2024-02-29 19:15:12 +0530"), t);
   }
   {
-    ScopedTimeZone west("XST8");
+    testsupport::ScopedEnv west("TZ", "XST8");
     const auto t = sys_days(1999y / December / 31) + 23h + 59min + 59s;
     EXPECT_EQ(valuetext::dateDescription(t), "1999-12-31 15:59:59 -0800");
     EXPECT_EQ(valuetext::dateFromDescription(valuetext::dateDescription(t)), t);

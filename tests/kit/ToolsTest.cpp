@@ -115,6 +115,22 @@ TEST(StringPaths, ExpandsTildesAndFindsExtensions) {
   EXPECT_EQ(stringByAppendingPathComponent("/", "b"), "/b");
 }
 
+TEST(StringPaths, SplitsOffTheLastComponent) {
+  struct Case {
+    const char* path;
+    const char* last;
+    const char* rest;
+  } cases[] = {
+      {"/x/pic.tiff", "pic.tiff", "/x"}, {"/pic.tiff", "pic.tiff", "/"}, {"pic.tiff", "pic.tiff", ""},
+      {"/x/dir/", "dir", "/x"},          {"/", "/", "/"},                {"", "", ""},
+      {"a/b//", "b", "a"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(pathLastComponent(c.path), c.last) << c.path;
+    EXPECT_EQ(pathDeletingLastComponent(c.path), c.rest) << c.path;
+  }
+}
+
 TEST(FormattedBytesSize, Labels) {
   const std::pair<uint32_t, const char*> cases[] = {
       {0, "0 bytes"},        {800, "800 bytes"},      {801, "0.782 KB"},     {1024, "1.00 KB"},

@@ -5,6 +5,8 @@
 #include "platform/Color.h"
 #include "platform/GifFixture.h"
 #include "platform/TiffFixtures.h"
+#include "support/Bitmaps.h"
+#include "support/ScopedEnv.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>
@@ -476,12 +478,7 @@ TEST(BitmapImageRepTIFF, TakesItsSizeInPointsFromTheResolution) {
 
 namespace {
 
-struct RepLayout {
-  const char* name;
-  std::string space;
-  int bps, spp;
-  bool alpha, planar;
-};
+using RepLayout = testsupport::BitmapLayout;
 
 // Any bytes do for TIFF; JPEG gets smooth ones so its loss stays small.
 BitmapImageRep filledRep(const RepLayout& l, int w, int h, bool smooth) {
@@ -522,18 +519,18 @@ uint16_t tagOf(const std::vector<uint8_t>& tiff, uint32_t tag, uint16_t fallback
 
 TEST(BitmapImageRepTIFF, WritesEveryLayoutWithEachCompressionAndReadsItBack) {
   const RepLayout layouts[] = {
-      {"white 1", NSCalibratedWhiteColorSpace, 1, 1, false, false},
-      {"black 2", NSDeviceBlackColorSpace, 2, 1, false, false},
-      {"white 4", NSDeviceWhiteColorSpace, 4, 1, false, false},
-      {"grey 8", NSCalibratedWhiteColorSpace, 8, 1, false, false},
-      {"grey+alpha 8", NSCalibratedWhiteColorSpace, 8, 2, true, false},
-      {"rgb 8", NSCalibratedRGBColorSpace, 8, 3, false, false},
-      {"rgba 8", NSCalibratedRGBColorSpace, 8, 4, true, false},
-      {"rgb 8 planar", NSDeviceRGBColorSpace, 8, 3, false, true},
-      {"rgba 16 planar", NSCalibratedRGBColorSpace, 16, 4, true, true},
-      {"rgb 4", NSCalibratedRGBColorSpace, 4, 3, false, false},
-      {"cmyk 8", NSDeviceCMYKColorSpace, 8, 4, false, false},
-      {"cmyka 8 planar", NSDeviceCMYKColorSpace, 8, 5, true, true},
+      testsupport::layoutOf(NSCalibratedWhiteColorSpace, 1, false, false, 0, "white 1"),
+      testsupport::layoutOf(NSDeviceBlackColorSpace, 2, false, false, 0, "black 2"),
+      testsupport::layoutOf(NSDeviceWhiteColorSpace, 4, false, false, 0, "white 4"),
+      testsupport::layoutOf(NSCalibratedWhiteColorSpace, 8, false, false, 0, "grey 8"),
+      testsupport::layoutOf(NSCalibratedWhiteColorSpace, 8, true, false, 0, "grey+alpha 8"),
+      testsupport::layoutOf(NSCalibratedRGBColorSpace, 8, false, false, 0, "rgb 8"),
+      testsupport::layoutOf(NSCalibratedRGBColorSpace, 8, true, false, 0, "rgba 8"),
+      testsupport::layoutOf(NSDeviceRGBColorSpace, 8, false, true, 0, "rgb 8 planar"),
+      testsupport::layoutOf(NSCalibratedRGBColorSpace, 16, true, true, 0, "rgba 16 planar"),
+      testsupport::layoutOf(NSCalibratedRGBColorSpace, 4, false, false, 0, "rgb 4"),
+      testsupport::layoutOf(NSDeviceCMYKColorSpace, 8, false, false, 0, "cmyk 8"),
+      testsupport::layoutOf(NSDeviceCMYKColorSpace, 8, true, true, 0, "cmyka 8 planar"),
   };
   const int compressions[] = {NSTIFFCompressionNone, NSTIFFCompressionLZW, NSTIFFCompressionPackBits,
                               NSTIFFCompressionJPEG};
@@ -959,10 +956,11 @@ TEST(BitmapImageRepPostScript, RefusesWhatItCannotOrMustNotRender) {
 
 TEST(BitmapImageRepPostScript, AnswersNothingWithoutGhostscript) {
   const std::vector<uint8_t> eps = text("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n0 0 10 10 rectfill\n");
-  const QByteArray path = qgetenv("PATH");
-  qputenv("PATH", "/nonexistent");
-  auto rep = BitmapImageRep::imageRepWithPostScriptData(eps.data(), eps.size());
-  qputenv("PATH", path);
+  std::optional<BitmapImageRep> rep;
+  {
+    testsupport::ScopedEnv path("PATH", "/nonexistent");
+    rep = BitmapImageRep::imageRepWithPostScriptData(eps.data(), eps.size());
+  }
   EXPECT_FALSE(rep);
 }
 

@@ -58,8 +58,8 @@ struct Painted {
 Painted paint(const Layout& l, int w, int h, unsigned seed) {
   std::mt19937 rng(seed);
   Painted p;
-  p.bitmap = makeBitmap(l, w, h);
-  fillRandom(*p.bitmap, rng);
+  p.bitmap = makeBitmap<OBitmap>(l, w, h);
+  testsupport::fillRandomBytes(*p.bitmap, rng);
   p.before = rawBytes(*p.bitmap);
   p.bitmap->beginOperation();
   paintRandomRuns(*p.bitmap, rng, 8);
@@ -94,7 +94,7 @@ TEST(BitmapUndoArchive, EntryRoundTripsWithItsBitmapAndStillUndoes) {
 
 TEST(BitmapUndoArchive, EntriesOfOneBitmapShareItAfterReading) {
   auto layer = std::make_shared<TestLayer>();
-  layer->assignNewBitmap(makeBitmap(layouts()[0], 50, 30));
+  layer->assignNewBitmap(makeBitmap<OBitmap>(layouts()[0], 50, 30));
   auto history = std::make_shared<UndoHistory>();
   for (uint8_t v : {10, 20}) {
     layer->bitmap()->beginOperation();
@@ -137,8 +137,8 @@ TEST(BitmapUndoArchive, TruncatedOrDamagedArchivesAnswerNilOrAWorkingEntry) {
 
 TEST(FullBitmapUndoEntry, UndoAndRedoExchangeBitmapAndMatrix) {
   auto layer = std::make_shared<TestLayer>();
-  auto oldBitmap = makeBitmap(layouts()[0], 30, 20);
-  auto newBitmap = makeBitmap(layouts()[0], 15, 10);
+  auto oldBitmap = makeBitmap<OBitmap>(layouts()[0], 30, 20);
+  auto newBitmap = makeBitmap<OBitmap>(layouts()[0], 15, 10);
   layer->assignNewBitmap(oldBitmap);
   const HVAffineTransform oldMatrix = HVAffineTransform::translationTransform(5, 7);
   const HVAffineTransform newMatrix = HVAffineTransform::scaleTransform(2);

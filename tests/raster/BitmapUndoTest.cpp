@@ -56,7 +56,7 @@ TEST(BitmapUndoEntry, GridFollowsTheBitmapSizeAndDepth) {
 }
 
 TEST(BitmapUndoEntry, EdgeTilesAreClippedToTheBitmap) {
-  auto b = makeBitmap(rgba(), 100, 50);
+  auto b = makeBitmap<OBitmap>(rgba(), 100, 50);
   BitmapUndoEntry e(b);
   e.createShardRow(99, 49, 1);  // the top-right pixel: tile column 3, row 3
   ASSERT_EQ(e.shardCount(), 1);
@@ -72,7 +72,7 @@ TEST(BitmapUndoEntry, EdgeTilesAreClippedToTheBitmap) {
 TEST(BitmapUndoEntry, RectanglesReachingPastTheBitmapSaveOnlyTilesInside) {
   // Whole tiles only, so a row or column one past the bitmap would fall into
   // a tile of its own (or the next row's first tile).
-  auto b = makeBitmap(rgba(), 128, 64);
+  auto b = makeBitmap<OBitmap>(rgba(), 128, 64);
   {
     BitmapUndoEntry probe(b);
     ASSERT_EQ(128 % probe.tileWidth(), 0);
@@ -110,9 +110,9 @@ TEST(BitmapUndoEntry, EveryLayoutUndoesAndRedoesExactly) {
   std::mt19937 rng(7);
   for (const Layout& l : layouts()) {
     SCOPED_TRACE(l.name);
-    auto b = makeBitmap(l, 150, 70);
+    auto b = makeBitmap<OBitmap>(l, 150, 70);
     ASSERT_TRUE(b);
-    fillRandom(*b, rng);
+    testsupport::fillRandomBytes(*b, rng);
     const std::vector<uint8_t> before = rawBytes(*b);
     const std::vector<uint8_t> beforePixels = readAll(*b);
 
@@ -151,7 +151,7 @@ TEST(BitmapUndoEntry, EveryLayoutUndoesAndRedoesExactly) {
 }
 
 TEST(BitmapUndoEntry, SizeGrowsWithTheTilesTouched) {
-  auto b = makeBitmap(rgba(), 100, 50);
+  auto b = makeBitmap<OBitmap>(rgba(), 100, 50);
   b->beginOperation();
   const RGBAPixel red = rgb(255, 0, 0);
   b->putRGBAPixel(&red, 5, 5, 1);
@@ -170,8 +170,8 @@ TEST(BitmapUndoEntry, SizeGrowsWithTheTilesTouched) {
 
 TEST(BitmapUndoEntry, WritingWhatIsStoredSavesNothing) {
   std::mt19937 rng(3);
-  auto b = makeBitmap(rgba(), 120, 40);
-  fillRandom(*b, rng);
+  auto b = makeBitmap<OBitmap>(rgba(), 120, 40);
+  testsupport::fillRandomBytes(*b, rng);
   std::vector<RGBAPixel> row(120);
   b->getRGBAPixel(row.data(), 0, 7, 120);
   const std::vector<uint8_t> before = rawBytes(*b);
@@ -183,7 +183,7 @@ TEST(BitmapUndoEntry, WritingWhatIsStoredSavesNothing) {
 }
 
 TEST(BitmapUndoEntry, ChangedStretchesAcrossChunkEndsSaveOnlyTheirTiles) {
-  auto b = makeBitmap(rgba(), 600, 20);  // tiles of 32 x 16
+  auto b = makeBitmap<OBitmap>(rgba(), 600, 20);  // tiles of 32 x 16
   std::vector<RGBAPixel> row(600, RGBAPixel{0, 0, 0, 0});
   for (int x = 250; x <= 260; ++x) row[x] = rgb(9, 9, 9);  // crosses the first chunk end (256)
   for (int x = 511; x <= 512; ++x) row[x] = rgb(9, 9, 9);  // crosses the second (512)
@@ -201,7 +201,7 @@ TEST(BitmapUndoEntry, ChangedStretchesAcrossChunkEndsSaveOnlyTheirTiles) {
 }
 
 TEST(BitmapUndoEntry, ReadingARunFillsOnlyTheSavedPieces) {
-  auto b = makeBitmap(rgba(), 96, 16);  // three tiles in one row
+  auto b = makeBitmap<OBitmap>(rgba(), 96, 16);  // three tiles in one row
   BitmapUndoEntry e(b);
   e.createShardRow(40, 0, 1);  // saves the middle tile, still all zeros
   std::vector<RGBAPixel> buf(96, rgb(7, 7, 7));
@@ -215,7 +215,7 @@ TEST(BitmapUndoEntry, ReadingARunFillsOnlyTheSavedPieces) {
 }
 
 TEST(BitmapUndoEntry, ReadsDuringAnOperationMixSavedAndUnsavedTiles) {
-  auto b = makeBitmap(rgba(), 64, 16);  // two tiles
+  auto b = makeBitmap<OBitmap>(rgba(), 64, 16);  // two tiles
   b->beginOperation();
   const RGBAPixel red = rgb(255, 0, 0);
   b->putRGBAPixel(&red, 3, 2, 1);  // saves tile 0
@@ -237,8 +237,8 @@ TEST(BitmapUndoEntry, ReadsDuringAnOperationMixSavedAndUnsavedTiles) {
 
 TEST(BitmapUndoEntry, DirectWritesUndoAfterCreateUndoRect) {
   std::mt19937 rng(11);
-  auto b = makeBitmap(cmyka(), 90, 50);
-  fillRandom(*b, rng);
+  auto b = makeBitmap<OBitmap>(cmyka(), 90, 50);
+  testsupport::fillRandomBytes(*b, rng);
   const std::vector<uint8_t> before = rawBytes(*b);
   b->createUndoRect(0, 0, 90, 50);  // no operation: nothing happens
   b->beginOperation();
@@ -254,7 +254,7 @@ TEST(BitmapUndoEntry, DirectWritesUndoAfterCreateUndoRect) {
 }
 
 TEST(BitmapUndoEntry, EndWithoutAnOperationAnswersNothing) {
-  auto b = makeBitmap(rgba(), 10, 10);
+  auto b = makeBitmap<OBitmap>(rgba(), 10, 10);
   EXPECT_FALSE(b->endOperation());
   b->beginOperation();
   EXPECT_TRUE(b->endOperation());
@@ -262,7 +262,7 @@ TEST(BitmapUndoEntry, EndWithoutAnOperationAnswersNothing) {
 }
 
 TEST(BitmapUndoEntry, HistoryCountsTheEntrySize) {
-  auto b = makeBitmap(rgba(), 100, 50);
+  auto b = makeBitmap<OBitmap>(rgba(), 100, 50);
   b->beginOperation();
   const RGBAPixel red = rgb(255, 0, 0);
   b->putRGBAPixel(&red, 0, 0, 1);
@@ -286,8 +286,8 @@ TEST(BitmapUndoEntry, HistoryCountsTheEntrySize) {
 // reading them, as the display does; afterwards undo is still exact.
 TEST(BitmapUndoEntry, WorkerWritesWhileAnotherThreadReads) {
   std::mt19937 rng(5);
-  auto b = makeBitmap(rgba(), 400, 300);
-  fillRandom(*b, rng);
+  auto b = makeBitmap<OBitmap>(rgba(), 400, 300);
+  testsupport::fillRandomBytes(*b, rng);
   const std::vector<uint8_t> before = rawBytes(*b);
   b->beginOperation();
   std::atomic<bool> done{false};

@@ -187,17 +187,18 @@ TEST(DisplayBitmap, LaysBitmapsOverThroughExactMappings) {
       {"half scale, moved off the buffer", matrix({0.5, 0, -1.75, 0, 0.5, 14})},
       {"sheared", matrix({1, 0.5, 2, 0, 1, 1})},
   };
-  const pixelref::Layout layouts[] = {
-      {NSDeviceRGBColorSpace, 8, true, false},      // pointer members
-      {NSCalibratedRGBColorSpace, 8, false, false}, // pointer members
-      {NSDeviceWhiteColorSpace, 4, true, false},    // generic members
-      {NSDeviceCMYKColorSpace, 8, true, false},     // the checkerboard
+  using testsupport::layoutOf;
+  const testsupport::BitmapLayout layouts[] = {
+      layoutOf(NSDeviceRGBColorSpace, 8, true, false),      // pointer members
+      layoutOf(NSCalibratedRGBColorSpace, 8, false, false), // pointer members
+      layoutOf(NSDeviceWhiteColorSpace, 4, true, false),    // generic members
+      layoutOf(NSDeviceCMYKColorSpace, 8, true, false),     // the checkerboard
   };
   for (const Case& c : cases)
-    for (const pixelref::Layout& l : layouts)
+    for (const testsupport::BitmapLayout& l : layouts)
       for (Mode mode : {Mode::Composite, Mode::Fade, Mode::Mask}) {
         SCOPED_TRACE(std::string(c.name) + " " + l.space + " mode " + std::to_string(int(mode)));
-        auto b = pixelref::makeBitmap(l, 7, 5, rng);
+        auto b = testsupport::makeRandomBitmap(l, 7, 5, rng);
         ASSERT_TRUE(b);
         HVDisplayBitmap d(20, 18);
         fillRandom(d, rng);
@@ -247,7 +248,7 @@ TEST(DisplayBitmap, CoverageOfTheSimpleMappings) {
 
 TEST(DisplayBitmap, InterpolateOver) {
   std::mt19937 rng(6);
-  auto b = pixelref::makeBitmap({NSDeviceRGBColorSpace, 8, true, false}, 9, 6, rng);
+  auto b = testsupport::makeRandomBitmap(testsupport::layoutOf(NSDeviceRGBColorSpace, 8, true, false), 9, 6, rng);
   // A translation composites exactly.
   for (const HVAffineTransform& t :
        {HVAffineTransform::translationTransform(2.25, 1.5), HVAffineTransform::translationTransform(-3, 0)}) {

@@ -18,49 +18,17 @@
 #include "raster/HVImageSignature.h"
 #include "raster/HVPlaneExtract.h"
 #include "raster/PixelRow.h"
+#include "support/Bitmaps.h"
 
 namespace {
 
-struct Layout {
-  const std::string* space;
-  int bps;
-  bool alpha;
-  bool planar;
-};
+using testsupport::colourSamples;
 
-std::string describe(const Layout& l) {
-  return *l.space + " " + std::to_string(l.bps) + " bits" + (l.alpha ? " alpha" : "") +
-         (l.planar ? " planar" : " meshed");
-}
-
-int colourSamples(const std::string& space) {
-  if (space == NSDeviceCMYKColorSpace) return 4;
-  if (space == NSCalibratedRGBColorSpace || space == NSDeviceRGBColorSpace) return 3;
-  return 1;
-}
-
-// Every layout the platform holds: grey, black, RGB and CMYK at 1 to 16
-// bits, with and without alpha, meshed and planar.
-std::vector<Layout> allLayouts() {
-  static const std::string* spaces[] = {&NSCalibratedWhiteColorSpace, &NSDeviceBlackColorSpace,
-                                        &NSCalibratedRGBColorSpace, &NSDeviceCMYKColorSpace};
-  std::vector<Layout> out;
-  for (const std::string* space : spaces)
-    for (int bps : {1, 2, 4, 8, 16})
-      for (bool alpha : {false, true})
-        for (bool planar : {false, true}) out.push_back({space, bps, alpha, planar});
-  return out;
-}
-
-std::shared_ptr<HVBitmap> make(const Layout& l, int w, int h) {
-  return HVBitmap::initWithBitmapDataPlanes(nullptr, w, h, l.bps, colourSamples(*l.space) + (l.alpha ? 1 : 0),
-                                            l.alpha, l.planar, *l.space);
-}
-
-void fillRandom(BitmapImageRep& b, std::mt19937& rng) {
-  std::uniform_int_distribution<int> byte(0, 255);
-  for (int p = 0; p < b.numberOfPlanes(); ++p)
-    for (int i = 0; i < b.bytesPerRow() * b.pixelsHigh(); ++i) b.planes()[p][i] = static_cast<uint8_t>(byte(rng));
+// Grey, black, RGB and CMYK at 1 to 16 bits, with and without alpha, meshed and planar.
+std::vector<testsupport::BitmapLayout> allLayouts() {
+  return testsupport::packedLayouts(
+      {NSCalibratedWhiteColorSpace, NSDeviceBlackColorSpace, NSCalibratedRGBColorSpace, NSDeviceCMYKColorSpace},
+      {1, 2, 4, 8, 16});
 }
 
 bool isCMYK(const BitmapImageRep& b) { return b.colorSpaceName() == NSDeviceCMYKColorSpace; }
@@ -91,12 +59,11 @@ class EveryLayout : public ::testing::Test {
   template <class Check>
   void forEach(Check&& check) {
     std::mt19937 rng(7);
-    for (const Layout& l : allLayouts())
+    for (const testsupport::BitmapLayout& l : allLayouts())
       for (auto [w, h] : {std::pair{5, 3}, std::pair{1, 1}, std::pair{600, 2}}) {
-        auto b = make(l, w, h);
-        ASSERT_TRUE(b) << describe(l);
-        fillRandom(*b, rng);
-        SCOPED_TRACE(describe(l) + " " + std::to_string(w) + "x" + std::to_string(h));
+        auto b = testsupport::makeRandomBitmap(l, w, h, rng);
+        ASSERT_TRUE(b) << l.describe();
+        SCOPED_TRACE(l.describe() + " " + std::to_string(w) + "x" + std::to_string(h));
         check(*b);
       }
   }

@@ -14,7 +14,7 @@ using namespace rasterfixtures;
 namespace {
 
 TEST(OBitmap, RowsCountFromTheBottom) {
-  auto b = makeBitmap(layouts()[0], 3, 100);
+  auto b = makeBitmap<OBitmap>(layouts()[0], 3, 100);
   const RGBAPixel bottom{10, 20, 30, 255}, top{40, 50, 60, 255};
   b->putRGBAPixel(&bottom, 0, 0, 1);
   b->putRGBAPixel(&top, 0, 99, 1);
@@ -25,11 +25,11 @@ TEST(OBitmap, RowsCountFromTheBottom) {
   EXPECT_EQ(b->width(), 3);
   EXPECT_EQ(b->height(), 100);
   EXPECT_FALSE(b->isCMYKA());
-  EXPECT_TRUE(makeBitmap(layouts()[1], 1, 1)->isCMYKA());
+  EXPECT_TRUE(makeBitmap<OBitmap>(layouts()[1], 1, 1)->isCMYKA());
 }
 
 TEST(OBitmap, ResolutionIsTheMeanOfBothDirections) {
-  auto b = makeBitmap(layouts()[0], 300, 150);
+  auto b = makeBitmap<OBitmap>(layouts()[0], 300, 150);
   b->setSize(QSizeF(72, 36));
   EXPECT_DOUBLE_EQ(b->dpi(), 300.0);
   b->setDpi(150);
@@ -44,7 +44,7 @@ TEST(OBitmap, ResolutionIsTheMeanOfBothDirections) {
 }
 
 TEST(OBitmap, ColorAtClampsIntoTheBitmap) {
-  auto b = makeBitmap(layouts()[0], 10, 10);
+  auto b = makeBitmap<OBitmap>(layouts()[0], 10, 10);
   const RGBAPixel p{255, 51, 0, 255};
   b->putRGBAPixel(&p, 0, 9, 1);
   const Color c = b->colorAt(QPointF(-5, 1000));
@@ -56,7 +56,7 @@ TEST(OBitmap, ColorAtClampsIntoTheBitmap) {
   EXPECT_FLOAT_EQ(b->colorAt(QPointF(0.5, 9.99)).redComponent(), 1.0f);
   EXPECT_FLOAT_EQ(b->colorAt(QPointF(1.0, 9.0)).alpha(), 0.0f);
 
-  auto k = makeBitmap(layouts()[1], 4, 4);
+  auto k = makeBitmap<OBitmap>(layouts()[1], 4, 4);
   const CMYKAPixel ink{0, 255, 0, 102, 255};
   k->putCMYKAPixel(&ink, 3, 0, 1);
   const Color kc = k->colorAt(QPointF(3.7, 0.2));
@@ -67,8 +67,8 @@ TEST(OBitmap, ColorAtClampsIntoTheBitmap) {
 
 TEST(OBitmap, CopiesKeepTheClassAndThePixels) {
   std::mt19937 rng(1);
-  auto b = makeBitmap(layouts()[0], 20, 10);
-  fillRandom(*b, rng);
+  auto b = makeBitmap<OBitmap>(layouts()[0], 20, 10);
+  testsupport::fillRandomBytes(*b, rng);
   auto c = std::dynamic_pointer_cast<OBitmap>(b->copy());
   ASSERT_TRUE(c);
   EXPECT_EQ(rawBytes(*c), rawBytes(*b));
@@ -79,8 +79,8 @@ TEST(OBitmap, ArchiveRoundTripsEveryLayout) {
   std::mt19937 rng(2);
   for (const Layout& l : layouts()) {
     SCOPED_TRACE(l.name);
-    auto b = makeBitmap(l, 37, 21);
-    fillRandom(*b, rng);
+    auto b = makeBitmap<OBitmap>(l, 37, 21);
+    testsupport::fillRandomBytes(*b, rng);
     b->setSize(QSizeF(18.5, 10.5));
     auto back = Unarchiver::unarchiveObjectWithData<OBitmap>(Archiver::archivedDataWithRootObject(b));
     ASSERT_TRUE(back);
@@ -90,14 +90,14 @@ TEST(OBitmap, ArchiveRoundTripsEveryLayout) {
     EXPECT_EQ(back->samplesPerPixel(), l.spp);
     EXPECT_EQ(back->hasAlpha(), l.alpha);
     EXPECT_EQ(back->isPlanar(), l.planar);
-    EXPECT_EQ(back->colorSpaceName(), *l.space);
+    EXPECT_EQ(back->colorSpaceName(), l.space);
     EXPECT_DOUBLE_EQ(back->dpi(), b->dpi());
     EXPECT_EQ(readAll(*back), readAll(*b));
   }
 }
 
 TEST(OBitmap, ArchiveKeepsTheBitmapsOwnCompression) {
-  auto b = makeBitmap(layouts()[0], 16, 16);
+  auto b = makeBitmap<OBitmap>(layouts()[0], 16, 16);
   b->setCompression(NSTIFFCompressionPackBits, 0.25f);
   const std::vector<uint8_t> bytes = Archiver::archivedDataWithRootObject(b);
   EXPECT_EQ(b->compression(), NSTIFFCompressionPackBits);
@@ -109,7 +109,7 @@ TEST(OBitmap, ArchiveKeepsTheBitmapsOwnCompression) {
 }
 
 TEST(OBitmap, ClassWideCompressionChoosesLZWOrNone) {
-  auto b = makeBitmap(layouts()[0], 200, 200);  // all zeros: compresses well
+  auto b = makeBitmap<OBitmap>(layouts()[0], 200, 200);  // all zeros: compresses well
   EXPECT_EQ(OBitmap::archiveCompression(), NSTIFFCompressionLZW);
   const size_t lzw = Archiver::archivedDataWithRootObject(b).size();
   OBitmap::setUsesCompressionForArchiving(false);
@@ -125,8 +125,8 @@ TEST(OBitmap, ClassWideCompressionChoosesLZWOrNone) {
 
 TEST(OBitmap, TruncatedArchiveAnswersNil) {
   std::mt19937 rng(4);
-  auto b = makeBitmap(layouts()[2], 40, 12);
-  fillRandom(*b, rng);
+  auto b = makeBitmap<OBitmap>(layouts()[2], 40, 12);
+  testsupport::fillRandomBytes(*b, rng);
   const std::vector<uint8_t> bytes = Archiver::archivedDataWithRootObject(b);
   ASSERT_TRUE(Unarchiver::unarchiveObjectWithData<OBitmap>(bytes));
   for (size_t n = 0; n < bytes.size(); ++n) {

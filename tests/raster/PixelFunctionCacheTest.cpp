@@ -3,21 +3,17 @@
 #include "platform/Color.h"
 #include "raster/HVBitmap.h"
 #include "raster/HVBitmapPixelFunctions.h"
+#include "support/Bitmaps.h"
 
 // The per-format functions are chosen when the geometry cache is filled, so
 // drawing never chooses again.
 TEST(PixelFunctionCache, SetupBitmapKeepsTheFunctionsOfItsLayout) {
-  struct Layout {
-    int bps, spp;
-    bool alpha, planar;
-    const std::string& space;
-  };
-  const Layout layouts[] = {{8, 4, true, false, NSCalibratedRGBColorSpace},
-                            {8, 3, false, true, NSCalibratedRGBColorSpace},
-                            {1, 1, false, false, NSCalibratedWhiteColorSpace},
-                            {8, 5, true, false, NSDeviceCMYKColorSpace}};
-  for (const Layout& l : layouts) {
-    auto b = HVBitmap::initWithBitmapDataPlanes(nullptr, 5, 3, l.bps, l.spp, l.alpha, l.planar, l.space);
+  using testsupport::layoutOf;
+  const testsupport::BitmapLayout layouts[] = {
+      layoutOf(NSCalibratedRGBColorSpace, 8, true, false), layoutOf(NSCalibratedRGBColorSpace, 8, false, true),
+      layoutOf(NSCalibratedWhiteColorSpace, 1, false, false), layoutOf(NSDeviceCMYKColorSpace, 8, true, false)};
+  for (const testsupport::BitmapLayout& l : layouts) {
+    auto b = testsupport::makeBitmap(l, 5, 3);
     ASSERT_TRUE(b);
     b->setupBitmap();
     const HVPixelFunctions chosen = HVChoosePixelFunctions(*b);

@@ -19,8 +19,8 @@ constexpr int kW = 13, kH = 7;
 
 TEST(PixelFunctions, EveryFunctionOverEveryLayoutMatchesTheModel) {
   std::mt19937 rng(1);
-  for (const Layout& l : allLayouts()) {
-    auto b = makeBitmap(l, kW, kH, rng);
+  for (const testsupport::BitmapLayout& l : testsupport::everyLayout()) {
+    auto b = testsupport::makeRandomBitmap(l, kW, kH, rng);
     if (!b) continue;  // the platform refuses it (planar with one sample is meshed)
     SCOPED_TRACE(describe(*b));
     const HVPixelFunction functions[3] = {pixelCompositeFunction(*b), pixelFadeFunction(*b), pixelMaskFunction(*b)};
@@ -188,8 +188,8 @@ TEST(AffineSpanFunctions, EveryFamilyOverEveryLayoutMatchesTheModel) {
   std::mt19937 rng(2);
   HVAffineSpanFunction (*const selectors[4])(HVBitmap&) = {affineCompositeFunction, affineFadeFunction,
                                                           affineMaskFunction, affineInterpolationFunction};
-  for (const Layout& l : allLayouts()) {
-    auto b = makeBitmap(l, kW, kH, rng);
+  for (const testsupport::BitmapLayout& l : testsupport::everyLayout()) {
+    auto b = testsupport::makeRandomBitmap(l, kW, kH, rng);
     if (!b) continue;
     SCOPED_TRACE(describe(*b));
     for (int f = 0; f < 4; ++f) {

@@ -13,6 +13,7 @@
 #include "platform/Color.h"
 #include "raster/HVBitmap.h"
 #include "raster/HVCMYKConverter.h"
+#include "support/Bitmaps.h"
 
 namespace pixelref {
 
@@ -159,44 +160,10 @@ inline Px mask(const BitmapImageRep& b, int x, int y, const Px& old) {
   return {a, a, a, 255};
 }
 
-// Every layout the raster core reads, and a few padded ones that have no
-// functions of their own.
-struct Layout {
-  std::string space;
-  int bps;
-  bool alpha, planar;
-  int bpp = 0;  // 0: packed
-};
-
-inline std::vector<Layout> allLayouts() {
-  std::vector<Layout> out;
-  const std::string* spaces[] = {&NSCalibratedWhiteColorSpace, &NSDeviceWhiteColorSpace,
-                                 &NSCalibratedBlackColorSpace, &NSDeviceBlackColorSpace,
-                                 &NSCalibratedRGBColorSpace,   &NSDeviceRGBColorSpace,
-                                 &NSDeviceCMYKColorSpace};
-  for (const std::string* space : spaces)
-    for (int bps : {1, 2, 4, 8, 16})
-      for (bool alpha : {false, true})
-        for (bool planar : {false, true}) out.push_back({*space, bps, alpha, planar});
-  out.push_back({NSDeviceRGBColorSpace, 8, false, false, 32});
-  out.push_back({NSCalibratedWhiteColorSpace, 8, false, false, 16});
-  out.push_back({NSDeviceRGBColorSpace, 4, true, false, 24});
-  return out;
-}
-
 inline std::string describe(const BitmapImageRep& b) {
   return b.colorSpaceName() + " bps " + std::to_string(b.bitsPerSample()) + " spp " +
          std::to_string(b.samplesPerPixel()) + " bpp " + std::to_string(b.bitsPerPixel()) +
          (b.isPlanar() ? " planar" : " meshed") + (b.hasAlpha() ? " alpha" : "");
-}
-
-inline std::shared_ptr<HVBitmap> makeBitmap(const Layout& l, int w, int h, std::mt19937& rng) {
-  const int spp = components(l.space) + (l.alpha ? 1 : 0);
-  auto b = HVBitmap::initWithBitmapDataPlanes(nullptr, w, h, l.bps, spp, l.alpha, l.planar, l.space, 0, l.bpp);
-  if (!b) return b;
-  for (int p = 0; p < b->numberOfPlanes(); ++p)
-    for (long long i = 0; i < (long long)b->bytesPerRow() * h; ++i) b->planes()[p][i] = static_cast<unsigned char>(rng());
-  return b;
 }
 
 inline Px randomPx(std::mt19937& rng) {

@@ -1,5 +1,6 @@
 #include "platform/Color.h"
 #include "raster/PixelRow.h"
+#include "support/Bitmaps.h"
 
 #include <gtest/gtest.h>
 
@@ -17,18 +18,8 @@ namespace {
 
 // ---- a small bitmap and a reference model of the stored layout -------------
 
-struct Layout {
-  int bits;
-  int spp;
-  bool planar;
-  bool alpha;
-  std::string space;
-};
-
-std::string describe(const Layout& l) {
-  return l.space + " bits " + std::to_string(l.bits) + " spp " + std::to_string(l.spp) +
-         (l.planar ? " planar" : " meshed") + (l.alpha ? " alpha" : "");
-}
+using Layout = testsupport::BitmapLayout;
+using testsupport::layoutOf;
 
 struct Bitmap {
   Layout layout;
@@ -37,7 +28,7 @@ struct Bitmap {
   unsigned char* planes[5] = {};
 
   Bitmap(const Layout& l, int w, int h, int padding = 0) : layout(l), width(w), height(h) {
-    const long long rowBits = static_cast<long long>(w) * l.bits * (l.planar ? 1 : l.spp);
+    const long long rowBits = static_cast<long long>(w) * l.bps * (l.planar ? 1 : l.spp);
     bytesPerRow = static_cast<int>((rowBits + 7) / 8) + padding;
     data.resize(l.planar ? l.spp : 1, std::vector<unsigned char>(static_cast<size_t>(bytesPerRow) * h));
     bind();
@@ -65,15 +56,15 @@ struct Place {
 
 Place place(const Bitmap& b, int x, int row, int i) {
   const Layout& l = b.layout;
-  long long bit = l.planar ? static_cast<long long>(x) * l.bits
-                           : static_cast<long long>(x) * l.bits * l.spp + static_cast<long long>(i) * l.bits;
+  long long bit = l.planar ? static_cast<long long>(x) * l.bps
+                           : static_cast<long long>(x) * l.bps * l.spp + static_cast<long long>(i) * l.bps;
   return {l.planar ? i : 0, static_cast<long long>(row) * b.bytesPerRow + bit / 8, static_cast<int>(bit % 8)};
 }
 
 int readSample(const Bitmap& b, int x, int row, int i) {
   const Place p = place(b, x, row, i);
   const unsigned byte = b.data[p.plane][p.byte];
-  const int bits = b.layout.bits;
+  const int bits = b.layout.bps;
   if (bits == 8 || bits == 16) return static_cast<int>(byte);
   const unsigned m = (0xFF00u >> bits) & 0xFF;
   return static_cast<int>(((byte << p.bit) & m) * 255 / m);
@@ -82,7 +73,7 @@ int readSample(const Bitmap& b, int x, int row, int i) {
 void writeSample(Bitmap& b, int x, int row, int i, int value) {
   const Place p = place(b, x, row, i);
   unsigned char& byte = b.data[p.plane][p.byte];
-  const int bits = b.layout.bits;
+  const int bits = b.layout.bps;
   if (bits == 8 || bits == 16) {
     byte = static_cast<unsigned char>(value);
     return;
@@ -96,7 +87,7 @@ bool isWhite(const std::string& s) { return s == NSCalibratedWhiteColorSpace || 
 bool isRGB(const std::string& s) { return s == NSCalibratedRGBColorSpace || s == NSDeviceRGBColorSpace; }
 int coloursOf(const std::string& s) { return isRGB(s) ? 3 : s == NSDeviceCMYKColorSpace ? 4 : 1; }
 
-bool rgbFastLayout(const Layout& l) { return isRGB(l.space) && l.bits == 8 && !l.planar; }
+bool rgbFastLayout(const Layout& l) { return isRGB(l.space) && l.bps == 8 && !l.planar; }
 
 int clamp255(int v) { return v > 255 ? 255 : v; }
 
@@ -149,26 +140,26 @@ bool isCMYK(const Layout& l) { return l.space == NSDeviceCMYKColorSpace; }
 
 void get(const Bitmap& b, RGBAPixel* px, int x, int row, int count) {
   const Layout& l = b.layout;
-  HVGetRowRGBA(b.planes, px, x, row, count, b.bytesPerRow, l.bits, l.spp, l.space, l.planar, l.alpha);
+  HVGetRowRGBA(b.planes, px, x, row, count, b.bytesPerRow, l.bps, l.spp, l.space, l.planar, l.alpha);
 }
 void get(const Bitmap& b, CMYKAPixel* px, int x, int row, int count) {
   const Layout& l = b.layout;
-  HVGetRowCMYKA(b.planes, px, x, row, count, b.bytesPerRow, l.bits, l.spp, l.space, l.planar, l.alpha);
+  HVGetRowCMYKA(b.planes, px, x, row, count, b.bytesPerRow, l.bps, l.spp, l.space, l.planar, l.alpha);
 }
 void put(Bitmap& b, const RGBAPixel* px, int x, int row, int count) {
   const Layout& l = b.layout;
-  HVPutRowRGBA(b.planes, px, x, row, count, b.bytesPerRow, l.bits, l.spp, l.space, l.planar, l.alpha);
+  HVPutRowRGBA(b.planes, px, x, row, count, b.bytesPerRow, l.bps, l.spp, l.space, l.planar, l.alpha);
 }
 void put(Bitmap& b, const CMYKAPixel* px, int x, int row, int count) {
   const Layout& l = b.layout;
-  HVPutRowCMYKA(b.planes, px, x, row, count, b.bytesPerRow, l.bits, l.spp, l.space, l.planar);
+  HVPutRowCMYKA(b.planes, px, x, row, count, b.bytesPerRow, l.bps, l.spp, l.space, l.planar);
 }
 
 std::vector<int> values(const RGBAPixel& p) { return {p.r, p.g, p.b, p.a}; }
 std::vector<int> values(const CMYKAPixel& p) { return {p.c, p.m, p.y, p.k, p.a}; }
 
-Layout rgba8() { return {8, 4, false, true, NSDeviceRGBColorSpace}; }
-Layout rgb8() { return {8, 3, false, false, NSDeviceRGBColorSpace}; }
+Layout rgba8() { return layoutOf(NSDeviceRGBColorSpace, 8, true, false); }
+Layout rgb8() { return layoutOf(NSDeviceRGBColorSpace, 8, false, false); }
 
 TEST(PixelRow, UnhandledSampleWidthsTouchNothing) {
   for (int bits : {0, -8, 12, 32}) {
@@ -193,8 +184,8 @@ struct StoredCase {
 };
 
 TEST(PixelRow, ReadsStoredPixels) {
-  const Layout grey8a{8, 2, false, true, NSCalibratedWhiteColorSpace};
-  const Layout black8a{8, 2, false, true, NSDeviceBlackColorSpace};
+  const Layout grey8a = layoutOf(NSCalibratedWhiteColorSpace, 8, true, false);
+  const Layout black8a = layoutOf(NSDeviceBlackColorSpace, 8, true, false);
   const std::vector<StoredCase> cases = {
       {"fast path divides by a + (a >> 7), at most 255", rgba8(), {100, 100, 100, 100}, {255, 255, 255, 100}},
       {"fast path, a = 0 drops the colour", rgba8(), {40, 80, 120, 0}, {0, 0, 0, 0}},
@@ -205,12 +196,12 @@ TEST(PixelRow, ReadsStoredPixels) {
       {"transparent white reads (0, 0, 0, 0)", grey8a, {77, 0}, {0, 0, 0, 0}},
       {"transparent black reads (255, 255, 255, 0)", black8a, {77, 0}, {255, 255, 255, 0}},
       {"black is 255 minus the value", black8a, {60, 255}, {195, 195, 195, 255}},
-      {"planar RGBA divides exactly", {8, 4, true, true, NSCalibratedRGBColorSpace}, {100, 50, 200, 200},
+      {"planar RGBA divides exactly", layoutOf(NSCalibratedRGBColorSpace, 8, true, true), {100, 50, 200, 200},
        {127, 63, 255, 200}},
-      {"4-bit sample 0xA reads 170", {4, 1, false, false, NSDeviceWhiteColorSpace}, {0xA0}, {170, 170, 170, 255}},
-      {"2-bit sample 0b10 reads 170", {2, 1, false, false, NSDeviceWhiteColorSpace}, {0x80}, {170, 170, 170, 255}},
-      {"1-bit sample reads 255", {1, 1, false, false, NSDeviceWhiteColorSpace}, {0x80}, {255, 255, 255, 255}},
-      {"16-bit sample reads its first byte", {16, 1, false, false, NSDeviceWhiteColorSpace}, {0x12, 0xFF},
+      {"4-bit sample 0xA reads 170", layoutOf(NSDeviceWhiteColorSpace, 4, false, false), {0xA0}, {170, 170, 170, 255}},
+      {"2-bit sample 0b10 reads 170", layoutOf(NSDeviceWhiteColorSpace, 2, false, false), {0x80}, {170, 170, 170, 255}},
+      {"1-bit sample reads 255", layoutOf(NSDeviceWhiteColorSpace, 1, false, false), {0x80}, {255, 255, 255, 255}},
+      {"16-bit sample reads its first byte", layoutOf(NSDeviceWhiteColorSpace, 16, false, false), {0x12, 0xFF},
        {0x12, 0x12, 0x12, 255}},
   };
   for (const auto& c : cases) {
@@ -227,7 +218,7 @@ TEST(PixelRow, ReadsStoredPixels) {
 }
 
 TEST(PixelRow, ReadsCMYKPixels) {
-  const Layout cmyka{8, 5, false, true, NSDeviceCMYKColorSpace};
+  const Layout cmyka = layoutOf(NSDeviceCMYKColorSpace, 8, true, false);
   Bitmap b(cmyka, 2, 1);
   b.data[0] = {10, 20, 30, 40, 255, 50, 100, 0, 200, 100};
   CMYKAPixel p[2];
@@ -250,13 +241,13 @@ TEST(PixelRow, WritesPixels) {
       {"fast path, A = 0 stores zeros", rgba8(), {255, 200, 100, 0}, {0, 0, 0, 0}},
       {"fast path, opaque as given", rgba8(), {1, 2, 3, 255}, {1, 2, 3, 255}},
       {"RGB without alpha ignores A", rgb8(), {255, 255, 255, 0}, {255, 255, 255}},
-      {"planar RGB without alpha premultiplies", {8, 3, true, false, NSDeviceRGBColorSpace}, {255, 255, 255, 0},
+      {"planar RGB without alpha premultiplies", layoutOf(NSDeviceRGBColorSpace, 8, false, true), {255, 255, 255, 0},
        {0, 0, 0}},
-      {"planar RGBA divides exactly", {8, 4, true, true, NSDeviceRGBColorSpace}, {255, 255, 255, 100},
+      {"planar RGBA divides exactly", layoutOf(NSDeviceRGBColorSpace, 8, true, true), {255, 255, 255, 100},
        {100, 100, 100, 100}},
-      {"white takes the grey weights", {8, 1, false, false, NSCalibratedWhiteColorSpace}, {200, 100, 50, 255}, {124}},
-      {"black is 255 minus grey", {8, 1, false, false, NSDeviceBlackColorSpace}, {200, 100, 50, 255}, {131}},
-      {"grey with alpha", {8, 2, false, true, NSDeviceWhiteColorSpace}, {200, 100, 50, 100}, {48, 100}},
+      {"white takes the grey weights", layoutOf(NSCalibratedWhiteColorSpace, 8, false, false), {200, 100, 50, 255}, {124}},
+      {"black is 255 minus grey", layoutOf(NSDeviceBlackColorSpace, 8, false, false), {200, 100, 50, 255}, {131}},
+      {"grey with alpha", layoutOf(NSDeviceWhiteColorSpace, 8, true, false), {200, 100, 50, 100}, {48, 100}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -270,17 +261,17 @@ TEST(PixelRow, WritesPixels) {
 
 TEST(PixelRow, WritesCMYKPixels) {
   const CMYKAPixel px[2] = {{10, 20, 30, 40, 255}, {255, 128, 0, 51, 100}};
-  Bitmap with({8, 5, false, true, NSDeviceCMYKColorSpace}, 2, 1);
+  Bitmap with(layoutOf(NSDeviceCMYKColorSpace, 8, true, false), 2, 1);
   put(with, px, 0, 0, 2);
   EXPECT_EQ(with.data[0], (std::vector<unsigned char>{10, 20, 30, 40, 255, 100, 50, 0, 20, 100}));
-  Bitmap without({8, 4, true, false, NSDeviceCMYKColorSpace}, 2, 1);
+  Bitmap without(layoutOf(NSDeviceCMYKColorSpace, 8, false, true), 2, 1);
   put(without, px, 0, 0, 2);
   EXPECT_EQ(without.data[0], (std::vector<unsigned char>{10, 100}));
   EXPECT_EQ(without.data[3], (std::vector<unsigned char>{40, 20}));
 }
 
 TEST(PixelRow, OneBitWhiteThresholdsAtHalf) {
-  Bitmap b({1, 1, false, false, NSDeviceWhiteColorSpace}, 8, 1);
+  Bitmap b(layoutOf(NSDeviceWhiteColorSpace, 1, false, false), 8, 1);
   b.data[0][0] = 0x5A;
   const RGBAPixel px[4] = {{128, 128, 128, 255}, {127, 127, 127, 255}, {255, 255, 255, 255}, {0, 0, 0, 255}};
   put(b, px, 2, 0, 4);
@@ -293,7 +284,7 @@ TEST(PixelRow, OneBitWhiteThresholdsAtHalf) {
 }
 
 TEST(PixelRow, PlanarGreyTakesTheSameByteOfEachPlane) {
-  Bitmap b({8, 2, true, true, NSDeviceWhiteColorSpace}, 6, 2);
+  Bitmap b(layoutOf(NSDeviceWhiteColorSpace, 8, true, true), 6, 2);
   for (int i = 0; i < 6; ++i) {
     b.data[0][b.bytesPerRow + i] = static_cast<unsigned char>(10 * i);
     b.data[1][b.bytesPerRow + i] = 255;
@@ -305,7 +296,7 @@ TEST(PixelRow, PlanarGreyTakesTheSameByteOfEachPlane) {
 }
 
 TEST(PixelRow, SixteenBitWritesKeepTheSecondByte) {
-  Bitmap b({16, 4, false, true, NSDeviceRGBColorSpace}, 2, 1);
+  Bitmap b(layoutOf(NSDeviceRGBColorSpace, 16, true, false), 2, 1);
   b.data[0].assign(b.data[0].size(), 0xEE);
   const RGBAPixel px = {200, 100, 50, 255};
   put(b, &px, 1, 0, 1);
@@ -342,7 +333,7 @@ void storeAllPairs(Bitmap& b, bool alphaMajor) {
 template <class Pixel>
 void expectAllPairsRead(const Layout& layout) {
   for (bool alphaMajor : {true, false}) {
-    SCOPED_TRACE(describe(layout) + (alphaMajor ? " alpha-major" : " alpha-minor"));
+    SCOPED_TRACE(layout.describe() + (alphaMajor ? " alpha-major" : " alpha-minor"));
     Bitmap b(layout, 65536, 1);
     storeAllPairs(b, alphaMajor);
     std::vector<std::vector<int>> expected(65536);
@@ -363,11 +354,11 @@ void expectAllPairsRead(const Layout& layout) {
 
 TEST(PixelRow, UnpremultiplyingIsExactForEveryColourAndAlpha) {
   expectAllPairsRead<RGBAPixel>(rgba8());  // c * 256 / (a + (a >> 7))
-  expectAllPairsRead<RGBAPixel>({8, 4, true, true, NSDeviceRGBColorSpace});  // c * 255 / a from here on
-  expectAllPairsRead<RGBAPixel>({8, 2, false, true, NSCalibratedWhiteColorSpace});
-  expectAllPairsRead<RGBAPixel>({16, 2, true, true, NSDeviceBlackColorSpace});
-  expectAllPairsRead<CMYKAPixel>({8, 5, false, true, NSDeviceCMYKColorSpace});
-  expectAllPairsRead<CMYKAPixel>({8, 5, true, true, NSDeviceCMYKColorSpace});
+  expectAllPairsRead<RGBAPixel>(layoutOf(NSDeviceRGBColorSpace, 8, true, true));  // c * 255 / a from here on
+  expectAllPairsRead<RGBAPixel>(layoutOf(NSCalibratedWhiteColorSpace, 8, true, false));
+  expectAllPairsRead<RGBAPixel>(layoutOf(NSDeviceBlackColorSpace, 16, true, true));
+  expectAllPairsRead<CMYKAPixel>(layoutOf(NSDeviceCMYKColorSpace, 8, true, false));
+  expectAllPairsRead<CMYKAPixel>(layoutOf(NSDeviceCMYKColorSpace, 8, true, true));
 }
 
 template <class Pixel>
@@ -380,7 +371,7 @@ void expectAllPairsWritten(const Layout& layout) {
     bytes[sizeof(Pixel) - 1] = static_cast<unsigned char>(i % 256);
     if (sizeof(Pixel) == 4 && n == 1) bytes[1] = bytes[2] = bytes[0];
   }
-  SCOPED_TRACE(describe(layout));
+  SCOPED_TRACE(layout.describe());
   Bitmap expected(layout, 65536, 1);
   for (int i = 0; i < 65536; ++i) {
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&px[i]);
@@ -400,24 +391,15 @@ void expectAllPairsWritten(const Layout& layout) {
 TEST(PixelRow, PremultiplyingIsExactForEveryColourAndAlpha) {
   expectAllPairsWritten<RGBAPixel>(rgba8());  // (c * (A + (A >> 7))) >> 8
   expectAllPairsWritten<RGBAPixel>(rgb8());   // stored as given
-  expectAllPairsWritten<RGBAPixel>({8, 4, true, true, NSDeviceRGBColorSpace});  // A * c / 255 from here on
-  expectAllPairsWritten<RGBAPixel>({8, 2, false, true, NSDeviceBlackColorSpace});
-  expectAllPairsWritten<CMYKAPixel>({8, 5, false, true, NSDeviceCMYKColorSpace});
+  expectAllPairsWritten<RGBAPixel>(layoutOf(NSDeviceRGBColorSpace, 8, true, true));  // A * c / 255 from here on
+  expectAllPairsWritten<RGBAPixel>(layoutOf(NSDeviceBlackColorSpace, 8, true, false));
+  expectAllPairsWritten<CMYKAPixel>(layoutOf(NSDeviceCMYKColorSpace, 8, true, false));
 }
 
 // ---- every layout against the reference model ----------------------------------
 
 std::vector<Layout> everyLayout() {
-  std::vector<Layout> out;
-  const std::string spaces[] = {NSCalibratedWhiteColorSpace, NSDeviceWhiteColorSpace, NSCalibratedBlackColorSpace,
-                                NSDeviceBlackColorSpace,     NSCalibratedRGBColorSpace, NSDeviceRGBColorSpace,
-                                NSDeviceCMYKColorSpace};
-  for (const auto& space : spaces)
-    for (int bits : {1, 2, 4, 8, 16})
-      for (bool alpha : {false, true})
-        for (bool planar : {false, true})
-          out.push_back({bits, coloursOf(space) + (alpha ? 1 : 0), planar, alpha, space});
-  return out;
+  return testsupport::layoutsWhere([](const Layout& l) { return l.bpp == 0; });
 }
 
 template <class Pixel>
@@ -455,11 +437,11 @@ void sweep(const Layout& layout, std::mt19937& rng) {
 // any byte beyond).
 TEST(PixelRow, RunsStayInsideTheirBuffers) {
   std::mt19937 rng(5);
-  const Layout layouts[] = {rgb8(), rgba8(), {8, 4, true, true, NSDeviceRGBColorSpace},
-                            {8, 5, false, true, NSDeviceCMYKColorSpace}, {1, 1, false, false, NSDeviceWhiteColorSpace}};
+  const Layout layouts[] = {rgb8(), rgba8(), layoutOf(NSDeviceRGBColorSpace, 8, true, true),
+                            layoutOf(NSDeviceCMYKColorSpace, 8, true, false), layoutOf(NSDeviceWhiteColorSpace, 1, false, false)};
   for (const Layout& layout : layouts) {
     for (int count = 1; count <= 40; ++count) {
-      SCOPED_TRACE(describe(layout) + " count " + std::to_string(count));
+      SCOPED_TRACE(layout.describe() + " count " + std::to_string(count));
       Bitmap b(layout, count, 1);
       b.fill(rng);
       Bitmap expected(b);
@@ -486,7 +468,7 @@ TEST(PixelRow, RunsStayInsideTheirBuffers) {
 TEST(PixelRow, EveryLayoutMatchesTheReferenceModel) {
   std::mt19937 rng(1234);
   for (const Layout& layout : everyLayout()) {
-    SCOPED_TRACE(describe(layout));
+    SCOPED_TRACE(layout.describe());
     for (int bitmap = 0; bitmap < 8; ++bitmap) {
       if (isCMYK(layout))
         sweep<CMYKAPixel>(layout, rng);

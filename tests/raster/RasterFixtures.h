@@ -1,5 +1,5 @@
 #pragma once
-// Bitmaps of every layout the undo code must handle, and raw views of them.
+// The layouts the undo code must handle, and raw views of their bitmaps.
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -8,37 +8,27 @@
 
 #include "platform/Color.h"
 #include "raster/OBitmap.h"
+#include "support/Bitmaps.h"
 
 namespace rasterfixtures {
 
-struct Layout {
-  const char* name;
-  int bps, spp;
-  bool alpha, planar;
-  const std::string* space;
-};
+using Layout = testsupport::BitmapLayout;
+using testsupport::makeBitmap;
+using testsupport::planeBytes;
 
 inline const std::vector<Layout>& layouts() {
+  using testsupport::layoutOf;
   static const std::vector<Layout> all = {
-      {"RGBA 8-bit meshed", 8, 4, true, false, &NSDeviceRGBColorSpace},
-      {"CMYKA 8-bit meshed", 8, 5, true, false, &NSDeviceCMYKColorSpace},
-      {"white 1-bit", 1, 1, false, false, &NSDeviceWhiteColorSpace},
-      {"RGB 8-bit meshed", 8, 3, false, false, &NSCalibratedRGBColorSpace},
-      {"RGBA 8-bit planar", 8, 4, true, true, &NSCalibratedRGBColorSpace},
-      {"grey and alpha 4-bit", 4, 2, true, false, &NSCalibratedWhiteColorSpace},
-      {"black 2-bit", 2, 1, false, false, &NSDeviceBlackColorSpace},
-      {"RGB 16-bit meshed", 16, 3, false, false, &NSDeviceRGBColorSpace},
+      layoutOf(NSDeviceRGBColorSpace, 8, true, false, 0, "RGBA 8-bit meshed"),
+      layoutOf(NSDeviceCMYKColorSpace, 8, true, false, 0, "CMYKA 8-bit meshed"),
+      layoutOf(NSDeviceWhiteColorSpace, 1, false, false, 0, "white 1-bit"),
+      layoutOf(NSCalibratedRGBColorSpace, 8, false, false, 0, "RGB 8-bit meshed"),
+      layoutOf(NSCalibratedRGBColorSpace, 8, true, true, 0, "RGBA 8-bit planar"),
+      layoutOf(NSCalibratedWhiteColorSpace, 4, true, false, 0, "grey and alpha 4-bit"),
+      layoutOf(NSDeviceBlackColorSpace, 2, false, false, 0, "black 2-bit"),
+      layoutOf(NSDeviceRGBColorSpace, 16, false, false, 0, "RGB 16-bit meshed"),
   };
   return all;
-}
-
-inline std::shared_ptr<OBitmap> makeBitmap(const Layout& l, int width, int height) {
-  return HVBitmap::initWithBitmapDataPlanes<OBitmap>(nullptr, width, height, l.bps, l.spp, l.alpha, l.planar,
-                                                     *l.space);
-}
-
-inline size_t planeBytes(const OBitmap& b) {
-  return static_cast<size_t>(b.bytesPerRow()) * static_cast<size_t>(b.pixelsHigh());
 }
 
 // Every byte of every plane.
@@ -46,12 +36,6 @@ inline std::vector<uint8_t> rawBytes(const OBitmap& b) {
   std::vector<uint8_t> out;
   for (int p = 0; p < b.numberOfPlanes(); ++p) out.insert(out.end(), b.planes()[p], b.planes()[p] + planeBytes(b));
   return out;
-}
-
-inline void fillRandom(OBitmap& b, std::mt19937& rng) {
-  std::uniform_int_distribution<int> byte(0, 255);
-  for (int p = 0; p < b.numberOfPlanes(); ++p)
-    for (size_t i = 0; i < planeBytes(b); ++i) b.planes()[p][i] = static_cast<uint8_t>(byte(rng));
 }
 
 // Every row as straight pixels (5 bytes a pixel for CMYK, else 4), bottom row first.

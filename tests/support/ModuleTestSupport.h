@@ -1,5 +1,8 @@
 #pragma once
-// The test modules of the engine tests and small helpers around them.
+// Loading built modules (the application's, from plugins/, and the
+// test-only ones), the test modules of the engine tests and small helpers
+// around them.
+#include "engine/BundleInfo.h"
 #include "engine/BundleManager.h"
 #include "support/TestSupport.h"
 
@@ -8,6 +11,23 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+namespace testsupport {
+
+// The folder where the build lays out the application's modules.
+std::string builtModulesDir();
+// The shared manager, which the panels' lookups (display names, string
+// tables) ask, with every module of the folder identified and registered
+// as the application does at start-up; once per folder.
+BundleManager& sharedManagerWithModulesIn(const std::string& folder);
+inline BundleManager& sharedManagerWithBuiltModules() { return sharedManagerWithModulesIn(builtModulesDir()); }
+// Loads the built module <name>.ovmodule by itself, once (its static
+// registration makes its classes known); false when it did not load.
+bool loadBuiltModule(const std::string& name);
+// The loaded module whose principal class is named so; null when none.
+const BundleInfo* moduleWithPrincipal(const BundleManager& manager, const std::string& principal);
+
+}  // namespace testsupport
 
 namespace moduletest {
 
@@ -37,17 +57,8 @@ inline fs::path makeStepModule(const fs::path& folder, const std::string& name, 
   return module;
 }
 
-// The panel test module, loaded once into the shared manager, which the
-// panels' own lookups (display names, string tables) ask.
-inline BundleManager& sharedManagerWithPanelModule() {
-  static bool loaded = [] {
-    BundleManager::sharedInstance().identifyBundlesIn({panelModulesDir()});
-    BundleManager::sharedInstance().registerBundles();
-    return true;
-  }();
-  (void)loaded;
-  return BundleManager::sharedInstance();
-}
+// The panel test module, loaded once into the shared manager.
+inline BundleManager& sharedManagerWithPanelModule() { return testsupport::sharedManagerWithModulesIn(panelModulesDir()); }
 
 // The colour of an image's first pixel and its size: enough to tell the
 // test images apart.

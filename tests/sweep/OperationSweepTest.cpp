@@ -12,6 +12,8 @@
 #include "kit/MemoryManagement.h"
 #include "platform/Color.h"
 #include "raster/OBitmap.h"
+#include "support/Bitmaps.h"
+#include "support/ModuleTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -22,41 +24,12 @@ using jobtest::MainLoop;
 
 namespace {
 
-struct Layout {
-  const std::string& space;
-  int colours;
-  int bps;
-  bool alpha, planar;
-  std::string name() const {
-    return space + " " + std::to_string(bps) + " bits" + (alpha ? " alpha" : "") + (planar ? " planar" : " meshed");
-  }
-};
+using Layout = testsupport::BitmapLayout;
 
+// White, RGB and CMYK at 1, 8 and 16 bits, with and without alpha, meshed and planar.
 std::vector<Layout> everyLayout() {
-  std::vector<Layout> out;
-  const std::pair<const std::string*, int> spaces[] = {
-      {&NSDeviceWhiteColorSpace, 1}, {&NSDeviceRGBColorSpace, 3}, {&NSDeviceCMYKColorSpace, 4}};
-  for (const auto& [space, colours] : spaces)
-    for (int bps : {1, 8, 16})
-      for (bool alpha : {false, true})
-        for (bool planar : {false, true}) out.push_back({*space, colours, bps, alpha, planar});
-  return out;
-}
-
-std::shared_ptr<OBitmap> randomBitmap(const Layout& l, int w, int h, std::mt19937& rng) {
-  auto b = HVBitmap::initWithBitmapDataPlanes<OBitmap>(nullptr, w, h, l.bps, l.colours + (l.alpha ? 1 : 0), l.alpha,
-                                                       l.planar, l.space);
-  if (!b) return b;
-  for (int p = 0; p < b->numberOfPlanes(); ++p)
-    for (size_t i = 0; i < size_t(b->bytesPerRow()) * size_t(h); ++i) b->planes()[p][i] = uint8_t(rng());
-  return b;
-}
-
-std::vector<std::vector<uint8_t>> bytesOf(const OBitmap& b) {
-  std::vector<std::vector<uint8_t>> planes;
-  for (int p = 0; p < b.numberOfPlanes(); ++p)
-    planes.emplace_back(b.planes()[p], b.planes()[p] + size_t(b.bytesPerRow()) * size_t(b.pixelsHigh()));
-  return planes;
+  return testsupport::packedLayouts({NSDeviceWhiteColorSpace, NSDeviceRGBColorSpace, NSDeviceCMYKColorSpace},
+                                    {1, 8, 16});
 }
 
 // The actions of all loaded modules whose action class exists; roots listed
@@ -70,15 +43,7 @@ std::vector<std::string> sweptRoots(BundleManager& manager) {
 
 class OperationSweep : public ::testing::Test {
  protected:
-  static BundleManager& manager() {
-    static const bool loaded = [] {
-      BundleManager::sharedInstance().identifyBundlesIn({ORVELLA_MODULES_DIR});
-      BundleManager::sharedInstance().registerBundles();
-      return true;
-    }();
-    (void)loaded;
-    return BundleManager::sharedInstance();
-  }
+  static BundleManager& manager() { return testsupport::sharedManagerWithBuiltModules(); }
   void SetUp() override { Scheduler::sharedInstance().threadPool().setThreadLimit(2); }
 
   std::vector<std::string> log;
@@ -102,8 +67,8 @@ TEST_F(OperationSweep, EveryActionOverEveryLayoutKeepsTheLayer) {
     // Narrower and shorter than the largest neighbourhoods, so every
     // operation meets the edges.
     const int w = 11, h = 7;
-    auto bitmap = randomBitmap(l, w, h, rng);
-    ASSERT_TRUE(bitmap) << l.name();
+    auto bitmap = testsupport::makeRandomBitmap<OBitmap>(l, w, h, rng);
+    ASSERT_TRUE(bitmap) << l.describe();
     auto doc = allocWithDedicatedZone<Document>();
     doc->setDocumentName("S");
     doc->spawnView();
@@ -113,10 +78,10 @@ TEST_F(OperationSweep, EveryActionOverEveryLayoutKeepsTheLayer) {
     notifications.watch(static_cast<const Document*>(doc.get()), "S");
     auto layer = Layer::initWithBitmap(bitmap, doc.get());
     doc->addLayer(layer);
-    const auto before = bytesOf(*bitmap);
+    const auto before = testsupport::planeContents(*bitmap);
 
     for (const std::string& root : roots) {
-      SCOPED_TRACE(root + " over " + l.name());
+      SCOPED_TRACE(root + " over " + l.describe());
       auto engine = ActionData::engineDataForRootName(root)->engineForLevel(1);
       ASSERT_TRUE(engine);
       engine->setDocument(doc.get());  // no view: the whole layer, as a batch job
@@ -134,7 +99,7 @@ TEST_F(OperationSweep, EveryActionOverEveryLayoutKeepsTheLayer) {
       EXPECT_EQ(after.hasAlpha(), l.alpha);
       ASSERT_TRUE(doc->canUndo());
       doc->undo();
-      EXPECT_EQ(bytesOf(*layer->bitmap()), before);
+      EXPECT_EQ(testsupport::planeContents(*layer->bitmap()), before);
     }
     ASSERT_TRUE(MainLoop::waitUntil([] { return !Scheduler::sharedInstance().isBusy(); }));
     doc->close();

@@ -1,0 +1,171 @@
+#pragma once
+// The document manager: the one list of every open document, most recently
+// activated first, and the panel that shows it. Document commands (save,
+// revert, close, duplicate, undo) and every operation applied from an
+// action manager go to the selected documents: the rows selected in the
+// panel while the panel is the main window, otherwise the document of the
+// active context. Operations and saves become jobs of those documents.
+//
+// One instance, made by the application at start-up; sharedInstance answers
+// it and nothing is created on demand. Main thread only.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Notification.h"
+#include "platform/PropertyList.h"
+
+class ActionData;
+class DocMgrPanel;
+class Document;
+class Engine;
+class EngineData;
+class QWidget;
+
+class DocMgr {
+ public:
+  using DocumentList = std::vector<std::shared_ptr<Document>>;
+
+  // What the manager asks of the file manager (IOManager) for saving and
+  // reverting. Empty entries answer no parameters (a cancelled panel) and,
+  // for opening, read the file into a new document directly.
+  struct Files {
+    // The document's stored or derived save parameters; nil when it has none.
+    std::function<PlistValue(Document&)> silentOutputInfoForDocument;
+    // The save panel; nil when the user cancels.
+    std::function<PlistValue(Document&, bool takeName)> outputInfoForDocument;
+    std::function<void(const std::vector<std::string>&)> openDocuments;
+  };
+  static Files& files();
+
+  // Records the instance; no observers until awakeFromNib.
+  DocMgr();
+  ~DocMgr();
+  DocMgr(const DocMgr&) = delete;
+  DocMgr& operator=(const DocMgr&) = delete;
+
+  static DocMgr* sharedInstance();
+
+  // Observes the document notifications, makes the panel (frame kept under
+  // "DocManager") and shows the current state.
+  void awakeFromNib();
+  // "DocMgrOpen": opens the panel when it was open at the last quit.
+  void applicationDidLaunch();
+  // At quit: remembers whether the panel is open and stops observing.
+  void terminate();
+
+  QWidget* window() const;
+  DocMgrPanel* panel() const { return panel_; }
+  // Whether the selected documents are the panel's rows.
+  bool isPanelMain() const;
+  void openWindow();
+  void activate();
+  void deactivate() {}
+
+  // Queries.
+  const DocumentList& allDocuments() const { return docs_; }
+  DocumentList selectedDocuments() const;
+  std::shared_ptr<Document> documentWithUniqueStamp(int stamp) const;
+  // By the last path component alone.
+  std::shared_ptr<Document> documentNamed(const std::string& name) const;
+  // Both sides tilde-expanded and with symbolic links resolved.
+  std::shared_ptr<Document> documentWithAbsolutePath(const std::string& path) const;
+  std::shared_ptr<Document> mostRecentDocument() const;
+  bool hasIdleSelection() const;
+  bool hasRevertableSelection() const;
+  // Some selected document is idle and answers yes.
+  bool testCanSomewhat(const std::function<bool(const Document&)>& test) const;
+  bool canUndo() const;
+  bool canRedo() const;
+
+  // Every selected document receives the message.
+  void dispatchMessageToDocs(const std::function<void(Document&)>& message) const;
+  // The manager's own method once per selected document, or once with all.
+  void sendMessageToSelf(const std::function<void(DocMgr&, const std::shared_ptr<Document>&)>& message);
+  void sendArrayMessageToSelf(const std::function<void(DocMgr&, const DocumentList&)>& message);
+
+  // The list changed: one reload of the panel when the run loop is idle.
+  void updateAll();
+  // The reload itself, then update with the active context.
+  void delayedUpdateAll();
+  // The active document moves to the front and is selected in the panel.
+  void update();
+
+  // Menu commands.
+  void save();
+  void saveAs();
+  void saveTo();
+  void revert();
+  void close();
+  void closeAll();
+  void duplicate();
+  void undo();
+  void redo();
+  void freeUndo();
+  void redraw();
+  // The active window's view.
+  void toggleRulers();
+  void fullWindow();
+  // Menu validation by the item's tag: the shared document tags (100, 200,
+  // 201, 202, 203); any other tag keeps the item's current state.
+  bool validateMenuItem(int tag, bool currentlyEnabled) const;
+
+  // Operations: jobs of the selected (or given) documents.
+  void processEngine(const std::shared_ptr<EngineData>& data);
+  void processEngine(const DocumentList& documents, const std::shared_ptr<EngineData>& data);
+  // A batch document queues the data; any other gets a job of the data's
+  // engine, started from its first view; the engine, or null (and a beep
+  // when the data gives none).
+  std::shared_ptr<Engine> addEngineData(const std::shared_ptr<EngineData>& data,
+                                        const std::shared_ptr<Document>& document);
+  void processMaskAction(const std::shared_ptr<ActionData>& data);
+  void processMaskAction(const DocumentList& documents, const std::shared_ptr<ActionData>& data);
+  // Where applied operations are remembered (the action history); nothing
+  // is recorded without it.
+  static void setActionHistory(std::function<void(const std::shared_ptr<EngineData>&)> record);
+
+  // Saving. A save is a job queued behind the document's other jobs.
+  std::shared_ptr<Engine> addSaveEngineToDocument(const std::shared_ptr<Document>& document,
+                                                  const PlistValue& info);
+  // Silently with stored parameters where the document has a file and
+  // them, else through the Save As panel; the save jobs made.
+  std::vector<std::shared_ptr<Engine>> saveDocuments(const DocumentList& documents);
+  std::vector<std::shared_ptr<Engine>> saveDocumentAs(const DocumentList& documents, bool takeName);
+  // Saves and waits for the saves: yes only when every document got a save
+  // job and each finished and wrote its file. A cancelled panel, a failed
+  // write or a stopped job answers no; the document stays edited.
+  bool saveDocumentsAndWait(const DocumentList& documents);
+  bool autosaveDocument(const std::shared_ptr<Document>& document);
+  // Runs the event loop until every job has ended; yes when each was a save
+  // that wrote its file.
+  static bool waitForSaves(const std::vector<std::shared_ptr<Engine>>& saves);
+
+  void revertDocument(const std::shared_ptr<Document>& document);
+  // A copy of the document in a zone of its own, named "CopyNOf", in a new
+  // window; nothing when the document cannot be copied.
+  std::shared_ptr<Document> duplicateDocument(Document& source);
+  // The copy's name: the source's folder, separator, copy counter and name
+  // through "CopyNOf" when that text takes exactly those arguments.
+  static std::string copyName(const std::string& format, const std::string& sourceName, int counter);
+
+  // The panel's double click: the row's document comes to the front; a
+  // queue document beeps.
+  void pressed2(int stamp);
+
+  // The system beep; counted, so refusals can be checked.
+  static void beep();
+  static int beeps();
+
+ private:
+  void newDoc(const Notification& notification);
+  void deadDoc(const Notification& notification);
+  std::shared_ptr<Document> listed(const void* document) const;
+  // Rows of the panel: the documents it shows, by name.
+  DocumentList visibleDocumentsSorted() const;
+  void reloadPanel();
+
+  DocumentList docs_;
+  DocMgrPanel* panel_ = nullptr;  // a top-level window, deleted with the manager
+  bool observing_ = false;
+};
