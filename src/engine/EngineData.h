@@ -121,6 +121,11 @@ class EngineData : public Archivable {
   // The display name of the "ModuleName" module.
   std::string moduleDisplayName() const;
 
+  // --- EngineData(TypeRecognition) ---
+  // YES when the data's panel class is an action's (interface type 0), and
+  // for data whose module is not loaded.
+  bool isActionData() const;
+
   // Parameter files larger than this are not read.
   static constexpr size_t maxFileSize = 64u << 20;
 

@@ -20,17 +20,11 @@ class FrameKeeper : public QObject {
   }
   const std::string& name() const { return name_; }
   void save() const {
-    const QRect r = window_->geometry();
-    char text[80];
-    std::snprintf(text, sizeof text, "%d %d %d %d", r.x(), r.y(), r.width(), r.height());
-    UserDefaults::standardUserDefaults().setString(text, frameAutosaveKey(name_));
+    UserDefaults::standardUserDefaults().setString(stringWithSavedFrame(window_), frameAutosaveKey(name_));
   }
   void restore() const {
     const auto text = UserDefaults::standardUserDefaults().stringForKey(frameAutosaveKey(name_));
-    int x, y, w, h;
-    if (text && std::sscanf(text->c_str(), "%d %d %d %d", &x, &y, &w, &h) == 4 && w > 0 && h > 0 && w < 100000 &&
-        h < 100000)
-      window_->setGeometry(x, y, w, h);
+    if (text) setFrameFromString(window_, *text);
   }
 
  protected:
@@ -61,6 +55,22 @@ FrameKeeper* keeperOf(const QWidget* window) {
 }  // namespace
 
 std::string frameAutosaveKey(const std::string& name) { return "NSWindow Frame " + name; }
+
+std::string stringWithSavedFrame(const QWidget* window) {
+  const QRect r = window->geometry();
+  char text[80];
+  std::snprintf(text, sizeof text, "%d %d %d %d", r.x(), r.y(), r.width(), r.height());
+  return text;
+}
+
+bool setFrameFromString(QWidget* window, const std::string& frame) {
+  int x, y, w, h;
+  if (std::sscanf(frame.c_str(), "%d %d %d %d", &x, &y, &w, &h) != 4 || w <= 0 || h <= 0 || w >= 100000 ||
+      h >= 100000)
+    return false;
+  window->setGeometry(x, y, w, h);
+  return true;
+}
 
 std::string frameAutosaveName(const QWidget* window) {
   const FrameKeeper* keeper = window ? keeperOf(window) : nullptr;

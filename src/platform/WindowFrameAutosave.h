@@ -15,3 +15,9 @@ bool setFrameAutosaveName(QWidget* window, const std::string& name);
 std::string frameAutosaveName(const QWidget* window);
 // The user-defaults key of a name's frame.
 std::string frameAutosaveKey(const std::string& name);
+
+// The window's frame in that text form, and the frame taken from such a
+// text; false, changing nothing, for text of another form or a size out of
+// range.
+std::string stringWithSavedFrame(const QWidget* window);
+bool setFrameFromString(QWidget* window, const std::string& frame);

@@ -5,6 +5,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
+#include <QIcon>
+#include <QPixmap>
+#include <QStyle>
 #include <QComboBox>
 #include <QCursor>
 #include <QFileInfo>
@@ -15,6 +19,8 @@
 
 #include <algorithm>
 
+#include "app/Orvella3.h"
+#include "app/Orvella3Hooks.h"
 #include "document/Document.h"
 #include "document/GroupRoot.h"
 #include "document/Layer.h"
@@ -23,10 +29,12 @@
 #include "document/Marquee.h"
 #include "document/MarqueeGroup.h"
 #include "platform/NotificationCenter.h"
+#include "platform/SharedColorPanel.h"
 #include "raster/HVDisplayBitmap.h"
 #include "raster/OBitmap.h"
 #include "ui/BitmapScroll.h"
 #include "ui/BitmapView.h"
+#include "ui/DisplayCache.h"
 #include "ui/DocWindow.h"
 #include "ui/RulerView.h"
 
@@ -95,16 +103,22 @@ void startAntsPhaseTimer() {
   (void)timer;
 }
 
-std::function<bool()>& terminatingQuery() {
-  static std::function<bool()> query;
-  return query;
-}
-
 // The active context's view redisplays.
 void displayActiveContext() {
   DocumentQuery* context = LayerEnvironment::current().activeContext();
   if (auto* view = dynamic_cast<DocView*>(context ? context->viewController() : nullptr)) view->displayView();
 }
+
+// While the application runs, every new document opens its windows as
+// DocViews, and quitting keeps the windows it closes.
+const bool gRegistered = [] {
+  Document::setViewMaker([](Document& document) -> std::shared_ptr<DocumentWindowController> {
+    if (!Orvella3::application()) return nullptr;
+    return std::make_shared<DocView>(&document);
+  });
+  Orvella3Hooks::shared().stopReleasingWindows = [] { DocWindow::stopReleasing(); };
+  return true;
+}();
 
 }  // namespace
 
@@ -118,8 +132,6 @@ void DocView::installViewMaker() {
 const std::vector<DocView*>& DocView::views() { return allViews(); }
 
 void DocView::setAutosaver(Autosaver saver) { autosaver() = std::move(saver); }
-
-void DocView::setTerminatingQuery(std::function<bool()> query) { terminatingQuery() = std::move(query); }
 
 DocView::DocView(Document* document) : document_(document) {
   startAntsPhaseTimer();
@@ -216,21 +228,29 @@ void DocView::observe() {
     if (window_ && document_) window_->setWindowModified(document_->isEdited());
   });
   center.addObserver(this, "DidRearrange", document_, [this](const Notification&) { didRearrange(); });
+  // "ContextSwitch" names the window by its widget or by its context.
   QWidget* window = window_;
-  center.addObserver(this, "ContextSwitch", window, [this](const Notification&) {
-    // The tool state's part of the switch: the view redisplays with the shared tool.
-    if (view_) view_->toolChanged();
-  });
   Document* document = document_;
   switchingDocument_ = document_;
-  center.addObserver(document_, "ContextSwitch", window,
-                     [document](const Notification& n) { document->activateContext(n); });
+  for (const void* sender : {static_cast<const void*>(window), static_cast<const void*>(static_cast<DocumentQuery*>(window_))}) {
+    center.addObserver(this, "ContextSwitch", sender, [this](const Notification&) {
+      // The tool state's part of the switch: the view redisplays with the shared tool.
+      if (view_) view_->toolChanged();
+    });
+    center.addObserver(document_, "ContextSwitch", sender, [document, window](const Notification& n) {
+      Notification byWidget = n;
+      byWidget.object = window;  // the document knows its views' windows by widget
+      document->activateContext(byWidget);
+    });
+  }
 }
 
 void DocView::forgetDocumentSwitch() {
-  if (switchingDocument_ && window_)
-    NotificationCenter::defaultCenter().removeObserver(switchingDocument_, "ContextSwitch",
-                                                       static_cast<QWidget*>(window_));
+  if (switchingDocument_ && window_) {
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    center.removeObserver(switchingDocument_, "ContextSwitch", static_cast<QWidget*>(window_));
+    center.removeObserver(switchingDocument_, "ContextSwitch", static_cast<DocumentQuery*>(window_));
+  }
   switchingDocument_ = nullptr;
 }
 
@@ -329,11 +349,11 @@ std::shared_ptr<Layer> DocView::topActiveLayer() const {
   return nullptr;
 }
 
-void DocView::setToProcessLayer(const std::shared_ptr<Layer>& layer) {
-  if (!layer)
+void DocView::setToProcessLayer(const std::shared_ptr<GroupObject>& object) {
+  if (!object)
     processLayer_.reset();
-  else if (contains(allTrueLayers(), layer.get()))
-    processLayer_ = layer;
+  else if (contains(allTrueLayers(), object.get()))
+    processLayer_ = std::static_pointer_cast<Layer>(object);
   displayView();
   NotificationCenter::defaultCenter().postNotificationName("LayerSelect", this);
 }
@@ -385,7 +405,7 @@ void DocView::makeActive(const GroupObjectList& objects) {
   const std::shared_ptr<Layer> main = layers ? toProcessLayer() : nullptr;
   for (const auto& o : objects) addTo(setFor(o.get(), false), o);
   if (layers && !contains(objects, main.get())) {
-    if (auto layer = std::dynamic_pointer_cast<Layer>(objects.front())) setToProcessLayer(layer);
+    setToProcessLayer(objects.front());
   }
 }
 
@@ -463,7 +483,7 @@ void DocView::setPaperColor(const std::optional<Color>& color) { paperColor_ = c
 
 QImage DocView::imageWithSize(QSizeF size) {
   if (!document_) return QImage();
-  return LayerEnvironment::current().renderLayers({document_->rootLayer()}, size, 0);
+  return DisplayCache(size, document_->rootLayer(), this, true, false, 0).image();
 }
 
 std::optional<Color> DocView::colorAt(QPointF point) {
@@ -489,6 +509,13 @@ void DocView::stopActions() {
   view_->setFocus();
 }
 
+void DocView::showColors() {
+  QColorDialog& panel = SharedColorPanel::panel();
+  panel.show();
+  panel.raise();
+  view_->setFocus();
+}
+
 bool DocView::getMouseCoordinates(QPointF& point) const {
   const QPointF p = view_->convertPointFromView(view_->mapFromGlobal(QCursor::pos()), view_);
   if (!visibleRect().contains(p)) return false;
@@ -511,13 +538,13 @@ void DocView::close() {
 QPointF DocView::cascadeTopLeftFromPoint(QPointF point) {
   if (!window_) return point;
   if (point != QPointF(0, 0)) window_->move(point.toPoint());
-  return QPointF(window_->geometry().topLeft()) + QPointF(22, 22);
+  return QPointF(window_->pos()) + QPointF(22, 22);
 }
 
 // Window delegate
 
 bool DocView::windowShouldClose() {
-  if (terminatingQuery() && terminatingQuery()()) return true;
+  if (terminating) return true;  // the application is quitting: every window closes
   if (!document_) return true;
   const bool only = document_->documentViews().size() <= 1;
   if (only && !document_->isIdle()) {
@@ -587,6 +614,12 @@ void DocView::windowDidBecomeMain() {
 void DocView::windowDidResignMain() {
   clearTimer();
   purgePersistentBrush();
+}
+
+void DocView::windowWillMiniaturize() {
+  const int side = QApplication::style()->pixelMetric(QStyle::PM_LargeIconSize);
+  const QImage image = imageWithSize(QSizeF(side, side));
+  if (!image.isNull()) window_->setWindowIcon(QIcon(QPixmap::fromImage(image)));
 }
 
 bool DocView::isMain() const { return antsTimer_ != nullptr; }

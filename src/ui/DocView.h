@@ -31,6 +31,7 @@
 #include "document/MarqueeQuery.h"
 #include "platform/Color.h"
 #include "raster/HVAffineTransform.h"
+#include "ui/CanvasContext.h"
 
 class BitmapScroll;
 class BitmapView;
@@ -47,7 +48,7 @@ struct Notification;
 
 // DocumentWindowController comes first so that a DocView, its Context and
 // its DocumentQuery share one address (notifications name the view by it).
-class DocView : public DocumentWindowController, public LayerContext, public MarqueeQuery {
+class DocView : public DocumentWindowController, public LayerContext, public MarqueeQuery, public CanvasContext {
  public:
   // Makes the window with its controls; the document's trees are shown in
   // full, nothing is selected, the main layer is the topmost layer.
@@ -57,7 +58,9 @@ class DocView : public DocumentWindowController, public LayerContext, public Mar
   DocView& operator=(const DocView&) = delete;
 
   // Makes every new document open its windows as DocViews (the document's
-  // view maker). Without a widget application no view is made.
+  // view maker), also without the application object (tests); the
+  // application has them from its start. Without a widget application no
+  // view is made.
   static void installViewMaker();
   // Every live view in creation order.
   static const std::vector<DocView*>& views();
@@ -126,7 +129,7 @@ class DocView : public DocumentWindowController, public LayerContext, public Mar
   static bool isLayer(const GroupObject* object);
   std::shared_ptr<Layer> topActiveLayer() const;
   // A layer of this document, or nil; anything else keeps the main layer.
-  void setToProcessLayer(const std::shared_ptr<Layer>& layer);
+  void setToProcessLayer(const std::shared_ptr<GroupObject>& layer);
   void selectLayers(const GroupObjectList& objects);
   void makeHidden(const GroupObjectList& objects);
   void showOthers(const GroupObjectList& objects);
@@ -138,6 +141,8 @@ class DocView : public DocumentWindowController, public LayerContext, public Mar
   // The colour under a document point; nothing when no layer is there.
   std::optional<Color> colorAt(QPointF point);
   void stopActions();
+  // The shared colour panel to the front.
+  void showColors();
   // The mouse position in document coordinates, when it lies in the visible rectangle.
   bool getMouseCoordinates(QPointF& point) const;
   BitmapView* bitmapView() const { return view_; }
@@ -153,15 +158,14 @@ class DocView : public DocumentWindowController, public LayerContext, public Mar
   void windowWillClose();
   void windowDidBecomeMain();
   void windowDidResignMain();
+  // The miniwindow shows the document at the platform's icon size.
+  void windowWillMiniaturize();
   bool isMain() const;
   // How the Save answer of the close question saves: the document
   // manager's autosave, which queues a save of the document (false when it
   // cannot). The window closes only once the document is saved.
   using Autosaver = std::function<bool(Document&)>;
   static void setAutosaver(Autosaver autosaver);
-  // Whether the application is quitting (its terminating flag): every
-  // window may close then. The application installs it.
-  static void setTerminatingQuery(std::function<bool()> query);
 
   // --- DocView(GlobalFlags) ---
   static void setInterpolatesByDefault(bool flag);
@@ -218,7 +222,7 @@ class DocView : public DocumentWindowController, public LayerContext, public Mar
   void minimizeCanvasAndDisplay(bool display);
   void windowWillSetFrame(const QRectF& frame);
   void didRearrange();
-  const QRectF& canvas() const { return canvas_; }
+  QRectF canvas() const override { return canvas_; }
   double lastZoom() const { return lastZoom_; }
   QPointF lastCenter() const { return lastCenter_; }
   bool isFirstActivation() const { return firstActivation_; }

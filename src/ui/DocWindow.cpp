@@ -74,6 +74,8 @@ const GroupObjectList& DocWindow::selectedMarquees() const {
 
 int DocWindow::selectedTool() const { return owner_ ? owner_->selectedTool() : 0; }
 
+QRectF DocWindow::canvas() const { return owner_ ? owner_->canvas() : QRectF(); }
+
 DocumentQuery* DocWindow::viewController() { return owner_; }
 
 bool DocWindow::worksWhenModal() const { return runsModalQuery() && runsModalQuery()(); }
@@ -122,6 +124,9 @@ bool DocWindow::event(QEvent* event) {
       break;
     case QEvent::WindowDeactivate:
       if (owner_) owner_->windowDidResignMain();
+      break;
+    case QEvent::WindowStateChange:
+      if (owner_ && isMinimized()) owner_->windowWillMiniaturize();
       break;
     case QEvent::UpdateRequest:
       // The platform's update: mouse tracking is switched on again.

@@ -21,12 +21,13 @@
 #include "document/Context.h"
 #include "document/LayerContext.h"
 #include "document/MarqueeQuery.h"
+#include "ui/CanvasContext.h"
 
 class BitmapScroll;
 class DocView;
 
 // QWidget first: notifications name the window by its QWidget address.
-class DocWindow : public QWidget, public Context, public LayerContext, public MarqueeQuery {
+class DocWindow : public QWidget, public Context, public LayerContext, public MarqueeQuery, public CanvasContext {
  public:
   static constexpr int kBarHeight = 30;  // the controls below the scroll view
   static constexpr int kMinimumWidth = 240;
@@ -48,6 +49,7 @@ class DocWindow : public QWidget, public Context, public LayerContext, public Ma
   const GroupObjectList& activeMarquees() const override;
   const GroupObjectList& selectedMarquees() const override;
   int selectedTool() const override;
+  QRectF canvas() const override;
 
   // Answered by the window itself.
   DocumentQuery* viewController() override;

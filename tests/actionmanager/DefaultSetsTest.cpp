@@ -1,0 +1,79 @@
+// The action sets the application ships: every operation of every loaded
+// module in the expert set, the newcomer's operations in the basic set,
+// each with its module's defaults, and a shelf file in each.
+#include <gtest/gtest.h>
+
+#include "ActionManagerTestSupport.h"
+#include "actionmanager/ActionTree.h"
+#include "actionmanager/EngineEntry.h"
+#include "engine/BundleInfo.h"
+
+using namespace amtest;
+
+namespace {
+
+const fs::path kCatalogues = fs::path(ORVELLA_TEST_SOURCE_DIR) / "../resources/Library/Catalogues";
+
+// The engine entries of the set, by root name of their module.
+std::map<std::string, std::shared_ptr<EngineData>> operationsIn(const fs::path& set) {
+  modules();
+  std::map<std::string, std::shared_ptr<EngineData>> found;
+  ActionTree tree(set.string());
+  std::vector<std::shared_ptr<ObjMgrEntry>> pending{tree.rootEntry()};
+  while (!pending.empty()) {
+    auto entry = pending.back();
+    pending.pop_back();
+    if (auto folder = std::dynamic_pointer_cast<ObjMgrDirectory>(entry))
+      pending.insert(pending.end(), folder->entries().begin(), folder->entries().end());
+    if (auto engine = std::dynamic_pointer_cast<EngineEntry>(entry)) {
+      auto data = tree.dataForEngineEntry(engine.get());
+      EXPECT_TRUE(data) << engine->fullPath() << " is not readable";
+      if (data) found[data->module().value_or("")] = data;
+    }
+  }
+  return found;
+}
+
+// The operations whose action class is loaded.
+std::vector<std::string> loadedOperations() {
+  std::vector<std::string> roots;
+  for (const auto& root : modules().actionClassRootNames())
+    if (ActionData::engineDataForRootName(root)->actionClass()) roots.push_back(root);
+  return roots;
+}
+
+// Only the operations of the modules the build ships (the test modules are
+// loaded too).
+bool isShipped(const std::string& root) {
+  const auto* info = modules().bundleInfoForRootName(root);
+  const std::string shipped = ORVELLA_MODULES_DIR;
+  return info && info->bundlePath().compare(0, shipped.size(), shipped) == 0;
+}
+
+TEST(DefaultSets, ExpertHoldsEveryLoadedOperationWithItsDefaults) {
+  const auto expert = operationsIn(kCatalogues / "Expert.omx3");
+  for (const auto& root : loadedOperations()) {
+    if (!isShipped(root)) continue;
+    auto it = expert.find(root);
+    ASSERT_NE(it, expert.end()) << root << " is missing from Expert.omx3";
+    auto defaults = ActionData::engineDataForRootName(root);
+    defaults->setTitle(it->second->title().value_or(""));
+    EXPECT_TRUE(defaults->isEqual(*it->second)) << root << " does not hold its module's defaults";
+  }
+}
+
+TEST(DefaultSets, BasicHoldsTheConvolutionAndEverySetAShelf) {
+  const auto basic = operationsIn(kCatalogues / "Basic.omx3");
+  ASSERT_TRUE(basic.count("Convolution"));
+  auto defaults = ActionData::engineDataForRootName("Convolution");
+  defaults->setTitle(basic.at("Convolution")->title().value_or(""));
+  EXPECT_TRUE(defaults->isEqual(*basic.at("Convolution")));
+  for (const char* set : {"Basic.omx3", "Expert.omx3"}) {
+    auto shelf = PropertyList::readFile((kCatalogues / set / ".shelf").string());
+    ASSERT_TRUE(shelf && shelf->isDictionary()) << set;
+  }
+  auto shelf = PropertyList::readFile((fs::path(ORVELLA_TEST_SOURCE_DIR) / "../resources/default.shelf").string());
+  ASSERT_TRUE(shelf && shelf->isDictionary());
+}
+
+}  // namespace
