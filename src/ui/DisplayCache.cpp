@@ -11,7 +11,7 @@
 #include "raster/HVBitmap.h"
 #include "raster/OBitmap.h"
 #include "raster/HVDisplayBitmap.h"
-#include "ui/DocView.h"
+#include "ui/CanvasContext.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ QImage DisplayCache::renderLayers(const GroupObjectList& objects, QSizeF targetS
 QRectF DisplayCache::sourceRectangle() const {
   if (!root_) return LayerComposer::unitedBoundingBox(layers_);
   if (style_ == 1 && context_)
-    if (auto* view = dynamic_cast<DocView*>(context_->viewController())) return view->canvas();
+    if (auto* canvas = dynamic_cast<CanvasContext*>(context_)) return canvas->canvas();
   return root_->boundingBox();
 }
 
