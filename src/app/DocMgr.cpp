@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 #include "app/DocMgrPanel.h"
+#include "app/Orvella3.h"
 #include "app/Quitter.h"
 #include "app/SaveEngine.h"
 #include "document/Document.h"
@@ -57,6 +59,15 @@ std::string resolvedPath(const std::string& path) {
   while (text.size() > 1 && text.back() == '/') text.pop_back();
   return text;
 }
+
+}  // namespace
+
+DocumentQuery* DocMgr::activeContext() {
+  if (Orvella3* application = Orvella3::application()) return application->activeContext();
+  return LayerEnvironment::current().activeContext();
+}
+
+namespace {
 
 std::shared_ptr<Document> shared(Document* document) {
   return document ? document->weak_from_this().lock() : nullptr;
@@ -131,7 +142,7 @@ void DocMgr::terminate() {
 namespace {
 
 DocView* activeDocView() {
-  DocumentQuery* context = LayerEnvironment::current().activeContext();
+  DocumentQuery* context = DocMgr::activeContext();
   return context ? dynamic_cast<DocView*>(context->viewController()) : nullptr;
 }
 
@@ -159,7 +170,7 @@ DocMgr::DocumentList DocMgr::selectedDocuments() const {
       if (auto document = documentWithUniqueStamp(stamp)) selected.push_back(std::move(document));
     return selected;
   }
-  if (DocumentQuery* context = LayerEnvironment::current().activeContext())
+  if (DocumentQuery* context = activeContext())
     if (auto document = shared(context->document())) selected.push_back(std::move(document));
   return selected;
 }
@@ -279,7 +290,7 @@ void DocMgr::reloadPanel() {
 }
 
 void DocMgr::update() {
-  DocumentQuery* context = LayerEnvironment::current().activeContext();
+  DocumentQuery* context = activeContext();
   Document* document = context ? context->document() : nullptr;
   if (!document) {
     if (panel_) panel_->setPath("/");
@@ -363,6 +374,22 @@ void DocMgr::toggleRulers() {
 
 void DocMgr::fullWindow() {
   if (DocView* view = activeDocView()) view->fullWindow();
+}
+
+bool DocMgr::performCommand(const std::string& name) {
+  static const std::map<std::string, void (DocMgr::*)()> commands = {
+      {"save", &DocMgr::save},         {"saveAs", &DocMgr::saveAs},
+      {"saveTo", &DocMgr::saveTo},     {"revert", &DocMgr::revert},
+      {"close", &DocMgr::close},       {"closeAll", &DocMgr::closeAll},
+      {"duplicate", &DocMgr::duplicate}, {"undo", &DocMgr::undo},
+      {"redo", &DocMgr::redo},         {"freeUndo", &DocMgr::freeUndo},
+      {"redraw", &DocMgr::redraw},     {"toggleRulers", &DocMgr::toggleRulers},
+      {"fullWindow", &DocMgr::fullWindow}, {"openWindow", &DocMgr::openWindow},
+  };
+  const auto command = commands.find(name);
+  if (command == commands.end()) return false;
+  (this->*command->second)();
+  return true;
 }
 
 bool DocMgr::validateMenuItem(int tag, bool currentlyEnabled) const {

@@ -19,6 +19,7 @@
 class ActionData;
 class DocMgrPanel;
 class Document;
+class DocumentQuery;
 class Engine;
 class EngineData;
 class QWidget;
@@ -46,6 +47,8 @@ class DocMgr {
   DocMgr& operator=(const DocMgr&) = delete;
 
   static DocMgr* sharedInstance();
+  // The application's active document context, or nil.
+  static DocumentQuery* activeContext();
 
   // Observes the document notifications, makes the panel (frame kept under
   // "DocManager") and shows the current state.
@@ -149,6 +152,17 @@ class DocMgr {
   // through "CopyNOf" when that text takes exactly those arguments.
   static std::string copyName(const std::string& format, const std::string& sourceName, int counter);
 
+  // A command of the document menu by its name ("save", "saveAs", "saveTo",
+  // "revert", "close", "closeAll", "duplicate", "undo", "redo", "freeUndo",
+  // "redraw", "toggleRulers", "fullWindow", "openWindow"); false for a name
+  // that is not one of them.
+  bool performCommand(const std::string& name);
+
+  // Observers: a document to list ("NewDocument"), one that has gone
+  // ("DocDied").
+  void newDoc(const Notification& notification);
+  void deadDoc(const Notification& notification);
+
   // The panel's double click: the row's document comes to the front; a
   // queue document beeps.
   void pressed2(int stamp);
@@ -158,8 +172,6 @@ class DocMgr {
   static int beeps();
 
  private:
-  void newDoc(const Notification& notification);
-  void deadDoc(const Notification& notification);
   std::shared_ptr<Document> listed(const void* document) const;
   // Rows of the panel: the documents it shows, by name.
   DocumentList visibleDocumentsSorted() const;

@@ -306,7 +306,7 @@ std::shared_ptr<Document> NewDocument::newDocument() {
 }
 
 void NewDocument::presetFromCurrentLayer() {
-  DocumentQuery* context = LayerEnvironment::current().activeContext();
+  DocumentQuery* context = DocMgr::activeContext();
   auto* view = context ? dynamic_cast<Context*>(context->viewController()) : nullptr;
   const std::shared_ptr<Layer> layer = view ? view->toProcessLayer() : nullptr;
   const std::shared_ptr<OBitmap> bitmap = layer ? layer->bitmap() : nullptr;

@@ -1,5 +1,6 @@
 #include "ui/BitmapView.h"
 
+#include <QColorDialog>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -10,6 +11,7 @@
 
 #include "document/Document.h"
 #include "platform/NotificationCenter.h"
+#include "platform/SharedColorPanel.h"
 #include "ui/BitmapScroll.h"
 #include "ui/DocView.h"
 #include "ui/FlippedView.h"
@@ -31,9 +33,19 @@ BitmapView::BitmapView(QWidget* parent) : QWidget(parent) {
   };
   center.addObserver(this, "ActionSelected", nullptr, purge);
   center.addObserver(this, "MayChange", nullptr, purge);
+  QObject::connect(&SharedColorPanel::panel(), &QColorDialog::currentColorChanged, this, [this] {
+    if (owner_) owner_->purgePersistentBrush();
+  });
 }
 
 BitmapView::~BitmapView() { NotificationCenter::defaultCenter().removeObserver(this); }
+
+void BitmapView::setOwner(DocView* owner) {
+  NotificationCenter& center = NotificationCenter::defaultCenter();
+  if (owner_) center.removeObserver(this, "ToolChanged", owner_);
+  owner_ = owner;
+  if (owner_) center.addObserver(this, "ToolChanged", owner_, [this](const Notification&) { toolChanged(); });
+}
 
 void BitmapView::setFrameSize(QSizeF size) {
   frameSize_ = size;

@@ -37,7 +37,8 @@ class BitmapView : public QWidget {
   explicit BitmapView(QWidget* parent = nullptr);
   ~BitmapView() override;
 
-  void setOwner(DocView* owner) { owner_ = owner; }
+  // Follows the owner's "ToolChanged".
+  void setOwner(DocView* owner);
   DocView* owner() const { return owner_; }
   void setScroll(BitmapScroll* scroll) { scroll_ = scroll; }
   BitmapScroll* scroll() const { return scroll_; }

@@ -570,23 +570,26 @@ bool DocView::windowShouldClose() {
   }
   if (box.clickedButton() != save) return false;
   // The window stays until the save has succeeded; a failed or cancelled
-  // save leaves window and document as they were.
+  // save leaves window and document as they were. The saver may run the
+  // event loop until its job ends: nothing closes the window meanwhile.
   if (!autosaver()) {
     beep();
     return false;
   }
   closeAfterSave_ = true;
-  if (!autosaver()(*document_)) {
+  asking_ = true;
+  const bool queued = autosaver()(*document_);
+  asking_ = false;
+  if (!queued) {
     closeAfterSave_ = false;
     return false;
   }
-  if (closeAfterSave_ && document_->isIdle())
-    QTimer::singleShot(0, receiver_.get(), [this] { finishSavedClose(); });
+  QTimer::singleShot(0, receiver_.get(), [this] { finishSavedClose(); });
   return false;
 }
 
 void DocView::finishSavedClose() {
-  if (!closeAfterSave_ || !document_) return;
+  if (asking_ || !closeAfterSave_ || !document_) return;
   if (!document_->isIdle()) return;  // the save is still queued: its end decides
   closeAfterSave_ = false;
   if (!document_->isEdited()) close();

@@ -255,6 +255,7 @@ class DocView : public DocumentWindowController, public LayerContext, public Mar
   bool overlayOnly_ = false;
   int selectedTool_ = 0;
   bool closeAfterSave_ = false;
+  bool asking_ = false;  // inside the close question's save
 
   DocWindow* window_ = nullptr;  // owned; freed with the view unless windows stop releasing
   BitmapScroll* scroll_ = nullptr;

@@ -350,6 +350,21 @@ TEST_F(DocMgrTest, DuplicatesCountPerSourceAndOpenInTheirOwnWindow) {
       << "a duplicate counts its own copies from 1";
 }
 
+TEST_F(DocMgrTest, MenuCommandsByName) {
+  auto source = open("/x/pic.tiff");
+  activate(source);
+  EXPECT_TRUE(manager->performCommand("duplicate"));
+  EXPECT_EQ(manager->allDocuments().size(), 2u);
+  EXPECT_TRUE(manager->performCommand("openWindow"));
+  EXPECT_TRUE(manager->window()->isVisible());
+  EXPECT_FALSE(manager->performCommand("cut")) << "not a document manager command";
+  EXPECT_FALSE(manager->performCommand(""));
+  manager->window()->hide();
+  activate(source);
+  EXPECT_TRUE(manager->performCommand("close"));
+  EXPECT_TRUE(source->documentViews().empty());
+}
+
 TEST(DocMgrCopyName, UsesTheStringTableFormatOnlyWithExactlyItsArguments) {
   struct Case {
     std::string format;

@@ -2,6 +2,7 @@
 // suspended selections, the close question, and what the bitmap view does
 // with tools and Services.
 #include <QApplication>
+#include <QEventLoop>
 #include <QImage>
 #include <QMessageBox>
 #include <QPainter>
@@ -23,6 +24,7 @@
 #include "platform/NotificationCenter.h"
 #include "raster/OBitmap.h"
 #include "ui/BitmapView.h"
+#include "ui/CoverView.h"
 #include "ui/DocView.h"
 #include "ui/DocWindow.h"
 #include "WindowFixtures.h"
@@ -244,9 +246,13 @@ TEST_F(DocViewTest, TheCloseQuestion) {
   EXPECT_FALSE(view->docWindow()->close());
   QApplication::processEvents();
   EXPECT_EQ(document->documentViews().size(), 1u);
-  // A save that succeeds closes the window afterwards.
+  // A save that succeeds closes the window afterwards, also when the saver
+  // runs the event loop until its job has ended.
   DocView::setAutosaver([](Document& d) {
-    d.clearEdited();
+    QTimer::singleShot(0, [&d] { d.clearEdited(); });
+    QEventLoop loop;
+    QTimer::singleShot(20, &loop, &QEventLoop::quit);
+    loop.exec();
     return true;
   });
   answerAlert("Save");
@@ -323,6 +329,28 @@ TEST_F(DocViewTest, TheColourUnderAPointComesFromTheLayerThere) {
   EXPECT_NEAR(colour->usingColorSpace(Color::Space::CalibratedRGB).greenComponent(), 200 / 255.0, 0.01);
   EXPECT_FALSE(view->colorAt(QPointF(-1000, -1000)));
   EXPECT_FALSE(view->imageWithSize(QSizeF(32, 32)).isNull());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DocViewTest, ACoverViewMapsItsCoordinatesToTheDocument) {
+  CoverView cover;
+  cover.setupForView(view->bitmapView());
+  view->zoomToFactor(2.0, false);
+  EXPECT_EQ(cover.geometry(), view->bitmapView()->rect());
+  EXPECT_EQ(cover.focusPolicy(), Qt::NoFocus);
+  for (QPointF local : {QPointF(0, 0), QPointF(12.5, 7), QPointF(100, 60)}) {
+    const QPointF viaView = view->bitmapView()->convertPointFromView(local, view->bitmapView());
+    const QPointF viaCover = cover.documentTransform().map(local);
+    EXPECT_NEAR(viaCover.x(), viaView.x(), 1e-6);
+    EXPECT_NEAR(viaCover.y(), viaView.y(), 1e-6);
+  }
+  view->docWindow()->resize(view->docWindow()->width() + 40, view->docWindow()->height());
+  QApplication::processEvents();
+  EXPECT_EQ(cover.geometry(), view->bitmapView()->rect());
+  cover.setParent(nullptr);
 }
 
 }  // namespace

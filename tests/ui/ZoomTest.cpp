@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "document/Document.h"
+#include "kit/MemoryManagement.h"
 #include "platform/NotificationCenter.h"
 #include "ui/BitmapScroll.h"
 #include "ui/BitmapView.h"
@@ -243,6 +244,20 @@ TEST(Autozoom, WindowsOpenAtTheFirstHalvingThatFitsTheScreen) {
   EXPECT_DOUBLE_EQ(uifixtures::viewOf(*document)->currentZoom(), 1.0);
   uifixtures::closeAll(document);
   DocView::setDoesAutozoom(true);
+}
+
+TEST(EmptyDocument, FittingNothingLeavesTheZoom) {
+  uifixtures::WindowScope windows;
+  auto document = allocWithDedicatedZone<Document>();
+  document->spawnView();
+  DocView* view = uifixtures::viewOf(*document);
+  ASSERT_TRUE(view);
+  view->zoomToFactor(2.0, false);
+  view->zoomToFactor(-2.0, false);
+  EXPECT_DOUBLE_EQ(view->currentZoom(), 2.0);
+  EXPECT_EQ(view->toProcessLayer(), nullptr);
+  EXPECT_FALSE(view->colorAt(QPointF(0, 0)));
+  uifixtures::closeAll(document);
 }
 
 TEST(Cascade, EachWindowOpensBesideThePrevious) {

@@ -1,0 +1,74 @@
+// DocMgr(Application): what the application object asks of the document
+// side (its document entries): the manager's quit steps and commands, the
+// New Document dialog and Paste as New. The application's one manager is
+// made once the application object exists, the first time it is needed;
+// the first document announced is that moment at the latest.
+#include <optional>
+
+#include "app/DocMgr.h"
+#include "app/NewDocument.h"
+#include "app/Orvella3.h"
+#include "app/Orvella3Hooks.h"
+#include "app/Quitter.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Pasteboard.h"
+
+namespace {
+
+DocMgr* applicationManager() {
+  if (DocMgr* manager = DocMgr::sharedInstance()) return manager;
+  if (!Orvella3::application()) return nullptr;
+  auto* manager = new DocMgr;  // the application's, for the rest of the run
+  manager->awakeFromNib();
+  return manager;
+}
+
+std::optional<bool> validate(int tag) {
+  switch (tag) {
+    case 100:
+    case 200:
+    case 201:
+    case 202:
+    case 203:
+      if (DocMgr* manager = applicationManager()) return manager->validateMenuItem(tag, false);
+      return false;
+    default:
+      return std::nullopt;
+  }
+}
+
+const int registration = [] {
+  Orvella3Hooks& hooks = Orvella3Hooks::shared();
+  hooks.docMgrTerminate = [] {
+    if (DocMgr* manager = DocMgr::sharedInstance()) manager->terminate();
+  };
+  hooks.reviewUnsavedForQuit = [](const std::string& title) {
+    DocMgr* manager = applicationManager();
+    if (!manager) return true;
+    const bool quit = Quitter::newList(
+        manager->allDocuments(), [manager](const DocMgr::DocumentList& d) { return manager->saveDocumentsAndWait(d); },
+        title);
+    // A cancelled quit leaves the manager working as before.
+    if (!quit) manager->awakeFromNib();
+    return quit;
+  };
+  hooks.closeAllDocuments = [] {
+    if (DocMgr* manager = applicationManager()) manager->closeAll();
+  };
+  hooks.newDocument = [] { NewDocument::newDocument(); };
+  hooks.newDocumentFromPasteboard = [] { NewDocument::newDocumentFromPasteboard(Pasteboard::generalPasteboard()); };
+  hooks.canInitFromPasteboard = [] { return NewDocument::canInitFromPasteboard(Pasteboard::generalPasteboard()); };
+  hooks.documentCommand = [](const std::string& name) {
+    if (DocMgr* manager = applicationManager()) manager->performCommand(name);
+  };
+  hooks.validateDocumentItem = validate;
+  // A document that appears before anything asked for the manager is its
+  // first entry.
+  NotificationCenter::defaultCenter().addObserver(&hooks, "NewDocument", nullptr, [](const Notification& n) {
+    if (DocMgr::sharedInstance() || !Orvella3::application()) return;
+    if (DocMgr* manager = applicationManager()) manager->newDoc(n);
+  });
+  return 0;
+}();
+
+}  // namespace

@@ -1,0 +1,146 @@
+#include "app/Logger.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QString>
+#include <QWidget>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <iomanip>
+#include <locale>
+#include <sstream>
+
+#include "app/Orvella3Hooks.h"
+#include "app/PreferencesDefaults.h"
+#include "document/Document.h"
+#include "document/LayerEnvironment.h"
+#include "kit/StringPaths.h"
+
+namespace {
+
+std::string localized(const std::string& key) { return LayerEnvironment::current().localizedString(key); }
+
+const bool kRegistered = [] {
+  Orvella3Hooks::shared().logger = [] { return static_cast<PreferencesClient*>(&Logger::sharedInstance()); };
+  return true;
+}();
+
+}  // namespace
+
+Logger& Logger::sharedInstance() {
+  static Logger* shared = new Logger;  // lives as long as the process
+  return *shared;
+}
+
+Logger::Logger() { loadInterface(); }
+
+// The page: the two switches, and the file with its choose button.
+void Logger::loadInterface() {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+  box_ = new QWidget;
+  box_->setObjectName(QStringLiteral("LoggerPrefs"));
+  auto* form = new QFormLayout(box_);
+  activation_ = new QCheckBox(QObject::tr("Keep a log of closed documents"), box_);
+  activation_->setObjectName(QStringLiteral("activation"));
+  logUnsaved_ = new QCheckBox(QObject::tr("Also log documents closed unsaved"), box_);
+  logUnsaved_->setObjectName(QStringLiteral("logUnsaved"));
+  logFile_ = new QLineEdit(box_);
+  logFile_->setObjectName(QStringLiteral("logFile"));
+  choose_ = new QPushButton(QObject::tr("Choose…"), box_);
+  choose_->setObjectName(QStringLiteral("setLogName"));
+  auto* fileRow = new QHBoxLayout;
+  fileRow->addWidget(logFile_, 1);
+  fileRow->addWidget(choose_);
+  form->addRow(activation_);
+  form->addRow(logUnsaved_);
+  form->addRow(QObject::tr("Log file:"), fileRow);
+  QObject::connect(activation_, &QCheckBox::toggled, box_, [this] { matrixChanged(); });
+  QObject::connect(choose_, &QPushButton::clicked, box_, [this] { setLogName(); });
+}
+
+void Logger::registerWithInspector(PreferencesPanel& panel) {
+  revertSettingsInInspector(panel);
+  setSettingsFromInspector(panel);
+  panel.addInspector(box_, "LoggerPrefs", this);
+}
+
+void Logger::revertSettingsInInspector(PreferencesPanel&) {
+  if (!box_) return;
+  initBoolIn("activation", *activation_);
+  initBoolIn("logUnsaved", *logUnsaved_);
+  initStringIn("logFile", *logFile_);
+}
+
+void Logger::setSettingsFromInspector(PreferencesPanel&) {
+  if (!box_) {
+    // Without a page the stored settings still apply.
+    doesUnsaved_ = boolForKey("logUnsaved");
+    isActive_ = boolForKey("activation");
+    setLogFileName(stringForKey("logFile").value_or(""));
+    return;
+  }
+  doesUnsaved_ = registerBoolFrom("logUnsaved", *logUnsaved_);
+  setIsActive(registerBoolFrom("activation", *activation_));
+  setLogFileName(registerStringFrom("logFile", *logFile_));
+  matrixChanged();
+}
+
+void Logger::matrixChanged() {
+  if (box_) logUnsaved_->setEnabled(activation_->isChecked());
+}
+
+void Logger::setLogName() {
+  QFileDialog dialog(box_, QString::fromStdString(localized("LoggerTitle")));
+  dialog.setFileMode(QFileDialog::AnyFile);  // a file not there yet may be named
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  setLogFileName(dialog.selectedFiles().front().toStdString());
+}
+
+void Logger::setLogFileName(const std::string& name) {
+  logFileName_ = stringByExpandingTildeInPath(name);
+  if (logFile_) logFile_->setText(QString::fromStdString(stringByAbbreviatingWithTildeInPath(name)));
+}
+
+std::string Logger::lineFor(const std::string& name, std::chrono::system_clock::time_point opened,
+                            std::chrono::system_clock::time_point now, int actionsRun) {
+  const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(now - opened).count();
+  const std::time_t t = std::chrono::system_clock::to_time_t(opened);
+  std::tm local{};
+  localtime_r(&t, &local);
+  // Month names in English whatever the user's locale.
+  std::ostringstream when;
+  when.imbue(std::locale::classic());
+  when << std::put_time(&local, "%d-%b-%y, %H:%M");
+  char tail[96];
+  std::snprintf(tail, sizeof tail, " for %lld:%02lld, %d actions applied.\n", seconds / 60, seconds % 60, actionsRun);
+  return stringByAbbreviatingWithTildeInPath(name) + " opened " + when.str() + tail;
+}
+
+bool Logger::logDocument(const Document& document) {
+  if (!isActive_ || (document.isEdited() && !doesUnsaved_)) return true;
+  if (logFileName_.empty()) return false;
+  const QByteArray line = QString::fromStdString(lineFor(document.documentName(), document.creationTime(),
+                                                         std::chrono::system_clock::now(), document.actionsRun()))
+                              .toLatin1();
+  // Only a missing log is started afresh, empty; one that exists is never replaced.
+  const int created = ::open(logFileName_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (created >= 0) ::close(created);
+  std::FILE* file = std::fopen(logFileName_.c_str(), "r+");
+  if (!file) {
+    std::fprintf(stderr, "The log %s cannot be opened for update; it is left as it is.\n", logFileName_.c_str());
+    return false;
+  }
+  bool ok = std::fseek(file, 0, SEEK_END) == 0 && std::fwrite(line.constData(), 1, size_t(line.size()), file) == size_t(line.size());
+  ok = std::fclose(file) == 0 && ok;
+  return ok;
+}

@@ -1,0 +1,53 @@
+// Not a check: shows the document manager's panel over a few documents, the
+// New Document dialog and the review of edited documents, for looking at
+// them on a virtual display. Run with --gtest_also_run_disabled_tests;
+// ORVELLA_SHOT_MS sets how long they stay up.
+#include <QDialog>
+#include <QListWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "app/DocMgrTestSupport.h"
+#include "app/NewDocument.h"
+#include "app/Quitter.h"
+#include "document/QueueDocument.h"
+
+namespace {
+
+class DocMgrShot : public docmgrtest::DocMgrFixture {};
+
+TEST_F(DocMgrShot, DISABLED_ShowPanels) {
+  const int ms = std::getenv("ORVELLA_SHOT_MS") ? std::atoi(std::getenv("ORVELLA_SHOT_MS")) : 6000;
+  auto a = open("/home/user/Pictures/harbour at dusk.tiff");
+  auto b = open("/home/user/Pictures/Beach.tiff");
+  auto c = open("Untitled - 1");
+  auto d = open("/tmp/scan-0042.tiff");
+  auto queued = QueueDocument::initByReferencingFile("/home/user/Pictures/batch/holiday-07.jpg");
+  a->touch();
+  b->touch();
+  c->touch();
+  reloadNow(5);
+  makePanelMain();
+  manager->window()->move(40, 40);
+  QListWidget* list = manager->panel()->list();
+  list->item(0)->setSelected(true);
+  list->item(3)->setSelected(true);
+
+  NewDocument& dialog = NewDocument::sharedInstance();
+  dialog.panel()->setWindowTitle("New Document");
+  dialog.panel()->setModal(false);
+  dialog.panel()->show();
+  dialog.panel()->move(320, 40);
+
+  QTimer::singleShot(ms, [] {
+    if (Quitter* q = Quitter::existing()) q->panel()->done(Quitter::noQuit);
+  });
+  Quitter::newList(manager->allDocuments(), nullptr, "Some documents have unsaved changes. Save them before quitting?");
+  dialog.panel()->hide();
+  dialog.panel()->setModal(true);
+  queued->close();
+}
+
+}  // namespace
