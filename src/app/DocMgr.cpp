@@ -10,7 +10,6 @@
 #include <system_error>
 
 #include "app/DocMgrPanel.h"
-#include "app/Orvella3.h"
 #include "app/Quitter.h"
 #include "app/SaveEngine.h"
 #include "document/Document.h"
@@ -62,10 +61,8 @@ std::string resolvedPath(const std::string& path) {
 
 }  // namespace
 
-DocumentQuery* DocMgr::activeContext() {
-  if (Orvella3* application = Orvella3::application()) return application->activeContext();
-  return LayerEnvironment::current().activeContext();
-}
+// The application installs its own answers there; tests install theirs.
+DocumentQuery* DocMgr::activeContext() { return LayerEnvironment::current().activeContext(); }
 
 namespace {
 

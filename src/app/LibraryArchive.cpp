@@ -48,7 +48,7 @@ bool isSafeMemberName(const std::string& name) {
   return true;
 }
 
-// Everything under the folder is a plain file or a folder.
+// Everything under the folder is a plain file (with no other name) or a folder.
 bool holdsOnlyFilesAndFolders(const fs::path& folder, std::string& why) {
   std::error_code ec;
   for (fs::recursive_directory_iterator it(folder, fs::directory_options::none, ec), end; it != end;
@@ -58,6 +58,11 @@ bool holdsOnlyFilesAndFolders(const fs::path& folder, std::string& why) {
     if (ec) break;
     if (!fs::is_regular_file(status) && !fs::is_directory(status)) {
       why = "the archive holds a link or special file: " + it->path().lexically_relative(folder).string();
+      return false;
+    }
+    // A hard link may name a file outside the folder.
+    if (fs::is_regular_file(status) && fs::hard_link_count(it->path(), ec) > 1) {
+      why = "the archive holds a hard link: " + it->path().lexically_relative(folder).string();
       return false;
     }
   }

@@ -3,7 +3,7 @@
 // system's tar, safely: the archive is listed first and refused when a
 // member is absolute or climbs with ".."; it is then unpacked into a private
 // folder beside the target, where anything that is neither a plain file nor
-// a folder (links among them) refuses it too; only the checked folder is
+// a folder (symbolic and hard links among them) refuses it too; only the checked folder is
 // moved into place. A refused archive leaves nothing behind.
 #include <optional>
 #include <string>

@@ -45,18 +45,26 @@ QAction* item(QMenu* menu, const QString& title, int tag, std::function<void()> 
   return action;
 }
 
-// A document-manager command by name, when the document manager is built.
+// A command of the document windows and inspectors by name, when they
+// have filled the hook.
 std::function<void()> documentCommand(const char* name) {
   if (!Orvella3Hooks::shared().documentCommand) return {};
   return [name] { Orvella3Hooks::shared().documentCommand(name); };
+}
+
+// A command of the document manager, validated by it.
+QAction* managerItem(QMenu* menu, const QString& title, int tag, const char* name,
+                     const QKeySequence& key = QKeySequence()) {
+  QAction* action = item(menu, title, tag, documentCommand(name), key);
+  action->setProperty("docMgr", true);
+  return action;
 }
 
 }  // namespace
 
 void Orvella3::buildMainMenu() {
   Orvella3Hooks& hooks = Orvella3Hooks::shared();
-  const StringTable table = mainStringTable();
-  auto text = [&table](const char* key) { return QString::fromStdString(localizedStringIn(table, key)); };
+  auto text = [this](const char* key) { return QString::fromStdString(localizedString(key)); };
 
   menuWindow_ = new MenuWindow(*this);
   menuWindow_->setObjectName(QStringLiteral("MainMenu"));
@@ -83,14 +91,16 @@ void Orvella3::buildMainMenu() {
        QKeySequence::Open);
   cloneItem_ = item(docMenu_, text("MenuClone"), 100, documentCommand("clone"));
   docMenu_->addSeparator();
-  item(docMenu_, text("MenuSave"), 200, documentCommand("save"), QKeySequence::Save);
-  item(docMenu_, text("MenuSaveAs"), 200, documentCommand("saveAs"), QKeySequence::SaveAs);
-  item(docMenu_, text("MenuRevert"), 203, documentCommand("revert"));
-  item(docMenu_, text("MenuClose"), 100, documentCommand("close"), QKeySequence::Close);
+  managerItem(docMenu_, text("MenuSave"), 200, "save", QKeySequence::Save);
+  managerItem(docMenu_, text("MenuSaveAs"), 200, "saveAs", QKeySequence::SaveAs);
+  managerItem(docMenu_, text("MenuRevert"), 203, "revert");
+  managerItem(docMenu_, text("MenuClose"), 100, "close", QKeySequence::Close);
+  managerItem(docMenu_, text("MenuCloseAll"), 100, "closeAll");
+  managerItem(docMenu_, text("MenuDuplicate"), 200, "duplicate");
 
   QMenu* edit = menuBar_->addMenu(text("MenuEdit"));
-  item(edit, text("MenuUndo"), 201, documentCommand("undo"), QKeySequence::Undo);
-  item(edit, text("MenuRedo"), 202, documentCommand("redo"), QKeySequence::Redo);
+  managerItem(edit, text("MenuUndo"), 201, "undo", QKeySequence::Undo);
+  managerItem(edit, text("MenuRedo"), 202, "redo", QKeySequence::Redo);
   edit->addSeparator();
   item(edit, text("MenuCut"), 200, documentCommand("cut"), QKeySequence::Cut);
   item(edit, text("MenuCopy"), 100, documentCommand("copy"), QKeySequence::Copy);
@@ -130,6 +140,7 @@ void Orvella3::buildMainMenu() {
   QMenu* windows = menuBar_->addMenu(text("MenuWindows"));
   item(windows, text("MenuInspector"), 0, hooks.openInspector ? std::function<void()>([this] { openInspector(); }) : nullptr);
   item(windows, text("MenuScheduler"), 0, [this] { openScheduler(); });
+  managerItem(windows, text("MenuDocMgr"), 0, "openWindow");
   item(windows, text("MenuMinimizeCanvas"), 100, documentCommand("minimizeCanvas"));
 
   // Validation happens as each menu opens, by tag.
@@ -138,7 +149,11 @@ void Orvella3::buildMainMenu() {
       connect(menu, &QMenu::aboutToShow, this, [this, menu] {
         for (QAction* action : menu->actions()) {
           if (action->isSeparator() || !action->property("tag").isValid()) continue;
-          action->setEnabled(validateMenuItem(action));
+          std::optional<bool> managed;
+          const auto& validateDocument = Orvella3Hooks::shared().validateDocumentItem;
+          if (action->property("docMgr").toBool() && validateDocument)
+            managed = validateDocument(action->property("tag").toInt());
+          action->setEnabled(managed.value_or(validateMenuItem(action)));
         }
       });
     }

@@ -5,12 +5,37 @@
 
 #include "app/Orvella3.h"
 #include "document/DocumentQuery.h"
+#include "document/LayerEnvironment.h"
 #include "kit/CoalescedNotifications.h"
 #include "platform/Bundle.h"
 #include "platform/Notification.h"
 #include "platform/NotificationQueue.h"
 #include "platform/Pasteboard.h"
 #include "raster/OBitmap.h"
+
+namespace {
+
+// What layers, views and the scheduler ask of the application.
+class ApplicationEnvironment : public LayerEnvironment {
+ public:
+  explicit ApplicationEnvironment(Orvella3& app) : app_(app) {}
+  DocumentQuery* activeContext() override { return app_.activeContext(); }
+  std::string localizedString(const std::string& key) override {
+    // Before launching has read the table, the resources' own copy answers.
+    if (app_.stringTable().empty()) return LayerEnvironment::localizedString(key);
+    return app_.localizedString(key);
+  }
+
+ private:
+  Orvella3& app_;
+};
+
+}  // namespace
+
+void Orvella3::installEnvironment() {
+  environment_ = std::make_unique<ApplicationEnvironment>(*this);
+  LayerEnvironment::install(environment_.get());
+}
 
 std::string Orvella3::localizedStringIn(const StringTable& table, const std::string& key) {
   auto it = table.find(key);

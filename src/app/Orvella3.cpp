@@ -1,6 +1,7 @@
 #include "app/Orvella3.h"
 
 #include <QAction>
+#include <QColorDialog>
 #include <QEvent>
 #include <QLoggingCategory>
 #include <QMenu>
@@ -10,6 +11,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "app/DocMgr.h"
 #include "app/HVLauncher.h"
 #include "app/LibraryArchive.h"
 #include "app/Orvella3Hooks.h"
@@ -25,12 +27,15 @@
 #include "kit/StringPaths.h"
 #include "document/Document.h"
 #include "document/DocumentQuery.h"
+#include "document/LayerEnvironment.h"
 #include "platform/Bundle.h"
 #include "platform/PropertyList.h"
+#include "platform/SharedColorPanel.h"
+#include "ui/DocWindow.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcLaunch)
 
-std::string pathSeparator;
+std::string pathSeparator = HVFileManager::pathSeparator();
 bool terminating = false;
 bool __expert = false;
 
@@ -72,11 +77,14 @@ Orvella3::Orvella3(int& argc, char** argv) : QApplication(argc, argv) {
   // The channel exists before any worker thread can.
   MainThread::sharedInstance();
   setQuitOnLastWindowClosed(false);
+  // Read once, now: the menus and every launch step need their texts.
+  loadStringTable();
+  installEnvironment();
   buildMainMenu();
   installQuitSignals();
 }
 
-Orvella3::~Orvella3() = default;
+Orvella3::~Orvella3() { LayerEnvironment::install(nullptr); }
 
 Orvella3* Orvella3::application() { return qobject_cast<Orvella3*>(QCoreApplication::instance()); }
 
@@ -96,7 +104,6 @@ void Orvella3::runGuarded(const char* phase, const std::function<void()>& step) 
 void Orvella3::loadStringTable() { stringTable_ = mainStringTable(); }
 
 void Orvella3::applicationWillFinishLaunching() {
-  loadStringTable();
   HVLauncher& launcher = HVLauncher::sharedInstance();
   launcher.setWillHaveSteps(13);
   launcher.showPanel();
@@ -202,6 +209,7 @@ void Orvella3::applicationDidFinishLaunching() {
   launcher.nextStepWithTitle(text(*this, "DoneLaunch"));
   restoreGlobalPreferences();
   if (prefs_) prefs_->finishSetup();
+  if (DocMgr* manager = DocMgr::sharedInstance()) manager->applicationDidLaunch();
   if (menuWindow_) menuWindow_->show();
   registerInstance();
   initialized_ = true;
@@ -211,9 +219,12 @@ void Orvella3::applicationDidFinishLaunching() {
   QTimer::singleShot(2000, this, [] { HVLauncher::sharedInstance().closePanel(); });
 }
 
+void Orvella3::awakeFromNib() { SharedColorPanel::panel().setOption(QColorDialog::ShowAlphaChannel, true); }
+
 void Orvella3::finishLaunching() {
   if (launching_ || initialized_) return;
   launching_ = true;
+  awakeFromNib();
   applicationWillFinishLaunching();
   applicationDidFinishLaunching();
   launching_ = false;
@@ -267,9 +278,15 @@ void Orvella3::terminate() {
   terminating = true;
   rememberGlobalPreferences();
   Orvella3Hooks& hooks = Orvella3Hooks::shared();
-  if (hooks.stopReleasingWindows) hooks.stopReleasingWindows();
+  DocWindow::stopReleasing();
   if (hooks.docMgrTerminate) hooks.docMgrTerminate();
-  if (!applicationShouldTerminate()) return;
+  if (!applicationShouldTerminate()) {
+    // Cancelled: everything goes on as before the command (the review has
+    // the document manager observe again).
+    terminating = false;
+    DocWindow::resumeReleasing();
+    return;
+  }
   quitting_ = true;
   applicationWillTerminate();
   // Straight out of the loop: quit() would first ask every window to close,
@@ -290,6 +307,7 @@ bool Orvella3::applicationShouldTerminate() {
 void Orvella3::applicationWillTerminate() {
   Orvella3Hooks& hooks = Orvella3Hooks::shared();
   if (hooks.writeActionHistory) hooks.writeActionHistory(cataloguePath() + pathSeparator + "ActionHistory");
+  // After the review no document is edited: this asks nothing.
   if (hooks.closeAllDocuments) hooks.closeAllDocuments();
   if (prefs_) prefs_->terminate();
   HVFlushDefaults();

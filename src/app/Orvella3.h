@@ -22,6 +22,7 @@
 #include <vector>
 
 class DocumentQuery;
+class LayerEnvironment;
 class Pasteboard;
 class Preferences;
 class QAction;
@@ -58,6 +59,9 @@ class Orvella3 : public QApplication {
   // Launches (unless done) and runs the event loop until the application
   // quits; answers the exit status.
   int run();
+  // The main interface file wakes (first thing of the launch): the colour
+  // panel shows alpha.
+  void awakeFromNib();
   // Both launch phases, once.
   void finishLaunching();
   bool isLaunched() const { return initialized_; }
@@ -152,11 +156,14 @@ class Orvella3 : public QApplication {
 
  private:
   void buildMainMenu();  // Orvella3+MainMenu.cpp
+  // The lower layers ask the application through LayerEnvironment.
+  void installEnvironment();
   void installQuitSignals();
   void loadStringTable();
   void runGuarded(const char* phase, const std::function<void()>& step);
 
   DocumentQuery* context_ = nullptr;  // not retained: the main window
+  std::unique_ptr<LayerEnvironment> environment_;  // installed while the application lives
   StringTable stringTable_;
   Preferences* prefs_ = nullptr;  // not owned: lives as long as the process
   QMenuBar* menuBar_ = nullptr;

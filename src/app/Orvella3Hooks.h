@@ -27,10 +27,9 @@ struct Orvella3Hooks {
   std::function<void(const std::vector<std::string>&)> openDocuments;
   std::function<void()> runOpenPanel;
 
-  // DocMgr: terminate (stop observing, remember the panel), allDocuments
-  // (opaque ids of the open documents, for the review), the quit review
-  // (answers whether to quit; saves the chosen documents through
-  // saveDocuments itself), closeAll (last to first).
+  // DocMgr: terminate (stop observing, remember the panel); the review of
+  // unsaved documents at quit, which answers whether to quit (a cancelled
+  // review leaves the manager observing again); closeAll (last to first).
   std::function<void()> docMgrTerminate;
   std::function<bool(const std::string& title)> reviewUnsavedForQuit;
   std::function<void()> closeAllDocuments;
@@ -39,9 +38,6 @@ struct Orvella3Hooks {
   std::function<void()> newDocument;
   std::function<void()> newDocumentFromPasteboard;
   std::function<bool()> canInitFromPasteboard;
-
-  // DocWindow: stopReleasing (windows are kept when they close).
-  std::function<void()> stopReleasingWindows;
 
   // ActionManager: managerWithActionsInPath:, closeAll; OAMPrefs
   // autolaunchOAMs; the action history (EHBrowser setupFromFile: and
@@ -61,8 +57,9 @@ struct Orvella3Hooks {
   std::function<void()> recreateInspectorState;
   std::function<void()> rememberInspectorState;
 
-  // The document manager's own menu commands (save, revert, close, ...) by
-  // name, and their validation by tag (nullopt: the item keeps its state).
+  // The document commands (save, revert, close, undo, ... and those of the
+  // windows) by name, and their validation by tag (nullopt: the item keeps
+  // its state).
   std::function<void(const std::string& command)> documentCommand;
   std::function<std::optional<bool>(int tag)> validateDocumentItem;
 };

@@ -20,7 +20,6 @@
 #include <algorithm>
 
 #include "app/Orvella3.h"
-#include "app/Orvella3Hooks.h"
 #include "document/Document.h"
 #include "document/GroupRoot.h"
 #include "document/Layer.h"
@@ -110,13 +109,12 @@ void displayActiveContext() {
 }
 
 // While the application runs, every new document opens its windows as
-// DocViews, and quitting keeps the windows it closes.
+// DocViews (the application itself keeps the windows it closes at quit).
 const bool gRegistered = [] {
   Document::setViewMaker([](Document& document) -> std::shared_ptr<DocumentWindowController> {
     if (!Orvella3::application()) return nullptr;
     return std::make_shared<DocView>(&document);
   });
-  Orvella3Hooks::shared().stopReleasingWindows = [] { DocWindow::stopReleasing(); };
   return true;
 }();
 

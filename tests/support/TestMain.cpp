@@ -9,6 +9,10 @@
 #include <cstdlib>
 #include <memory>
 
+#if ORVELLA_TEST_APP
+#include "app/Orvella3.h"
+#endif
+
 int main(int argc, char** argv) {
   QTemporaryDir home;
   if (!home.isValid()) return 2;
@@ -21,7 +25,10 @@ int main(int argc, char** argv) {
 
   ::testing::InitGoogleTest(&argc, argv);
   std::unique_ptr<QCoreApplication> app;
-#if ORVELLA_TEST_WIDGETS
+#if ORVELLA_TEST_APP
+  // The application's own object, not yet launched: tests launch it.
+  app = std::make_unique<Orvella3>(argc, argv);
+#elif ORVELLA_TEST_WIDGETS
   app = std::make_unique<QApplication>(argc, argv);
 #elif ORVELLA_TEST_GUI
   app = std::make_unique<QGuiApplication>(argc, argv);

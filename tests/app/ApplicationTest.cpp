@@ -1,0 +1,220 @@
+// The application object in its own process: the first-time question, the
+// files that arrive before and after launching, the menu tags, the active
+// context and its notice, a cancelled quit, and the small services.
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/Orvella3.h"
+#include "app/Orvella3Hooks.h"
+#include "app/PreferencesDefaults.h"
+#include "document/DocumentQuery.h"
+#include "document/LayerEnvironment.h"
+#include "engine/BundleInfo.h"
+#include "engine/BundleManager.h"
+#include "kit/StringPaths.h"
+#include "platform/NotificationCenter.h"
+#include "platform/PropertyList.h"
+#include "app/AppTestSupport.h"
+#include "ui/DocWindow.h"
+
+namespace {
+
+Orvella3& app() { return *Orvella3::application(); }
+
+// Every message Qt logs while it lives.
+class LogCapture {
+ public:
+  LogCapture() {
+    lines().clear();
+    previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+      lines() << text;
+    });
+  }
+  ~LogCapture() { qInstallMessageHandler(previous_); }
+  static QStringList& lines() {
+    static QStringList captured;
+    return captured;
+  }
+
+ private:
+  QtMessageHandler previous_;
+};
+
+TEST(Application, IsTheApplicationObject) { ASSERT_NE(Orvella3::application(), nullptr); }
+
+TEST(Application, FirstTimeQuestionSetsTheModeAndTheActionSetOnce) {
+  struct Case {
+    const char* button;
+    bool expert;
+    const char* set;
+  };
+  for (const Case& c : {Case{"Novice", false, "Basic.omx3"}, Case{"Expert", true, "Expert.omx3"}}) {
+    SCOPED_TRACE(c.button);
+    apptest::freshDefaults({"FirstTimeSetup", "expertMode", "AutoloadOams"});
+    apptest::AlertAnswer seen;
+    apptest::answerNextAlert(c.button, seen);
+    app().firstTimeSetup();
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(seen.title, "Welcome to Orvella3");
+    EXPECT_EQ(boolForKey("expertMode"), c.expert);
+    EXPECT_TRUE(boolForKey("FirstTimeSetup"));
+    const std::string tilde = stringByAbbreviatingWithTildeInPath(Orvella3::cataloguePath() + "/" + c.set);
+    ASSERT_EQ(tilde.front(), '~');
+    auto sets = PropertyList::fromText(stringForKey("AutoloadOams").value_or(""));
+    ASSERT_TRUE(sets && sets->isArray());
+    EXPECT_EQ(sets->asArray(), PlistValue::Array{PlistValue(tilde)});
+
+    // A second start asks nothing and changes nothing.
+    apptest::AlertAnswer again;
+    apptest::answerNextAlert(c.expert ? "Novice" : "Expert", again, 5);
+    app().firstTimeSetup();
+    QTest::qWait(200);
+    EXPECT_FALSE(again.shown);
+    EXPECT_EQ(boolForKey("expertMode"), c.expert);
+  }
+}
+
+TEST(Application, LocalizedStringMissesAreLoggedAndAnswerTheKey) {
+  LogCapture log;
+  EXPECT_EQ(app().localizedString("NoSuchKeyAnywhere"), "NoSuchKeyAnywhere");
+  EXPECT_EQ(LogCapture::lines().count("Unknown localized string NoSuchKeyAnywhere requested"), 1);
+  EXPECT_EQ(Orvella3::localizedStringIn({{"Done", "Fertig"}}, "Done"), "Fertig");
+}
+
+TEST(Application, BaseFontIsHelveticaAndNeverBelowSixPoints) {
+  for (auto [asked, given] : {std::pair{5.9f, 10.0}, {6.0f, 6.0}, {0.0f, 10.0}, {-3.0f, 10.0}, {24.0f, 24.0}}) {
+    const QFont font = Orvella3::baseFontOfSize(asked);
+    EXPECT_EQ(font.family(), "Helvetica");
+    EXPECT_DOUBLE_EQ(font.pointSizeF(), given) << asked;
+  }
+}
+
+TEST(Application, LibraryPathsAreAnsweredWhetherOrNotTheyExist) {
+  const std::string prefix = Orvella3::pathPrefix();
+  EXPECT_EQ(prefix, std::string(getenv("XDG_DATA_HOME")) + "/Hollvane/Orvella");
+  const std::vector<std::string> names = {"Catalogues", "Brushes", "Gradients", "Marquees",
+                                          "Modules",    "Textures", "Images",   "Previews"};
+  std::vector<std::string> expected;
+  for (const auto& name : names) expected.push_back(prefix + "/" + name);
+  EXPECT_EQ(Orvella3::libraryFolders(), expected);
+  EXPECT_EQ(Orvella3::brushPath(), prefix + "/Brushes");
+}
+
+TEST(Application, MenuTagsEnableByTheSharedRules) {
+  QAction item("Item");
+  struct Case {
+    int tag;
+    bool before;
+    bool enabled;
+  };
+  // No active context here: 100 and 200 are off; unknown tags keep their state.
+  for (const Case& c : {Case{-1, false, true}, {0, false, true}, {1, true, true}, {5, false, false},
+                        {10, true, true}, {13, false, false}, {100, true, false}, {200, true, false},
+                        {17, true, false}}) {
+    item.setEnabled(c.before);
+    item.setProperty("tag", c.tag);
+    EXPECT_EQ(app().validateMenuItem(&item), c.enabled) << "tag " << c.tag;
+  }
+}
+
+// A window that is a document context, as document windows are.
+class ContextWindow : public QWidget, public DocumentQuery {
+ public:
+  Document* document() const override { return nullptr; }
+  DocumentQuery* viewController() override { return this; }
+  const GroupObjectList& selectedLayers() const override { return none_; }
+  void notifyMayChange() override {}
+  void makeActive(const GroupObjectList&) override {}
+
+ private:
+  GroupObjectList none_;
+};
+
+TEST(Application, ABurstOfMainWindowChangesAnnouncesTheLastContextOnce) {
+  std::vector<const void*> announced;
+  int observer = 0;
+  NotificationCenter::defaultCenter().addObserver(&observer, "ContextSwitch", nullptr,
+                                                  [&](const Notification& n) { announced.push_back(n.object); });
+  ContextWindow a, b, c;
+  QWidget panel;
+  app().newMain(&a);
+  app().newMain(&b);
+  app().newMain(&c);
+  EXPECT_EQ(app().activeContext(), static_cast<DocumentQuery*>(&c));
+  EXPECT_EQ(LayerEnvironment::current().activeContext(), static_cast<DocumentQuery*>(&c));
+  apptest::runLoop(50);
+  EXPECT_EQ(announced, std::vector<const void*>{static_cast<DocumentQuery*>(&c)});
+
+  announced.clear();
+  app().newMain(&panel);  // not a document window: no context
+  EXPECT_EQ(app().activeContext(), nullptr);
+  apptest::runLoop(50);
+  EXPECT_EQ(announced, std::vector<const void*>{nullptr});
+  NotificationCenter::defaultCenter().removeObserver(&observer);
+}
+
+TEST(Application, AQuitCancelledInTheReviewLeavesEverythingAsItWas) {
+  apptest::freshDefaults({"NotFirstLaunch"});
+  Orvella3Hooks& hooks = Orvella3Hooks::shared();
+  const Orvella3Hooks saved = hooks;
+  std::vector<std::string> calls;
+  hooks.reviewUnsavedForQuit = [&](const std::string& title) {
+    calls.push_back("review " + title);
+    EXPECT_FALSE(DocWindow::isReleasing());
+    EXPECT_TRUE(terminating);
+    return false;
+  };
+  hooks.closeAllActionManagers = [&] { calls.push_back("close action managers"); };
+  hooks.docMgrTerminate = [&] { calls.push_back("document manager terminates"); };
+  app().terminate();
+  EXPECT_EQ(calls, (std::vector<std::string>{"document manager terminates",
+                                             "review " + app().localizedString("QuitUnsaved")}));
+  EXPECT_FALSE(terminating);
+  EXPECT_TRUE(DocWindow::isReleasing());
+  EXPECT_TRUE(boolForKey("NotFirstLaunch"));  // the global state was remembered before the review
+  hooks = saved;
+}
+
+// Runs last in this binary's application: the launch happens once per process.
+TEST(ApplicationLaunch, FilesThatArriveEarlyOpenAfterLaunchingInArrivalOrder) {
+  apptest::freshDefaults({});
+  registerBool("FirstTimeSetup", true);
+  Orvella3Hooks& hooks = Orvella3Hooks::shared();
+  const Orvella3Hooks saved = hooks;
+  std::vector<std::string> opened;
+  hooks.openDocuments = [&](const std::vector<std::string>& paths) {
+    for (const auto& path : paths) opened.push_back("document " + path);
+  };
+  hooks.openActionSet = [&](const std::string& path) { opened.push_back("action set " + path); };
+  for (const char* path : {"/pics/a.tiff", "/sets/b.OMX3", "/sets/c.omx3"}) EXPECT_TRUE(app().openFile(path));
+  EXPECT_TRUE(opened.empty());
+  EXPECT_EQ(app().filesToOpen().size(), 3u);
+
+  app().finishLaunching();
+  EXPECT_TRUE(app().isLaunched());
+  EXPECT_EQ(opened, (std::vector<std::string>{"document /pics/a.tiff", "document /sets/b.OMX3",
+                                              "action set /sets/c.omx3"}));
+  EXPECT_TRUE(app().filesToOpen().empty());
+  opened.clear();
+  app().openFile("/pics/d.png");
+  EXPECT_EQ(opened, std::vector<std::string>{"document /pics/d.png"});
+
+  // The launch loaded the build's modules and filled the Actions menu.
+  bool edge = false;
+  for (const auto& module : BundleManager::sharedInstance().bundles()) edge |= module->description() == "Edge.ovmodule";
+  EXPECT_TRUE(edge);
+  EXPECT_GT(app().actionsMenu()->actions().size(), 0);
+  EXPECT_NE(app().actionsMenu()->actions().first()->text(), "No modules");
+  // The watched-folder command is gone from the control menu.
+  for (QAction* item : app().controlMenu()->actions()) EXPECT_NE(item->text(), "Watched Folders...");
+  EXPECT_TRUE(app().menuWindow()->isVisible());
+  hooks = saved;
+}
+
+}  // namespace
