@@ -3,6 +3,7 @@
 #include "ConvolutionParameters.h"
 #include "engine/ActionData.h"
 #include "kit/HVMaths.h"
+#include "kit/SimdDispatch.h"
 #include "platform/ClassRegistry.h"
 #include "raster/PixelCache.h"
 
@@ -92,7 +93,7 @@ void ConvolutionAction::makePlan() {
   p.floatQuotient = d <= 4096 && reach < (int64_t(1) << 23);
   for (int j = 0; j < kStrip * 4; ++j) p.keepRGBA[j] = (j % 4 == 3) ? !alpha : !chroma;
   for (int j = 0; j < kStrip * 5; ++j) p.keepCMYKA[j] = (j % 5 == 4) ? !alpha : !chroma;
-  static const bool avx2 = __builtin_cpu_supports("avx2");
+  const bool avx2 = simdAllows(SimdLevel::AVX2);
   rgbaKernel_ = narrow ? narrowKernel<4>(p.taps, shortSums, avx2) : convolveWide<4>;
   cmykaKernel_ = narrow ? narrowKernel<5>(p.taps, shortSums, avx2) : convolveWide<5>;
 }

@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "kit/SimdDispatch.h"
+
 namespace convolution {
 
 constexpr int kStrip = 512;  // pixels per strip
@@ -139,8 +141,8 @@ void convolvePlain(const Plan& plan, const uint8_t* const* rows, uint8_t* out, i
 }
 
 template <class Sum, int P, int NU>
-__attribute__((target("avx2"))) void convolveAVX2(const Plan& plan, const uint8_t* const* rows, uint8_t* out,
-                                                  int count, Scratch& scratch) {
+OV_TARGET_AVX2 void convolveAVX2(const Plan& plan, const uint8_t* const* rows, uint8_t* out, int count,
+                                 Scratch& scratch) {
   convolveNarrow<Sum, P, NU>(plan, rows, out, count, scratch);
 }
 

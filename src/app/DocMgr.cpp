@@ -115,8 +115,11 @@ void DocMgr::awakeFromNib() {
                        [this](const Notification&) { applicationDidLaunch(); });
     observing_ = true;
   }
-  // The Save answer of a window's close question saves through here.
-  DocView::setAutosaver([this](Document& document) { return autosaveDocument(shared(&document)); });
+  // The Save answer of a window's close question saves through here. The
+  // window keeps its close pending until the save job has ended and closes
+  // only when it left the document saved, so it is handed the queued save
+  // rather than made to wait inside its close.
+  DocView::setAutosaver([this](Document& document) { return !saveDocuments({shared(&document)}).empty(); });
   if (!panel_ && qobject_cast<QApplication*>(QCoreApplication::instance())) {
     panel_ = new DocMgrPanel;
     setFrameAutosaveName(panel_, "DocManager");

@@ -88,6 +88,7 @@ void HVLauncher::setWillHaveSteps(int n) {
 void HVLauncher::nextStep() {
   ++step_;
   const double value = static_cast<double>(step_) / static_cast<double>(steps_);
+  value_ = value;
   qCInfo(lcLaunch, "step %d of %d", step_, steps_);
   if (!progress_) return;
   progress_->setDoubleValue(value);

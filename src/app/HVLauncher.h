@@ -41,6 +41,8 @@ class HVLauncher {
 
   int steps() const { return steps_; }
   int step() const { return step_; }
+  // What the bar was last given: step / steps.
+  double progressValue() const { return value_; }
   QWidget* panel() const { return panel_; }
   HVShadowTextView* comment() const { return comment_; }
   HVShadowTextView* version() const { return version_; }
@@ -65,4 +67,5 @@ class HVLauncher {
   HVProgressBar* progress_ = nullptr;
   int steps_ = 1;
   int step_ = 0;
+  double value_ = 0.0;
 };

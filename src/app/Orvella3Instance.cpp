@@ -5,10 +5,13 @@
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QFileInfo>
+#include <QLoggingCategory>
 
 #include <unistd.h>
 
 #include "app/Orvella3.h"
+
+Q_LOGGING_CATEGORY(lcInstance, "orvella.instance", QtWarningMsg)
 
 void Orvella3Instance::OpenFiles(const QStringList& paths) {
   if (!calledFromDBus()) return;
@@ -26,6 +29,7 @@ void Orvella3Instance::OpenFiles(const QStringList& paths) {
       qWarning("Ignored a request to open %s: no such file", qUtf8Printable(path));
       continue;
     }
+    qCInfo(lcInstance, "opening %s", qUtf8Printable(path));
     app->openFile(path.toStdString());
   }
 }

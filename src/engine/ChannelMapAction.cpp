@@ -1,6 +1,7 @@
 #include "engine/ChannelMapAction.h"
 
 #include "document/Mask.h"
+#include "kit/SimdDispatch.h"
 #include "raster/PixelReciprocals.h"
 #include "platform/Color.h"
 #include "raster/OBitmap.h"
@@ -10,9 +11,8 @@
 #include <cstddef>
 
 // Opaque layouts map 64 samples at a time with AVX-512 VBMI byte permutes
-// when the processor has them (chosen at run time: the build targets plain
-// x86-64). Both kernels give the same bytes.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// when simdLevel() allows them. Both kernels give the same bytes.
+#if OV_SIMD_X86
 #include <immintrin.h>
 #define OV_MAP_VBMI 1
 #endif
@@ -55,7 +55,7 @@ void mapOpaque(u8* __restrict p, int count, Tables t) {
 
 #if OV_MAP_VBMI
 
-#define OV_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+#define OV_VBMI OV_TARGET_AVX512VBMI
 
 // One 256-entry table in four registers of 64 entries.
 struct VectorTable {
@@ -123,11 +123,7 @@ OV_VBMI void mapOpaqueVector(u8* p, int count, Tables t) {
 
 #undef OV_VBMI
 
-bool hasVBMI() {
-  static const bool yes = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                          __builtin_cpu_supports("avx512vbmi");
-  return yes;
-}
+bool hasVBMI() { return simdAllows(SimdLevel::AVX512VBMI); }
 
 #endif
 

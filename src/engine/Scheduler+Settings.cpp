@@ -119,13 +119,11 @@ QWidget* Scheduler::settingsBox() {
   auto* form = new QFormLayout;
   form->addRow(text("SchedRefreshRate"), refresh);
   form->addRow(text("SchedNumThreads"), threads);
-  auto* progressiveForm = new QFormLayout;
-  progressiveForm->addRow(text("SchedNumScanLines"), rows);
+  form->addRow(order);
+  form->addRow(redraw);
+  form->addRow(text("SchedNumScanLines"), rows);
   auto* layout = new QVBoxLayout(box_);
   layout->addLayout(form);
-  layout->addWidget(order);
-  layout->addWidget(redraw);
-  layout->addLayout(progressiveForm);
   layout->addStretch(1);
 
   refreshRate.bindField(refresh, false);

@@ -1,17 +1,15 @@
 #include "raster/PixelInterpolationFast.h"
 
+#include "kit/SimdDispatch.h"
+
 #include <cstring>
 
 // Integer quotients are taken in double precision: for 32-bit operands the
 // truncated double quotient is the C quotient exactly (the rounding error
 // of a / b stays below 1 / |b|, the least distance from a non-integral
 // quotient to the next integer).
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#if OV_SIMD_X86
 #include <immintrin.h>
-#define OV_FAST_X86 1
-#define OV_AVX2 __attribute__((target("avx2")))
-#else
-#define OV_AVX2
 #endif
 
 namespace interpolationfast {
@@ -31,9 +29,9 @@ void accumulateColumn(const RGBAPixel* const* rows, const int32_t* weights, int 
   }
 }
 
-#if OV_FAST_X86
+#if OV_SIMD_X86
 
-OV_AVX2 inline void finish(__m128i t, RGBAPixel* out) {
+OV_TARGET_AVX2 inline void finish(__m128i t, RGBAPixel* out) {
   const int32_t tw = _mm_extract_epi32(t, 3);
   if (tw > 0) {
     const __m128i q = _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(t), _mm256_set1_pd(tw)));
@@ -49,18 +47,12 @@ OV_AVX2 inline void finish(__m128i t, RGBAPixel* out) {
 
 }  // namespace
 
-bool available() {
-#if OV_FAST_X86
-  static const bool yes = __builtin_cpu_supports("avx2");
-  return yes;
-#else
-  return false;
-#endif
-}
+bool available() { return OV_SIMD_X86 && simdAllows(SimdLevel::AVX2); }
 
-OV_AVX2 void accumulateColumns(const RGBAPixel* const* rows, const int32_t* weights, int n, int m, int32_t* sums) {
+OV_TARGET_AVX2 void accumulateColumns(const RGBAPixel* const* rows, const int32_t* weights, int n, int m,
+                                      int32_t* sums) {
   int j = 0;
-#if OV_FAST_X86
+#if OV_SIMD_X86
   // Four columns at a time: R·A, G·A, B·A and A (alpha times 1) in 16-bit
   // lanes, which hold them unsigned, then widened and times the tap's weight.
   const __m256i alphaSpread = _mm256_setr_epi8(6, -1, 6, -1, 6, -1, -1, -1, 14, -1, 14, -1, 14, -1, -1, -1,  //
@@ -85,7 +77,7 @@ OV_AVX2 void accumulateColumns(const RGBAPixel* const* rows, const int32_t* weig
   for (; j < m; ++j) accumulateColumn(rows, weights, n, j, sums + 4 * j);
 }
 
-OV_AVX2 void normaliseColumns(int32_t* sums, int m) {
+OV_TARGET_AVX2 void normaliseColumns(int32_t* sums, int m) {
   for (int j = 0; j < m; ++j) {
     int32_t* s = sums + 4 * j;
     const int32_t w = s[3];
@@ -93,7 +85,7 @@ OV_AVX2 void normaliseColumns(int32_t* sums, int m) {
       s[0] = s[1] = s[2] = s[3] = 0;
       continue;
     }
-#if OV_FAST_X86
+#if OV_SIMD_X86
     // w / w is 1 in the alpha lane, so that lane becomes w >> 12 as well.
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
     const __m128i q = _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(v), _mm256_set1_pd(w)));
@@ -106,10 +98,10 @@ OV_AVX2 void normaliseColumns(int32_t* sums, int m) {
   }
 }
 
-OV_AVX2 void filterRow(const int32_t* columns, const int32_t* weights, int taps, const int* first, const int* phase,
-                       int count, RGBAPixel* out) {
+OV_TARGET_AVX2 void filterRow(const int32_t* columns, const int32_t* weights, int taps, const int* first,
+                              const int* phase, int count, RGBAPixel* out) {
   int i = 0;
-#if OV_FAST_X86
+#if OV_SIMD_X86
   // Two output pixels at a time, one in each half; a pair of one phase (a
   // whole-number gap gives nothing else) shares its weights.
   for (; i + 2 <= count; i += 2) {

@@ -1,7 +1,6 @@
 #pragma once
 // The two passes of an interpolated RGBA run in 32-bit sums, with AVX2 when
-// the processor has it (chosen at run time: the build targets plain
-// x86-64). Every function gives exactly the numbers of the general code in
+// simdLevel() allows it (kit/SimdDispatch.h). Every function gives exactly the numbers of the general code in
 // PixelInterpolation.cpp; used by it alone.
 #include <cstdint>
 

@@ -1,18 +1,20 @@
 #include "raster/PixelRowFast.h"
 
+#include "kit/SimdDispatch.h"
 #include "raster/PixelReciprocals.h"
 
 #include <cstring>
+#include <type_traits>
 
 // Each row runs through up to three stages: blocks of 8 pixels with AVX2
-// when the processor has it (chosen at run time: the build targets plain
-// x86-64), then blocks of 4 with SSE2, then single pixels. Every stage
-// gives the same bytes as the single-pixel code.
+// when simdLevel() allows it, then blocks of 4 with SSE2 when it allows
+// that, then single pixels. Every stage gives the same bytes as the
+// single-pixel code.
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #define OV_ROW_SSE2 1
 #endif
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#if OV_SIMD_X86
 #include <immintrin.h>
 #define OV_ROW_AVX2 1
 #endif
@@ -176,16 +178,11 @@ int putRGB8SSE2(u8* __restrict p, const RGBAPixel* __restrict in, int count) {
 
 #if OV_ROW_AVX2
 
-bool haveAVX2() {
-  static const bool yes = __builtin_cpu_supports("avx2");
-  return yes;
-}
-
 // Float division, exact here: 256 / d and c * (256 / d) are each within a
 // relative 2^-24 of the true values, so a bias of 1/1024 lifts every exact
 // quotient above its integer without reaching the next one (the gap is at
 // least 1 / d >= 1/256).
-__attribute__((target("avx2"))) int getRGBA8AVX2(const u8* __restrict p, RGBAPixel* __restrict out, int count) {
+OV_TARGET_AVX2 int getRGBA8AVX2(const u8* __restrict p, RGBAPixel* __restrict out, int count) {
   const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF), ones = _mm256_set1_epi32(-1);
   const __m256i m8 = _mm256_set1_epi32(0xFF), ma = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   const __m256 k256 = _mm256_set1_ps(256.0f), bias = _mm256_set1_ps(1.0f / 1024), top = _mm256_set1_ps(255.0f);
@@ -217,7 +214,7 @@ __attribute__((target("avx2"))) int getRGBA8AVX2(const u8* __restrict p, RGBAPix
   return j;
 }
 
-__attribute__((target("avx2"))) int putRGBA8AVX2(u8* __restrict p, const RGBAPixel* __restrict in, int count) {
+OV_TARGET_AVX2 int putRGBA8AVX2(u8* __restrict p, const RGBAPixel* __restrict in, int count) {
   const __m256i mrb = _mm256_set1_epi32(0x00FF00FF), mg = _mm256_set1_epi32(0x0000FF00);
   const __m256i ma = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   int j = 0;
@@ -236,7 +233,7 @@ __attribute__((target("avx2"))) int putRGBA8AVX2(u8* __restrict p, const RGBAPix
 
 // Two 16-byte loads of 12 useful bytes each: stops while the second stays
 // inside the run.
-__attribute__((target("avx2"))) int getRGB8AVX2(const u8* __restrict p, RGBAPixel* __restrict out, int count) {
+OV_TARGET_AVX2 int getRGB8AVX2(const u8* __restrict p, RGBAPixel* __restrict out, int count) {
   const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,  //
                                           0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
   const __m256i ma = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
@@ -252,7 +249,7 @@ __attribute__((target("avx2"))) int getRGB8AVX2(const u8* __restrict p, RGBAPixe
 
 // Writes exactly the run's 24 bytes per 8 pixels: the first 16-byte store's
 // last 4 bytes are written again at once by the second half.
-__attribute__((target("avx2"))) int putRGB8AVX2(u8* __restrict p, const RGBAPixel* __restrict in, int count) {
+OV_TARGET_AVX2 int putRGB8AVX2(u8* __restrict p, const RGBAPixel* __restrict in, int count) {
   const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,  //
                                         0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
   int j = 0;
@@ -270,52 +267,48 @@ __attribute__((target("avx2"))) int putRGB8AVX2(u8* __restrict p, const RGBAPixe
 
 #endif  // OV_ROW_AVX2
 
+#if OV_ROW_AVX2
+#define OV_AVX2_STAGE(f) f
+#else
+#define OV_AVX2_STAGE(f) nullptr
+#endif
+#if OV_ROW_SSE2
+#define OV_SSE2_STAGE(f) f
+#else
+#define OV_SSE2_STAGE(f) nullptr
+#endif
+
+// The ladder, written once: a stage answers how many pixels it did (whole
+// blocks), the next one goes on from there. B is the byte side (kBytes a
+// pixel), P the pixel side; a stage the build lacks is null.
+template <int kBytes, class B, class P>
+inline void runStages(std::type_identity_t<int (*)(B, P, int)> avx2, std::type_identity_t<int (*)(B, P, int)> sse2,
+                      void (*scalar)(B, P, int), B bytes, P pixels, int count) {
+  int done = 0;
+  const SimdLevel level = simdLevel();
+  if (avx2 && level >= SimdLevel::AVX2) done = avx2(bytes, pixels, count);
+  if (sse2 && level >= SimdLevel::SSE2) done += sse2(bytes + kBytes * done, pixels + done, count - done);
+  scalar(bytes + kBytes * done, pixels + done, count - done);
+}
+
 }  // namespace
 
 namespace pixelrow {
 
 void getRGB8(const uint8_t* src, RGBAPixel* out, int count) {
-  int done = 0;
-#if OV_ROW_AVX2
-  if (haveAVX2()) done = getRGB8AVX2(src, out, count);
-#endif
-#if OV_ROW_SSE2
-  done += getRGB8SSE2(src + 3 * done, out + done, count - done);
-#endif
-  getRGB8Scalar(src + 3 * done, out + done, count - done);
+  runStages<3>(OV_AVX2_STAGE(getRGB8AVX2), OV_SSE2_STAGE(getRGB8SSE2), getRGB8Scalar, src, out, count);
 }
 
 void getRGBA8(const uint8_t* src, RGBAPixel* out, int count) {
-  int done = 0;
-#if OV_ROW_AVX2
-  if (haveAVX2()) done = getRGBA8AVX2(src, out, count);
-#endif
-#if OV_ROW_SSE2
-  done += getRGBA8SSE2(src + 4 * done, out + done, count - done);
-#endif
-  getRGBA8Scalar(src + 4 * done, out + done, count - done);
+  runStages<4>(OV_AVX2_STAGE(getRGBA8AVX2), OV_SSE2_STAGE(getRGBA8SSE2), getRGBA8Scalar, src, out, count);
 }
 
 void putRGB8(uint8_t* dst, const RGBAPixel* in, int count) {
-  int done = 0;
-#if OV_ROW_AVX2
-  if (haveAVX2()) done = putRGB8AVX2(dst, in, count);
-#endif
-#if OV_ROW_SSE2
-  done += putRGB8SSE2(dst + 3 * done, in + done, count - done);
-#endif
-  putRGB8Scalar(dst + 3 * done, in + done, count - done);
+  runStages<3>(OV_AVX2_STAGE(putRGB8AVX2), OV_SSE2_STAGE(putRGB8SSE2), putRGB8Scalar, dst, in, count);
 }
 
 void putRGBA8(uint8_t* dst, const RGBAPixel* in, int count) {
-  int done = 0;
-#if OV_ROW_AVX2
-  if (haveAVX2()) done = putRGBA8AVX2(dst, in, count);
-#endif
-#if OV_ROW_SSE2
-  done += putRGBA8SSE2(dst + 4 * done, in + done, count - done);
-#endif
-  putRGBA8Scalar(dst + 4 * done, in + done, count - done);
+  runStages<4>(OV_AVX2_STAGE(putRGBA8AVX2), OV_SSE2_STAGE(putRGBA8SSE2), putRGBA8Scalar, dst, in, count);
 }
 
 }  // namespace pixelrow

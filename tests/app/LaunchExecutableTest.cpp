@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -136,6 +137,68 @@ TEST_F(LaunchExecutableTest, FirstAndSecondStart) {
   EXPECT_EQ(stepsAndTitles(second.log), expected);
   EXPECT_TRUE(second.log.filter(QRegularExpression("^unpacking")).isEmpty()) << second.log.join('\n').toStdString();
   EXPECT_TRUE(QFileInfo::exists(library() + "/Brushes/mine.brush"));
+}
+
+// Reads the process's error output until the text appears or it ends.
+bool waitForOutput(QProcess& app, QByteArray& err, const char* text, int ms = 30000) {
+  for (int waited = 0; waited < ms && !err.contains(text); waited += 100) {
+    app.waitForReadyRead(100);
+    err += app.readAllStandardError();
+    if (app.state() == QProcess::NotRunning) break;
+  }
+  return err.contains(text);
+}
+
+TEST_F(LaunchExecutableTest, ASecondStartHandsItsFilesToTheRunningOne) {
+  // A session bus of this test's own.
+  QProcess bus;
+  bus.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+  if (!bus.waitForStarted(5000)) GTEST_SKIP() << "no dbus-daemon here";
+  ASSERT_TRUE(bus.waitForReadyRead(5000));
+  const QString address = QString::fromUtf8(bus.readLine()).trimmed();
+  ASSERT_FALSE(address.isEmpty());
+  writeDefaults("{ FirstTimeSetup = YES; }");
+  QProcessEnvironment env = environment();
+  env.insert("DBUS_SESSION_BUS_ADDRESS", address);
+  env.insert("QT_LOGGING_RULES", "orvella.instance.info=true");
+
+  QProcess first;
+  first.setProcessEnvironment(env);
+  first.start(ORVELLA_APP_EXECUTABLE, {});
+  QByteArray err;
+  QFile picture(home_ + "/picture.tiff");
+  ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+  picture.close();
+  // Wait until the first one serves the session.
+  QProcess probe;
+  for (int i = 0; i < 100; ++i) {
+    probe.setProcessEnvironment(env);
+    probe.start("dbus-send", {"--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                              "org.freedesktop.DBus.NameHasOwner", "string:org.hollvane.Orvella3"});
+    probe.waitForFinished(5000);
+    if (probe.readAllStandardOutput().contains("boolean true")) break;
+    QTest::qWait(100);
+  }
+
+  QProcess second;
+  second.setProcessEnvironment(env);
+  second.setWorkingDirectory(home_);
+  second.start(ORVELLA_APP_EXECUTABLE, {"picture.tiff", "missing.tiff"});  // relative, as a shell gives them
+  ASSERT_TRUE(second.waitForFinished(20000)) << "the second start did not hand over and end";
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second.exitCode(), 0);
+
+  // The running one received the existing file by its absolute path and
+  // refused the missing one.
+  const QByteArray opened = "orvella.instance: opening " + (home_ + "/picture.tiff").toUtf8();
+  EXPECT_TRUE(waitForOutput(first, err, opened.constData(), 10000)) << err.toStdString();
+  EXPECT_TRUE(err.contains("Ignored a request to open " + (home_ + "/missing.tiff").toUtf8()));
+  EXPECT_FALSE(err.contains("orvella.instance: opening " + (home_ + "/missing.tiff").toUtf8()));
+  ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
+  EXPECT_TRUE(first.waitForFinished(20000));
+  EXPECT_EQ(first.exitCode(), 0);
+  bus.terminate();
+  bus.waitForFinished(5000);
 }
 
 TEST_F(LaunchExecutableTest, NoDisplayFailsWithoutHanging) {

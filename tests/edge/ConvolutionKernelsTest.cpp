@@ -33,7 +33,7 @@ Rows randomRows(int n, size_t length, uint32_t& seed) {
 
 TEST(ConvolutionKernels, EveryBuildMatchesTheSums) {
   std::vector<bool> builds{false};
-  if (__builtin_cpu_supports("avx2")) builds.push_back(true);
+  if (simdAllows(SimdLevel::AVX2)) builds.push_back(true);
   uint32_t seed = 17;
   auto random = [&seed](int lo, int hi) {
     seed = seed * 1103515245u + 12345u;

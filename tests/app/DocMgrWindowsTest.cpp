@@ -1,0 +1,78 @@
+// The document manager behind real document windows: the Save answer of a
+// window's close question saves through the manager's save job and closes
+// the window only once the file is written.
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/DocMgrTestSupport.h"
+#include "support/TestSupport.h"
+#include "ui/DocView.h"
+
+namespace {
+
+void answerCloseQuestion(const QString& button) {
+  QTimer::singleShot(0, [button] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_TRUE(box);
+    for (QAbstractButton* b : box->buttons())
+      if (b->text() == button) QTest::mouseClick(b, Qt::LeftButton);
+  });
+}
+
+class DocMgrWindowsTest : public docmgrtest::DocMgrFixture {
+ protected:
+  void SetUp() override {
+    DocMgrFixture::SetUp();
+    environment.strings["Save"] = "Save";
+    DocView::installViewMaker();
+  }
+};
+
+TEST_F(DocMgrWindowsTest, SavingFromTheCloseQuestionWaitsForTheSave) {
+  const std::string folder = testsupport::makeTempDir("closesave");
+  PlistValue answer;
+  DocMgr::files().outputInfoForDocument = [&](Document&, bool takeName) {
+    EXPECT_TRUE(takeName);
+    return answer;
+  };
+  auto doc = open("Untitled - 3");
+  ASSERT_EQ(doc->documentViews().size(), 1u);
+  QWidget* window = doc->documentViews().front()->window();
+  window->show();
+  doc->touch();
+
+  // The save panel cancelled: the window stays, the document edited.
+  answerCloseQuestion("Save");
+  window->close();
+  QApplication::processEvents();
+  EXPECT_EQ(doc->documentViews().size(), 1u);
+  EXPECT_TRUE(doc->isEdited());
+
+  // A write that fails: the window stays, the document edited.
+  std::ofstream(folder + "/plain-file") << "not a folder";
+  answer.setObjectForKey("OutputFileName", folder + "/plain-file/x.ovdoc");
+  answerCloseQuestion("Save");
+  window->close();
+  EXPECT_TRUE(docmgrtest::spinUntil([&] { return doc->isIdle(); }));
+  QTest::qWait(20);
+  EXPECT_EQ(doc->documentViews().size(), 1u);
+  EXPECT_TRUE(doc->isEdited());
+
+  // Saved: the file is written, then the window goes.
+  answer.setObjectForKey("OutputFileName", folder + "/closed.ovdoc");
+  answer.setObjectForKey("IOTakeName", "1");
+  answerCloseQuestion("Save");
+  window->close();
+  EXPECT_TRUE(docmgrtest::spinUntil([&] { return doc->documentViews().empty(); }));
+  EXPECT_TRUE(std::filesystem::exists(folder + "/closed.ovdoc"));
+  EXPECT_FALSE(doc->isEdited());
+  EXPECT_EQ(doc->documentName(), folder + "/closed.ovdoc");
+  EXPECT_TRUE(docmgrtest::spinUntil([&] { return manager->allDocuments().empty(); }));
+}
+
+}  // namespace
