@@ -5,6 +5,7 @@
 // The page "LoggerPrefs" holds the switches and the file; the launch adds it
 // in expert mode only, so without it nothing is ever written.
 #include <QPointer>
+#include <QWidget>
 
 #include <chrono>
 #include <string>

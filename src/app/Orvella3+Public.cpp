@@ -4,6 +4,8 @@
 #include <QWidget>
 
 #include "app/Orvella3.h"
+#include "app/Logger.h"
+#include "document/DocumentEnvironment.h"
 #include "document/DocumentQuery.h"
 #include "document/LayerEnvironment.h"
 #include "kit/CoalescedNotifications.h"
@@ -15,8 +17,10 @@
 
 namespace {
 
-// What layers, views and the scheduler ask of the application.
-class ApplicationEnvironment : public LayerEnvironment {
+// What layers, views and the scheduler ask of the application. A document
+// environment, so documents keep it installed, with the application's
+// logger behind it.
+class ApplicationEnvironment : public DocumentEnvironment {
  public:
   explicit ApplicationEnvironment(Orvella3& app) : app_(app) {}
   DocumentQuery* activeContext() override { return app_.activeContext(); }
@@ -25,6 +29,7 @@ class ApplicationEnvironment : public LayerEnvironment {
     if (app_.stringTable().empty()) return LayerEnvironment::localizedString(key);
     return app_.localizedString(key);
   }
+  void logDocument(Document& document) override { Logger::sharedInstance().logDocument(document); }
 
  private:
   Orvella3& app_;

@@ -179,3 +179,13 @@ void BitmapView::resizeEvent(QResizeEvent* event) {
   editView_->setGeometry(rect());
   if (scroll_) scroll_->documentFrameChanged();
 }
+
+namespace {
+bool gDragReplacesMarquee = true;
+bool gDragTransparent = false;
+}  // namespace
+
+void BitmapView::setDragReplacesMarquee(bool flag) { gDragReplacesMarquee = flag; }
+bool BitmapView::dragReplacesMarquee() { return gDragReplacesMarquee; }
+void BitmapView::setDragTransparent(bool flag) { gDragTransparent = flag; }
+bool BitmapView::dragTransparent() { return gDragTransparent; }

@@ -78,6 +78,12 @@ class BitmapView : public QWidget {
   // With the crop tool current: the frame with the next phase of its dashes.
   void drawCropFrame(QPainter& painter);
   static double cropPhase();
+  // A new selection drawn without Shift replaces the others.
+  static void setDragReplacesMarquee(bool flag);
+  static bool dragReplacesMarquee();
+  // Layers fade while the arrow tool drags them.
+  static void setDragTransparent(bool flag);
+  static bool dragTransparent();
   // The text tool's editing layer, over the whole view.
   FlippedView* editView() const { return editView_; }
 

@@ -649,3 +649,11 @@ void DocView::setOutlineMode(int mode) {
 }
 
 int DocView::outlineMode() { return gOutlineMode; }
+
+namespace {
+bool gSynchronizesTools = true;
+}  // namespace
+
+void DocView::setSynchronizesTools(bool flag) { gSynchronizesTools = flag; }
+
+bool DocView::synchronizesTools() { return gSynchronizesTools; }

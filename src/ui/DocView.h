@@ -174,6 +174,9 @@ class DocView : public DocumentWindowController, public LayerContext, public Mar
   static bool obviousMode();
   static void setOutlineMode(int mode);
   static int outlineMode();
+  // A tool chosen in one window applies to all.
+  static void setSynchronizesTools(bool flag);
+  static bool synchronizesTools();
 
   // --- DocView(Display): the screen image ---
   static void setDefaultCanvasColors(const std::optional<Color>& color1, const std::optional<Color>& color2);
