@@ -13,6 +13,7 @@
 
 #include <algorithm>
 
+#include "app/DocMgr.h"
 #include "app/IOCell.h"
 #include "app/Orvella3Hooks.h"
 #include "app/OutputManager.h"
@@ -45,7 +46,6 @@ IOManager* gShared = nullptr;
 struct Hooks {
   IOManager::AlertPresenter alert;
   IOManager::DocumentLookup lookup;
-  int beeps = 0;
 };
 
 Hooks& hooks() {
@@ -62,6 +62,7 @@ const bool registered = [] {
   application.openDocuments = [](const std::vector<std::string>& paths) { IOManager::sharedInstance().openDocuments(paths); };
   application.runOpenPanel = [] { IOManager::sharedInstance().runOpenPanel(); };
   DocWindow::setRunsModalQuery([] { return IOManager::runsModal(); });
+  IOManager::joinDocumentManager();
   return true;
 }();
 
@@ -87,12 +88,14 @@ void IOManager::setAlertPresenter(AlertPresenter presenter) { hooks().alert = st
 
 void IOManager::setDocumentLookup(DocumentLookup lookup) { hooks().lookup = std::move(lookup); }
 
-void IOManager::beep() {
-  ++hooks().beeps;
-  if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::beep();
+void IOManager::joinDocumentManager() {
+  DocMgr::Files& files = DocMgr::files();
+  files.silentOutputInfoForDocument = [](Document& d) { return IOManager::sharedInstance().silentOutputInfoForDocument(d); };
+  files.outputInfoForDocument = [](Document& d, bool takeName) {
+    return IOManager::sharedInstance().outputInfoForDocument(d, takeName);
+  };
+  files.openDocuments = [](const std::vector<std::string>& paths) { IOManager::sharedInstance().openDocuments(paths); };
 }
-
-int IOManager::beeps() { return hooks().beeps; }
 
 IOManager::IOManager() {
   makePanel();
@@ -194,10 +197,10 @@ std::shared_ptr<EngineData> IOManager::engineDataFromOutside(const std::string& 
 void IOManager::openEngineNamed(const std::string& path) {
   std::shared_ptr<EngineData> data = engineDataFromOutside(path);
   const std::shared_ptr<Interface> panel = data ? data->interface() : nullptr;
-  if (!panel) return beep();
+  if (!panel) return DocMgr::beep();
   const std::string inspectorName = panel->interfaceType() == 0 ? "ActionInspector" : "EngineInspector";
   auto inspector = ClassRegistry::shared().create<ParameterInspector>(inspectorName);
-  if (!inspector) return beep();
+  if (!inspector) return DocMgr::beep();
   inspector->inspectEngine(data, 2);
 }
 
@@ -264,11 +267,15 @@ void IOManager::delayedOpen(const Notification&) {
 
 void IOManager::openOne(const std::string& path) {
   try {
+    std::shared_ptr<Document> open;
     if (hooks().lookup)
-      if (std::shared_ptr<Document> open = hooks().lookup(path)) {
-        if (!open->documentViews().empty()) open->documentViews().front()->activate();
-        return;
-      }
+      open = hooks().lookup(path);
+    else if (DocMgr* manager = DocMgr::sharedInstance())
+      open = manager->documentWithAbsolutePath(path);
+    if (open) {
+      if (!open->documentViews().empty()) open->documentViews().front()->activate();
+      return;
+    }
     if (!Document::initFromFile(path)) failedOpens_.push_back(path);
   } catch (...) {
     failedOpens_.push_back(path);
@@ -297,7 +304,7 @@ void IOManager::showAlert(const std::string& title, const std::string& message) 
 
 void IOManager::alertFailure(const PlistValue& parameters) {
   if (SaveParameters::intValue(parameters, SaveParameters::failsSilentlyKey) != 0) return;
-  beep();
+  DocMgr::beep();
   std::string message = localized("SaveErrorMsg");
   const auto at = message.find("%@");
   if (at != std::string::npos)

@@ -112,13 +112,14 @@ class IOManager : public QObject, public PreferencesClient {
   // --- hooks ---
   // How alerts are shown (tests answer them); the default is a message box.
   static void setAlertPresenter(AlertPresenter presenter);
-  // The document manager's documentWithAbsolutePath.
+  // How an open document is found by its path; without one, the document
+  // manager's documentWithAbsolutePath.
   static void setDocumentLookup(DocumentLookup lookup);
+  // Gives the document manager its file hooks (silent parameters, the save
+  // panel, opening); done when the library loads.
+  static void joinDocumentManager();
   // Runs the save panel modally; answers whether the user confirmed.
   static void setSavePanelRunner(SavePanelRunner runner);
-  // Every refusal beeps; the count is for tests.
-  static void beep();
-  static int beeps();
 
  private:
   IOManager();

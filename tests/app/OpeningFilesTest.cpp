@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/DocMgr.h"
 #include "app/IOCell.h"
 #include "app/IOManager.h"
 #include "document/DocumentTestSupport.h"
@@ -254,14 +255,14 @@ TEST_F(OpeningFilesTest, ParameterFilesFromOutsideBuildOnlyTheEnginesOfLoadedMod
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     inspected().clear();
-    const int beeps = IOManager::beeps();
+    const int beeps = DocMgr::beeps();
     io.openDocuments({text("p.ovengine", c.content)});
     if (c.shown) {
       EXPECT_EQ(inspected(), std::vector<std::string>{c.shown});
-      EXPECT_EQ(IOManager::beeps(), beeps);
+      EXPECT_EQ(DocMgr::beeps(), beeps);
     } else {
       EXPECT_TRUE(inspected().empty());
-      EXPECT_EQ(IOManager::beeps(), beeps + 1);
+      EXPECT_EQ(DocMgr::beeps(), beeps + 1);
     }
   }
   EXPECT_TRUE(io.openNames().empty());
