@@ -411,7 +411,7 @@ TEST(SelectionGroupMask, NestedGroupsFoldTheirMembersIntoTheirParent) {
 TEST(SelectionMask, HugeSoftEdgesAreBoundedByTheBlurAndTheLayer) {
   // Past the largest kernel a softer edge blurs no further: the mask is that
   // of the largest kernel, and it never reaches further than the kernel does
-  // beyond the layer, however soft the edge is said to be.
+  // beyond the layer, however soft the edge or wide the stroke is said to be.
   constexpr int kLongest = MutableIntensityMap::kMaxKernelLength;
   const int reach = kLongest + 2;
   struct Case {
@@ -438,4 +438,14 @@ TEST(SelectionMask, HugeSoftEdgesAreBoundedByTheBlurAndTheLayer) {
       EXPECT_LE(mask->maxY(), 16 + reach);
     }
   }
+
+  // A stroke far wider than the layer is rendered only where it meets the layer.
+  auto wide = rectangle(QPointF(8, 8), 1, 1);
+  wide->setIsOutline(true);
+  wide->setOutline(30000);
+  auto stroke = wide->maskForLayer(layer72(16, 16));
+  ASSERT_TRUE(stroke);
+  EXPECT_EQ(weights(stroke, 16, 16), std::vector<int>(256, 255));
+  EXPECT_LE(stroke->maxX() - stroke->minX(), 16 + 8);
+  EXPECT_LE(stroke->maxY() - stroke->minY(), 16 + 8);
 }
