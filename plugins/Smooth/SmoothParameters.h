@@ -1,8 +1,7 @@
 #pragma once
 // The parameters of the Smooth roots, declared once in their tables
-// (engine/ParameterTable.h). Lengths are declared in points; the data may
-// also hold a length as measurement text ("0.5 inch"), which the actions
-// and panels read with its unit.
+// (engine/ParameterTable.h). Lengths are kept as measurement text with
+// their unit ("3.00000000 point").
 #include "engine/EngineData.h"
 #include "engine/ParameterTable.h"
 #include "kit/HVMaths.h"
@@ -21,8 +20,8 @@ namespace boxblur {
 inline const std::string rootName = "BoxBlur";
 inline const ParameterTable& parameters() {
   static const ParameterTable table = ParameterTable(rootName)
-                                          .real(widthKey, 3.0, 0.0, 30.0, "points", {.decimals = 1})
-                                          .real(heightKey, 3.0, 0.0, 30.0, "points", {.decimals = 1});
+                                          .length(widthKey, 3.0, 0.0, 30.0, HVMeasurementUnit::point)
+                                          .length(heightKey, 3.0, 0.0, 30.0, HVMeasurementUnit::point);
   return table;
 }
 }  // namespace boxblur
@@ -31,8 +30,8 @@ namespace boundblur {
 inline const std::string rootName = "BoundBlur";
 inline const ParameterTable& parameters() {
   static const ParameterTable table = ParameterTable(rootName)
-                                          .real(widthKey, 9.0, 0.0, 30.0, "points", {.decimals = 1})
-                                          .real(heightKey, 9.0, 0.0, 30.0, "points", {.decimals = 1});
+                                          .length(widthKey, 9.0, 0.0, 30.0, HVMeasurementUnit::point)
+                                          .length(heightKey, 9.0, 0.0, 30.0, HVMeasurementUnit::point);
   return table;
 }
 }  // namespace boundblur
