@@ -15,13 +15,14 @@
 
 namespace {
 
-DocMgr* applicationManager() {
-  if (DocMgr* manager = DocMgr::sharedInstance()) return manager;
+DocMgr* makeApplicationManager() {
   if (!Orvella3::application()) return nullptr;
   auto* manager = new DocMgr;  // the application's, for the rest of the run
   manager->awakeFromNib();
   return manager;
 }
+
+DocMgr* applicationManager() { return DocMgr::sharedInstance(); }
 
 std::optional<bool> validate(int tag) {
   switch (tag) {
@@ -38,6 +39,7 @@ std::optional<bool> validate(int tag) {
 }
 
 const int registration = [] {
+  DocMgr::setApplicationMaker(makeApplicationManager);
   Orvella3Hooks& hooks = Orvella3Hooks::shared();
   hooks.docMgrTerminate = [] {
     if (DocMgr* manager = DocMgr::sharedInstance()) manager->terminate();
@@ -65,8 +67,9 @@ const int registration = [] {
   // A document that appears before anything asked for the manager is its
   // first entry.
   NotificationCenter::defaultCenter().addObserver(&hooks, "NewDocument", nullptr, [](const Notification& n) {
-    if (DocMgr::sharedInstance() || !Orvella3::application()) return;
-    if (DocMgr* manager = applicationManager()) manager->newDoc(n);
+    if (DocMgr::existingInstance() || !Orvella3::application()) return;
+    // Made now, the manager missed this announcement.
+    if (DocMgr* manager = DocMgr::sharedInstance()) manager->newDoc(n);
   });
   return 0;
 }();

@@ -98,7 +98,23 @@ DocMgr::~DocMgr() {
   if (instance == this) instance = nullptr;
 }
 
-DocMgr* DocMgr::sharedInstance() { return instance; }
+namespace {
+
+std::function<DocMgr*()>& applicationMaker() {
+  static std::function<DocMgr*()> maker;
+  return maker;
+}
+
+}  // namespace
+
+DocMgr* DocMgr::sharedInstance() {
+  if (!instance && applicationMaker()) applicationMaker()();
+  return instance;
+}
+
+DocMgr* DocMgr::existingInstance() { return instance; }
+
+void DocMgr::setApplicationMaker(std::function<DocMgr*()> maker) { applicationMaker() = std::move(maker); }
 
 void DocMgr::awakeFromNib() {
   if (!observing_) {

@@ -46,7 +46,12 @@ class DocMgr {
   DocMgr(const DocMgr&) = delete;
   DocMgr& operator=(const DocMgr&) = delete;
 
+  // The manager; when none has been made and the application can make its
+  // own, that one (made and awake for the rest of the run).
   static DocMgr* sharedInstance();
+  static void setApplicationMaker(std::function<DocMgr*()> maker);
+  // The manager made so far, without making one.
+  static DocMgr* existingInstance();
   // The application's active document context, or nil.
   static DocumentQuery* activeContext();
 

@@ -89,15 +89,13 @@ Orvella3::~Orvella3() { LayerEnvironment::install(nullptr); }
 Orvella3* Orvella3::application() { return qobject_cast<Orvella3*>(QCoreApplication::instance()); }
 
 void Orvella3::runGuarded(const char* phase, const std::function<void()>& step) {
+  // The launch goes on; the crash reporter's log says what was skipped.
   try {
     step();
   } catch (const std::exception& exception) {
-    // The launch goes on; the report says what was skipped.
-    qCWarning(lcLaunch, "launch step %s skipped", phase);
-    HVError::reportException(exception);
+    HVError::dumpBacktrace((std::string("Launch step ") + phase + " skipped: " + exception.what()).c_str());
   } catch (...) {
-    qCWarning(lcLaunch, "launch step %s skipped", phase);
-    reportCurrentException();
+    HVError::dumpBacktrace((std::string("Launch step ") + phase + " skipped: an unknown exception").c_str());
   }
 }
 
@@ -211,6 +209,7 @@ void Orvella3::applicationDidFinishLaunching() {
   if (prefs_) prefs_->finishSetup();
   if (DocMgr* manager = DocMgr::sharedInstance()) manager->applicationDidLaunch();
   if (menuWindow_) menuWindow_->show();
+  if (hooks.registerServices) runGuarded("Services", hooks.registerServices);
   registerInstance();
   initialized_ = true;
   std::vector<std::string> waiting;

@@ -48,6 +48,9 @@ struct Orvella3Hooks {
   std::function<void(const std::string& path)> readActionHistory;
   std::function<void(const std::string& path)> writeActionHistory;
 
+  // The Services provider registers (once launching has finished).
+  std::function<void()> registerServices;
+
   // The main inspector: created when launching has finished, with every
   // pane registered in order; opening a panel on the first launch.
   std::function<void()> createMainInspector;

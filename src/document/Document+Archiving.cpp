@@ -61,8 +61,9 @@ bool Document::writeArchivedRepresentationToFile(const std::string& path, bool c
   if (!std::filesystem::is_directory(std::filesystem::symlink_status(target, error))) return writeWhole(target, data);
   // Replacing a folder-form document: a file cannot be renamed over a
   // folder, so the folder is swapped out only once the file is complete.
+  NativeDocumentFiles::removeStaleTemporaries(target);
   const std::string temporary = NativeDocumentFiles::temporaryNameBeside(target);
-  if (temporary.empty() || !writeWhole(temporary, data)) return false;
+  if (temporary.empty() || !NativeDocumentFiles::saveStep("write") || !writeWhole(temporary, data)) return false;
   return NativeDocumentFiles::replaceWithCompleteVersion(target, temporary, "");
 }
 

@@ -283,8 +283,9 @@ bool Document::archiveToFileNamed(const std::string& path, bool compressed) cons
 
   // Everything goes into a folder of its own first; the document in place
   // is touched only once the new version is complete.
+  files::removeStaleTemporaries(target);
   const std::string folder = files::makeTemporaryFolderBeside(target);
-  if (folder.empty()) return false;
+  if (folder.empty() || !files::saveStep("write")) return false;
   ObjectIds ids;
   int next = 1;
   const bool written =

@@ -9,6 +9,7 @@
 
 #include "document/Layer.h"
 #include "kit/MemoryManagement.h"
+#include "platform/FileStamp.h"
 #include "raster/OBitmap.h"
 
 namespace {
@@ -98,19 +99,18 @@ std::shared_ptr<Layer> Layer::unarchiveFromPath(const std::string& path, HVZone*
   try {
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly)) return nullptr;
-    const qint64 size = file.size();
-    if (size <= 0) return nullptr;
+    // Read, never mapped: a mapped file that shrinks meanwhile faults with SIGBUS.
+    const std::optional<FileStamp> stamp = FileStamp::of(file.handle());
+    if (!stamp || stamp->size <= 0) return nullptr;
+    const qint64 size = stamp->size;
+    FileStamp::opened(path);
+    const QByteArray bytes = file.read(size);
+    if (bytes.size() != size || !stamp->holdsFor(file.handle())) return nullptr;  // cut short or replaced
     std::shared_ptr<OBitmap> bitmap;
     {
       BitmapZoneScope inZone(zone);
-      if (const uchar* mapped = file.map(0, size)) {
-        bitmap = OBitmap::initWithData(mapped, static_cast<size_t>(size));
-        file.unmap(const_cast<uchar*>(mapped));
-      } else {
-        const QByteArray bytes = file.readAll();
-        bitmap = OBitmap::initWithData(reinterpret_cast<const uint8_t*>(bytes.constData()),
-                                       static_cast<size_t>(bytes.size()));
-      }
+      bitmap = OBitmap::initWithData(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                                     static_cast<size_t>(bytes.size()));
     }
     if (!bitmap) return nullptr;
     auto layer = HVMakeSharedInZone<Layer>(zone);

@@ -67,6 +67,20 @@ void convolveLine(const unsigned char* window, int n, const int* w, const int64_
   }
 }
 
+// The same line for a kernel of L equal weights `w`: a running sum, so the
+// cost does not grow with the kernel.
+void convolveUniformLine(const unsigned char* window, int n, int64_t w, int L, int64_t total, unsigned char* out,
+                         int64_t stride) {
+  int64_t sum = 0;
+  for (int k = 0; k < L - 1; ++k) sum += window[k];
+  for (int i = 0; i < n; ++i, out += stride) {
+    sum += window[i + L - 1];
+    const int64_t s = (sum * w + total / 2) / total;
+    *out = static_cast<unsigned char>(s < 1 ? 0 : s > 255 ? 255 : s);
+    sum -= window[i];
+  }
+}
+
 }  // namespace
 
 void MutableIntensityMap::applyConvolutionKernel(const int kernel[], int L) {
@@ -79,17 +93,24 @@ void MutableIntensityMap::applyConvolutionKernel(const int kernel[], int L) {
   cum[0] = 0;
   for (int n = 1; n < L; ++n) cum[n] = cum[n - 1] + kernel[L - n];
 
+  const bool uniform = std::all_of(kernel, kernel + L, [&](int w) { return w == kernel[0]; });
+  auto line = [&](const unsigned char* window, int n, unsigned char* out, int64_t stride) {
+    if (uniform)
+      convolveUniformLine(window, n, kernel[0], L, total, out, stride);
+    else
+      convolveLine(window, n, kernel, cum, L, total, out, stride);
+  };
   const int width = pixelsWide_;
   const int height = pixelsHigh_;
   const int half = L / 2;
   std::vector<unsigned char> window(size_t(L) + size_t(std::max(width, height)));
   for (int y = 0; y < height; ++y) {
     getRow(window.data(), -half, y, L + width);
-    convolveLine(window.data(), width, kernel, cum, L, total, row(y), 1);
+    line(window.data(), width, row(y), 1);
   }
   for (int x = 0; x < width; ++x) {
     getCol(window.data(), x, -half, L + height);
-    convolveLine(window.data(), height, kernel, cum, L, total, map_.get() + x, bytesPerRow_);
+    line(window.data(), height, map_.get() + x, bytesPerRow_);
   }
 }
 

@@ -4,6 +4,7 @@
 // takes the target's place, and a reader touches only plain names inside the
 // document folder that are regular files of a bounded size.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace NativeDocumentFiles {
@@ -20,12 +21,23 @@ std::string makeTemporaryFolderBeside(const std::string& target);
 std::string temporaryNameBeside(const std::string& target);
 
 // Puts the complete new version (a file or a folder) in the target's place.
-// An existing target is first renamed aside: to the backup name when one is
-// given (an older backup is removed then), where it stays; else to a
-// temporary name, removed once the new version is in place. When the new
-// version cannot be moved in, the previous one is put back. The new version
-// is removed whenever the answer is false.
+// The new version is synced to disk first, then swapped with an existing
+// target in one step, so the name always holds a whole version. The
+// previous version then becomes the backup when one is given (the older
+// backup is removed only then), else it is removed. When the swap fails,
+// the target and its backup stay as they were. The new version is removed
+// whenever the answer is false.
 bool replaceWithCompleteVersion(const std::string& target, const std::string& newVersion, const std::string& backup);
+
+// Removes hidden temporaries of the target left behind by a save that
+// never finished.
+void removeStaleTemporaries(const std::string& target);
+
+// A test seam: called with a name before each step of a save that changes
+// files on disk; answering false stops the save right there, as a crash
+// would, leaving every file as it is.
+void setSaveStepHook(std::function<bool(const std::string& step)> hook);
+bool saveStep(const std::string& step);  // true without a hook
 
 // Removes a folder made for a save, with everything in it.
 void removeTemporary(const std::string& path);

@@ -2,9 +2,11 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 #include "document/BitmapMask.h"
+#include "document/MutableIntensityMap.h"
 #include "kit/HVMaths.h"
 #include "platform/BitmapImageRep.h"
 #include "platform/Color.h"
@@ -62,8 +64,10 @@ int PostScriptMarquee::maskMarginForLayer(const LayerPlacement& layer, int smoot
 
 std::shared_ptr<Mask> PostScriptMarquee::maskForLayer(const LayerPlacement& layer) const {
   QRectF box = boundingBoxForTransform(layer.transform);
-  int s = int(HVRound(layer.dpi * smoothstep() / 72.0));
-  if (s < 0) s = 0;
+  // Past the longest kernel a softer edge blurs no further; bounded there,
+  // the rendering and its blur stay within reach of the layer.
+  const double soft = layer.dpi * smoothstep() / 72.0;
+  int s = soft > 0 ? int(HVRound(std::min(soft, double(MutableIntensityMap::kMaxKernelLength)))) : 0;
   int f = 1;
   if (s == 1) {  // a one-pixel soft edge is antialiasing at twice the size
     f = 2;
@@ -73,8 +77,11 @@ std::shared_ptr<Mask> PostScriptMarquee::maskForLayer(const LayerPlacement& laye
   box.adjust(-m, -m, m, m);
   // Only what can reach the layer's pixels is rendered: a selection far
   // larger than the layer must not cost a huge rasterisation.
+  // The blur reaches half its kernel: nothing further from the layer counts.
+  const int reach = std::min(m, int(std::ceil(m - s / 2.0)) + 1);
   if (box.width() >= 1.0 && box.height() >= 1.0)
-    box = box.intersected(QRectF(-m, -m, double(layer.pixelsWide) + 2 * m, double(layer.pixelsHigh) + 2 * m));
+    box = box.intersected(
+        QRectF(-reach, -reach, double(layer.pixelsWide) + 2 * reach, double(layer.pixelsHigh) + 2 * reach));
   if (!(box.width() >= 1.0 && box.height() >= 1.0)) return nullptr;
   if (box.width() > kMaxRenderSide || box.height() > kMaxRenderSide || std::abs(box.x()) > kMaxRenderSide ||
       std::abs(box.y()) > kMaxRenderSide)

@@ -29,7 +29,7 @@ std::vector<BitmapImageRep> readFile(const std::string& path, bool firstOnly) {
   const QByteArray head = file.peek(8);
   if (TIFFImageCodec::isTIFF(reinterpret_cast<const uint8_t*>(head.constData()), size_t(head.size()))) {
     file.close();
-    return TIFFImageCodec::readFile(path, firstOnly);  // memory-mapped by libtiff
+    return TIFFImageCodec::readFile(path, firstOnly);
   }
   if (file.size() > BitmapImageRep::kMaxBytes) return {};
   const QByteArray data = file.readAll();

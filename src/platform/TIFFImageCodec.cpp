@@ -1,8 +1,11 @@
 #include "platform/TIFFImageCodec.h"
 
 #include "platform/Color.h"
+#include "platform/FileStamp.h"
 
+#include <fcntl.h>
 #include <tiffio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
@@ -485,9 +488,24 @@ std::vector<BitmapImageRep> TIFFImageCodec::readFile(const std::string& path, bo
     Messages messages;
     Options options = makeOptions(&messages);
     if (!options) return {};
-    TIFFPtr tif(TIFFOpenExt(path.c_str(), "r", options.get()));
-    if (!tif || messages.failed) return {};
-    return readAll(tif.get(), messages, firstOnly);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    const std::optional<FileStamp> stamp = FileStamp::of(fd);
+    if (!stamp) {
+      ::close(fd);
+      return {};
+    }
+    // "m": plain reads, no memory map, so a file cut short while it is read fails the read.
+    TIFFPtr tif(TIFFFdOpenExt(fd, path.c_str(), "rm", options.get()));
+    if (!tif) {
+      ::close(fd);
+      return {};
+    }
+    if (messages.failed) return {};
+    FileStamp::opened(path);
+    std::vector<BitmapImageRep> reps = readAll(tif.get(), messages, firstOnly);
+    if (!stamp->holdsFor(fd)) return {};  // changed meanwhile: what was read may mix two versions
+    return reps;
   } catch (...) {
     return {};
   }

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "app/HVLauncher.h"
 #include "app/Orvella3.h"
 #include "app/Orvella3Hooks.h"
 #include "app/PreferencesDefaults.h"
@@ -192,12 +194,15 @@ TEST(ApplicationLaunch, FilesThatArriveEarlyOpenAfterLaunchingInArrivalOrder) {
     for (const auto& path : paths) opened.push_back("document " + path);
   };
   hooks.openActionSet = [&](const std::string& path) { opened.push_back("action set " + path); };
+  // A launch step that throws is skipped, and the launch goes on.
+  hooks.docPrefs = []() -> PreferencesClient* { throw std::runtime_error("a client that cannot start"); };
   for (const char* path : {"/pics/a.tiff", "/sets/b.OMX3", "/sets/c.omx3"}) EXPECT_TRUE(app().openFile(path));
   EXPECT_TRUE(opened.empty());
   EXPECT_EQ(app().filesToOpen().size(), 3u);
 
   app().finishLaunching();
   EXPECT_TRUE(app().isLaunched());
+  EXPECT_EQ(HVLauncher::sharedInstance().step(), 13);
   EXPECT_EQ(opened, (std::vector<std::string>{"document /pics/a.tiff", "document /sets/b.OMX3",
                                               "action set /sets/c.omx3"}));
   EXPECT_TRUE(app().filesToOpen().empty());
@@ -211,8 +216,11 @@ TEST(ApplicationLaunch, FilesThatArriveEarlyOpenAfterLaunchingInArrivalOrder) {
   EXPECT_TRUE(edge);
   EXPECT_GT(app().actionsMenu()->actions().size(), 0);
   EXPECT_NE(app().actionsMenu()->actions().first()->text(), "No modules");
-  // The watched-folder command is gone from the control menu.
-  for (QAction* item : app().controlMenu()->actions()) EXPECT_NE(item->text(), "Watched Folders...");
+  // The throwing client cut the preferences step short: the rest of that
+  // step (removing the watched-folder command) was skipped, nothing else.
+  bool watched = false;
+  for (QAction* item : app().controlMenu()->actions()) watched |= item->text() == "Watched Folders...";
+  EXPECT_TRUE(watched);
   EXPECT_TRUE(app().menuWindow()->isVisible());
   hooks = saved;
 }

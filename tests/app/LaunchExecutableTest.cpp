@@ -55,13 +55,13 @@ class LaunchExecutableTest : public ::testing::Test {
 
   // Starts the application, waits for the launch panel to close, asks it
   // to quit (SIGTERM, as the session does) and collects its log.
-  Launch launch(const QStringList& arguments = {}) {
+  Launch launch(const QStringList& arguments = {}, const QString& executable = ORVELLA_APP_EXECUTABLE) {
     QProcess app;
     QProcessEnvironment env = environment();
     env.insert("QT_LOGGING_RULES", "orvella.launch.info=true");
     app.setProcessEnvironment(env);
     app.setProcessChannelMode(QProcess::SeparateChannels);
-    app.start(ORVELLA_APP_EXECUTABLE, arguments);
+    app.start(executable, arguments);
     Launch result;
     if (!app.waitForStarted(10000)) {
       ADD_FAILURE() << "the executable did not start";
@@ -137,6 +137,26 @@ TEST_F(LaunchExecutableTest, FirstAndSecondStart) {
   EXPECT_EQ(stepsAndTitles(second.log), expected);
   EXPECT_TRUE(second.log.filter(QRegularExpression("^unpacking")).isEmpty()) << second.log.join('\n').toStdString();
   EXPECT_TRUE(QFileInfo::exists(library() + "/Brushes/mine.brush"));
+}
+
+TEST_F(LaunchExecutableTest, AnInstalledCopyFindsItsModulesAndResources) {
+  const QString prefix = home_ + "/prefix";
+  QProcess install;
+  install.start(ORVELLA_CMAKE_COMMAND, {"--install", ORVELLA_BUILD_DIR, "--prefix", prefix});
+  ASSERT_TRUE(install.waitForFinished(120000));
+  ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+  for (const char* installed : {"bin/Orvella3", "lib/libOrvella3.so", "share/Orvella3/Main.strings",
+                                "share/Orvella3/Catalogues.tar", "share/Orvella3/Modules/Edge.ovmodule/Info.plist",
+                                "share/applications/org.hollvane.Orvella3.desktop",
+                                "share/mime/packages/org.hollvane.Orvella3.xml"})
+    EXPECT_TRUE(QFileInfo::exists(prefix + "/" + installed)) << installed;
+
+  writeDefaults("{ FirstTimeSetup = YES; }");
+  const Launch run = launch({}, prefix + "/bin/Orvella3");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(run.log.contains("module Edge.ovmodule")) << run.log.join('\n').toStdString();
+  EXPECT_TRUE(run.log.contains("title \"Checking the library folders...\""));  // its own string table
+  EXPECT_TRUE(QFileInfo(library() + "/Catalogues").isDir());
 }
 
 // Reads the process's error output until the text appears or it ends.

@@ -20,6 +20,7 @@
 #include "document/Layer.h"
 #include "document/LayerGroup.h"
 #include "document/MarqueeGroup.h"
+#include "document/NativeDocumentFiles.h"
 #include "document/PathMarquee.h"
 #include "document/TextMarquee.h"
 #include "kit/MemoryManagement.h"
@@ -518,4 +519,81 @@ TEST(FolderFormReading, ExtraImagesBecomeLayersAndObjectsWithoutEntriesKeepTheir
   EXPECT_EQ(bytesOf(*fromFile->bitmap()), bytesOf(*photo));
   EXPECT_EQ(bytesOf(*extra->bitmap()), bytesOf(*photo));
   EXPECT_TRUE(opened->marqueeList().size() == 1u);  // only the root: no selection files
+}
+
+namespace {
+
+struct SaveStepHook {
+  explicit SaveStepHook(std::function<bool(const std::string&)> hook) {
+    NativeDocumentFiles::setSaveStepHook(std::move(hook));
+  }
+  ~SaveStepHook() { NativeDocumentFiles::setSaveStepHook(nullptr); }
+};
+
+// The name of the layer the saves below rename, as the file under `path` has it.
+std::string versionAt(const std::string& path) {
+  auto opened = Document::initFromFile(path);
+  if (!opened) return "nothing";
+  for (const auto& object : opened->rootLayer()->deepLayers())
+    if (object->name() == "first" || object->name() == "second") return object->name();
+  return "no version";
+}
+
+}  // namespace
+
+TEST_F(FolderForm, ASaveStoppedAtAnyStepLeavesAWholeVersionUnderTheName) {
+  for (Form form : {Form::Folder, Form::Archive}) {
+    int steps = 0;
+    for (int stopAt = 1;; ++stopAt) {
+      SCOPED_TRACE(testing::Message() << (form == Form::Folder ? "folder" : "archive") << " save stopped at step "
+                                      << stopAt);
+      const std::string folder = testsupport::makeTempDir("stopped"), path = folder + "/b.ovdoc";
+      rgba->setName("first");
+      ASSERT_TRUE(doc->archiveToFileNamed(path, true));
+      rgba->setName("second");
+      bool stopped = false;
+      {
+        int step = 0;
+        SaveStepHook hook([&](const std::string&) { return !(stopped = ++step == stopAt); });
+        const bool saved =
+            form == Form::Folder ? doc->archiveToFileNamed(path, true) : doc->writeArchivedRepresentationToFile(path, true);
+        EXPECT_EQ(saved, !stopped);
+        steps = step;
+      }
+      const std::string version = versionAt(path);
+      EXPECT_TRUE(version == "first" || version == "second") << version;
+      if (!stopped) {
+        EXPECT_EQ(version, "second");
+        break;
+      }
+      // The next save clears what the stopped one left behind.
+      ASSERT_TRUE(doc->archiveToFileNamed(path, true));
+      EXPECT_EQ(entriesOf(folder), (std::vector<std::string>{"b.ovdoc", "b~.ovdoc"}));
+      EXPECT_EQ(versionAt(path), "second");
+    }
+    EXPECT_GE(steps, 3);
+  }
+}
+
+TEST_F(FolderForm, AFailedSwapKeepsTheOlderBackup) {
+  const std::string path = dir + "/b.ovdoc";
+  rgba->setName("first");
+  ASSERT_TRUE(doc->archiveToFileNamed(path, true));
+  rgba->setName("second");
+  ASSERT_TRUE(doc->archiveToFileNamed(path, true));
+  ASSERT_EQ(versionAt(dir + "/b~.ovdoc"), "first");
+  rgba->setName("third");
+  {
+    // The new version vanishes just before the swap, so the swap fails.
+    SaveStepHook hook([&](const std::string& step) {
+      if (step == "swap")
+        for (const std::string& name : entriesOf(dir))
+          if (name.rfind(".b.ovdoc.", 0) == 0) fs::remove_all(dir + "/" + name);
+      return true;
+    });
+    EXPECT_FALSE(doc->archiveToFileNamed(path, true));
+  }
+  EXPECT_EQ(versionAt(path), "second");
+  EXPECT_EQ(versionAt(dir + "/b~.ovdoc"), "first");
+  EXPECT_EQ(entriesOf(dir), (std::vector<std::string>{"b.ovdoc", "b~.ovdoc"}));
 }

@@ -8,6 +8,7 @@
 #include "LayerFixtures.h"
 #include "document/LayerGroup.h"
 #include "kit/MemoryManagement.h"
+#include "platform/FileStamp.h"
 #include "support/TestSupport.h"
 
 using namespace layertest;
@@ -154,4 +155,48 @@ TEST_F(LayerArchive, FolderFormFilesAreTIFFAtTheAskedCompression) {
   EXPECT_FALSE(Layer::unarchiveFromPath(dir + "/garbage.tiff", nullptr, nullptr));
   { std::ofstream empty(dir + "/empty-file.tiff"); }
   EXPECT_FALSE(Layer::unarchiveFromPath(dir + "/empty-file.tiff", nullptr, nullptr));
+}
+
+TEST_F(LayerArchive, FolderFormFilesChangedWhileReadGiveNothingOrAWholeLayer) {
+  const std::string dir = testsupport::makeTempDir("layershrink");
+  const std::string path = dir + "/layer.tiff";
+  auto big = Layer::initWithBitmap(patternBitmap(256, 256, 72), nullptr, QPointF(0, 0));
+  auto small = Layer::initWithBitmap(patternBitmap(16, 16, 72), nullptr, QPointF(0, 0));
+  ASSERT_TRUE(small->archiveToPath(dir + "/small.tiff", false));
+  ASSERT_TRUE(big->archiveToPath(path, false));
+  const std::vector<uint8_t> whole = fileBytes(path), other = fileBytes(dir + "/small.tiff");
+  auto writeFile = [](const std::string& to, const std::vector<uint8_t>& bytes) {
+    QFile f(QString::fromStdString(to));  // truncates in place, as cp does
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+  };
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> contents;
+    bool replaced;  // then the old or the new layer may come back, never a mix
+  };
+  const Case cases[] = {
+      {"emptied", {}, false},
+      {"cut to its header", {whole.begin(), whole.begin() + 8}, false},
+      {"cut in half", {whole.begin(), whole.begin() + long(whole.size() / 2)}, false},
+      {"replaced by another layer", other, true},
+  };
+  struct Unhook {
+    ~Unhook() { FileStamp::setOpenedHook(nullptr); }
+  } unhook;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(path, whole);
+    FileStamp::setOpenedHook([&](const std::string& opened) {
+      if (opened == path) writeFile(path, c.contents);
+    });
+    auto read = Layer::unarchiveFromPath(path, nullptr, nullptr);
+    FileStamp::setOpenedHook(nullptr);
+    if (!c.replaced) {
+      EXPECT_FALSE(read);
+    } else if (read) {
+      const auto pixels = pixelsOf(*read->bitmap());
+      EXPECT_TRUE(pixels == pixelsOf(*big->bitmap()) || pixels == pixelsOf(*small->bitmap()));
+    }
+  }
 }

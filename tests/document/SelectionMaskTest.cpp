@@ -7,6 +7,7 @@
 #include "document/BitmapMask.h"
 #include "document/MarqueeGroup.h"
 #include "document/MaskGroup.h"
+#include "document/MutableIntensityMap.h"
 
 using namespace selfix;
 
@@ -256,4 +257,36 @@ TEST(SelectionGroupMask, NestedGroupChoosesThePassNotTheOperation) {
   EXPECT_EQ(got[15 * w + 15], 0);
   EXPECT_EQ(got[15 * w + 30], 255);
   EXPECT_EQ(got[2 * w + 38], 255);
+}
+
+TEST(SelectionMask, HugeSoftEdgesAreBoundedByTheBlurAndTheLayer) {
+  // Past the largest kernel a softer edge blurs no further: the mask is that
+  // of the largest kernel, and it never reaches further than the kernel does
+  // beyond the layer, however soft the edge is said to be.
+  constexpr int kLongest = MutableIntensityMap::kMaxKernelLength;
+  const int reach = kLongest + 2;
+  struct Case {
+    const char* name;
+    std::function<std::shared_ptr<BezierMarquee>()> make;
+  } shapes[] = {
+      {"2 x 2", [] { return rectangle(QPointF(8, 8), 1, 1); }},
+      {"edge across the layer", [] { return rectangle(QPointF(-496, 8), 504, 2000); }},
+  };
+  for (const Case& shape : shapes) {
+    auto reference = shape.make();
+    reference->setSmoothstep(kLongest);
+    const std::vector<int> expected = weights(reference->maskForLayer(layer72(16, 16)), 16, 16);
+    for (double softness : {1500.0, 1e7, 1e300}) {
+      SCOPED_TRACE(testing::Message() << shape.name << ", softness " << softness);
+      auto m = shape.make();
+      m->setSmoothstep(softness);
+      auto mask = m->maskForLayer(layer72(16, 16));
+      ASSERT_TRUE(mask);
+      EXPECT_EQ(weights(mask, 16, 16), expected);
+      EXPECT_GE(mask->minX(), -reach);
+      EXPECT_GE(mask->minY(), -reach);
+      EXPECT_LE(mask->maxX(), 16 + reach);
+      EXPECT_LE(mask->maxY(), 16 + reach);
+    }
+  }
 }

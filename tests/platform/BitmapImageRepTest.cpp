@@ -3,6 +3,7 @@
 // the Qt image types, PostScript through Ghostscript and damaged input.
 #include "platform/BitmapImageRep.h"
 #include "platform/Color.h"
+#include "platform/FileStamp.h"
 #include "platform/GifFixture.h"
 #include "platform/TiffFixtures.h"
 #include "support/Bitmaps.h"
@@ -1036,4 +1037,54 @@ TEST(BitmapImageRepPostScript, EndsRunsAtTheirLimits) {
     EXPECT_LT(clock.elapsed(), c.atMostSeconds * 1000) << c.name;
   }
   BitmapImageRep::setPostScriptLimits(standard);
+}
+
+// --- files that change while they are read -----------------------------------
+
+TEST(BitmapImageRepDamage, FilesChangedWhileReadGiveNothingOrAWholeImage) {
+  const std::string dir = testsupport::makeTempDir("shrink");
+  const std::string path = dir + "/image.tif", otherPath = dir + "/other.tif";
+  const Layout rgb{"rgb 8", PHOTOMETRIC_RGB, 8, 3, kNoExtra, false};
+  ASSERT_TRUE(writeTiff(path, {rgb}, 256, 256));  // strips of several pages, directory at the end
+  ASSERT_TRUE(writeTiff(otherPath, {rgb}, 16, 16));
+  const std::vector<uint8_t> whole = fileBytes(path), other = fileBytes(otherPath);
+  const auto original = fromData(whole), replacement = fromData(other);
+  ASSERT_TRUE(original && replacement);
+  auto writeFile = [](const std::string& to, const std::vector<uint8_t>& bytes) {
+    QFile f(QString::fromStdString(to));  // truncates in place, as cp does
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+  };
+  auto sameImage = [](const BitmapImageRep& a, const BitmapImageRep& b) {
+    return a.pixelsWide() == b.pixelsWide() && a.pixelsHigh() == b.pixelsHigh() &&
+           std::memcmp(a.bitmapData(), b.bitmapData(), size_t(a.bytesPerRow()) * size_t(a.pixelsHigh())) == 0;
+  };
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> contents;
+    bool replaced;  // then the old or the new image may come back, never a mix
+  };
+  const Case cases[] = {
+      {"emptied", {}, false},
+      {"cut to its header", {whole.begin(), whole.begin() + 8}, false},
+      {"cut in half", {whole.begin(), whole.begin() + long(whole.size() / 2)}, false},
+      {"replaced by another image", other, true},
+  };
+  struct Unhook {
+    ~Unhook() { FileStamp::setOpenedHook(nullptr); }
+  } unhook;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(path, whole);
+    FileStamp::setOpenedHook([&](const std::string& opened) {
+      if (opened == path) writeFile(path, c.contents);
+    });
+    const auto read = BitmapImageRep::imageRepWithContentsOfFile(path);
+    FileStamp::setOpenedHook(nullptr);
+    if (!c.replaced) {
+      EXPECT_FALSE(read);
+    } else if (read) {
+      EXPECT_TRUE(sameImage(*read, *original) || sameImage(*read, *replacement));
+    }
+  }
 }
