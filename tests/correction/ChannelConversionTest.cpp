@@ -8,6 +8,7 @@
 #include "engine/ActionFixtures.h"
 #include "engine/Interface.h"
 #include "platform/ClassRegistry.h"
+#include "CorrectionTestSupport.h"
 #include "support/ModuleTestSupport.h"
 
 #include <QCoreApplication>
@@ -24,7 +25,7 @@
 
 namespace {
 
-using Image = action_fixtures::RowImage;
+using correctiontest::Image;
 using Grid = std::vector<std::vector<double>>;  // [input row][output column]
 using channelconversion::key;
 
@@ -47,18 +48,7 @@ std::shared_ptr<Image> run(const std::string& root, const Grid& g, const std::sh
   auto data = ActionData::engineDataForRootName(root);
   for (size_t i = 0; i < g.size(); ++i)
     for (size_t j = 0; j < g[i].size(); ++j) data->setDouble(g[i][j], key(int(i), int(j)));
-  auto action = ClassRegistry::shared().create<Action>(root + "Action");
-  if (!action) return nullptr;
-  auto out = std::make_shared<Image>(source->width(), source->height(), source->isCMYKA());
-  action->initWithEngineData(data);
-  action->setSource(source);
-  action->setDestination(out);
-  action->preLaunchMainThread();
-  action->preLaunchExecThread();
-  for (int y = 0; y < source->height(); ++y) action->compositeRow(y);
-  action->postEndExecThread();
-  action->postEndMainThread();
-  return out;
+  return correctiontest::run(data, source);
 }
 
 // One output: floor((Σ in_i · round(w · 65536) + round(offset · 65536 · 255)) / 65536), clamped.
