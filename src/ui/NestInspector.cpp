@@ -183,19 +183,32 @@ void NestInspector::group() {
   DocView* view = activeView();
   const GroupObjectList selected = selectedObjects();
   if (!view || selected.empty()) return;
-  view->notifyMayChange();
+  // Workers may be writing into the objects being moved.
+  if (isDocumentBusy()) {
+    QApplication::beep();
+    return;
+  }
   std::shared_ptr<GroupRoot> root = selectedRoot();
   if (!root) return;
+  view->notifyMayChange();
   const int index = root->minSelectedIndexInContext(view);
   std::shared_ptr<GroupRoot> made = makeGroup(root.get());
   made->setName(newGroupName());
-  for (const auto& object : selected) {
-    if (object->supergroup() != root.get()) continue;
+  GroupObjectList members;
+  for (const auto& object : selected)
+    if (object->supergroup() == root.get()) members.push_back(object);
+  GroupObjectList touched = members;
+  touched.push_back(made);
+  auto entry = std::make_shared<GOUndoEntry>(view->document());
+  entry->preActionSnapshotWithObjects(touched);
+  entry->setTitle(localizedUi("GroupUndo"));
+  for (const auto& object : members) {
     root->removeLayer(object.get(), false);
     made->insertLayer(object, -1);
   }
   view->makeActive({made});
   root->insertLayer(made, index);
+  entry->postActionSnapshot();
   view->selectLayer(made);
   view->notifyDidRearrange();
   NotificationCenter::defaultCenter().postNotificationName("LayerSelect", this);
@@ -204,7 +217,7 @@ void NestInspector::group() {
 
 void NestInspector::ungroup() {
   DocView* view = activeView();
-  if (!canUngroup()) {
+  if (!canUngroup() || isDocumentBusy()) {
     QApplication::beep();
     return;
   }
@@ -214,13 +227,19 @@ void NestInspector::ungroup() {
   const GroupObjectList siblings = parent->layers();
   const int index = static_cast<int>(std::find(siblings.begin(), siblings.end(), group) - siblings.begin());
   view->notifyMayChange();
-  parent->removeLayer(group.get(), false);
   GroupObjectList members = group->layers();
+  GroupObjectList touched = members;
+  touched.push_back(group);
+  auto entry = std::make_shared<GOUndoEntry>(view->document());
+  entry->preActionSnapshotWithObjects(touched);
+  entry->setTitle(localizedUi("UngroupUndo"));
+  parent->removeLayer(group.get(), false);
   for (auto it = members.rbegin(); it != members.rend(); ++it) {
     group->removeLayer(it->get(), false);
     parent->insertLayer(*it, index);
   }
   view->document()->removeLayer(group);
+  entry->postActionSnapshot();
   view->notifyDidRearrange();
   NotificationCenter::defaultCenter().postNotificationName("LayerSelect", this);
   updateMainWindow();

@@ -274,6 +274,12 @@ TEST_F(ObjectsPane, GroupAndUngroupKeepTheOrder) {
   EXPECT_TRUE(pane.canUngroupLayers());
   pane.ungroupLayers();
   EXPECT_EQ(document->rootLayer()->layers(), layers);
+  // Each is one undo step.
+  document->undo();
+  ASSERT_EQ(document->rootLayer()->layers().size(), 1u);
+  EXPECT_EQ(document->rootLayer()->layers()[0]->layers(), layers);
+  document->undo();
+  EXPECT_EQ(document->rootLayer()->layers(), layers);
 }
 
 }  // namespace
