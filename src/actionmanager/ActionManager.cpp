@@ -30,6 +30,7 @@
 #include "actionmanager/LayerEntry.h"
 #include "actionmanager/MarqueeEntry.h"
 #include "actionmanager/MatrixCallButton.h"
+#include "app/DocMgr.h"
 #include "app/Orvella3.h"
 #include "app/Orvella3Hooks.h"
 #include "document/LayerEnvironment.h"
@@ -186,24 +187,14 @@ void ActionManager::closeAll() {
   while (!openManagers().empty()) openManagers().back()->close();
 }
 
-namespace {
-ActionManager::Dispatcher& dispatcher() {
-  static ActionManager::Dispatcher d;
-  return d;
-}
-}  // namespace
-
-void ActionManager::setDispatcher(Dispatcher d) { dispatcher() = std::move(d); }
-
 void ActionManager::runDispatch(const std::shared_ptr<EngineData>& data, bool mask) {
-  const Dispatcher& d = dispatcher();
-  if (mask) {
-    auto action = std::dynamic_pointer_cast<ActionData>(data);
-    if (d.processMaskAction && action) return d.processMaskAction(action);
-  } else if (d.processEngine) {
-    return d.processEngine(data);
+  DocMgr* documents = DocMgr::sharedInstance();
+  if (!documents) {
+    QApplication::beep();
+    return;
   }
-  if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::beep();
+  if (!mask) return documents->processEngine(data);
+  if (auto action = std::dynamic_pointer_cast<ActionData>(data)) documents->processMaskAction(action);
 }
 
 ActionManager::ActionManager(const std::string& path) {

@@ -66,14 +66,6 @@ class ActionManager : public QObject {
   // Last opened first.
   static void closeAll();
 
-  // Runs the data on the selected documents: the document manager's
-  // processEngine and processMaskAction. Until the application installs
-  // them, a run beeps.
-  struct Dispatcher {
-    std::function<void(const std::shared_ptr<EngineData>&)> processEngine;
-    std::function<void(const std::shared_ptr<ActionData>&)> processMaskAction;
-  };
-  static void setDispatcher(Dispatcher dispatcher);
   // Asks before a set folder is deleted; the default shows an alert.
   static void setDeleteConfirmation(std::function<bool(const std::string& path)> confirm);
 
@@ -184,7 +176,8 @@ class ActionManager : public QObject {
   // their data loaded.
   std::vector<AMBrowser::Cell> createRowsForColumn(int column, const std::string& folderPath);
   void showControl(QWidget* control, QWidget* home, bool shown);
-  // Hands the data to the installed dispatcher; a beep without one.
+  // Hands the data to the document manager, which runs it on the selected
+  // documents; a beep when there is none.
   static void runDispatch(const std::shared_ptr<EngineData>& data, bool mask);
   std::string frameString() const;
   bool setFrameFromString(const std::string& frame);

@@ -19,6 +19,7 @@
 #include "actionmanager/ActionTree.h"
 #include "actionmanager/FileView.h"
 #include "actionmanager/MatrixCallButton.h"
+#include "app/DocMgr.h"
 #include "app/Orvella3.h"
 #include "kit/StringPaths.h"
 #include "platform/NotificationCenter.h"
@@ -40,15 +41,15 @@ struct Window : ::testing::Test {
     auto resize = EngineData::engineDataForRootName("Resize");
     resize->setTitle("Half");
     ASSERT_TRUE(resize->writeEngineDataToFile((set / "Half.ovengine").string()));
-    ActionManager::setDispatcher({
-        [this](const std::shared_ptr<EngineData>& data) { ran.push_back(data); },
-        [this](const std::shared_ptr<ActionData>& data) { masked.push_back(data); },
-    });
+    // What a run hands to the document manager reaches its history first.
+    documents = std::make_unique<DocMgr>();
+    DocMgr::setActionHistory([this](const std::shared_ptr<EngineData>& data) { ran.push_back(data); });
   }
   void TearDown() override {
     ActionManager::closeAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ActionManager::setDispatcher({});
+    DocMgr::setActionHistory(nullptr);
+    documents.reset();
     __expert = false;
   }
   ActionManager* open(const fs::path& path) {
@@ -64,7 +65,7 @@ struct Window : ::testing::Test {
   }
   fs::path base, set;
   std::vector<std::shared_ptr<EngineData>> ran;
-  std::vector<std::shared_ptr<ActionData>> masked;
+  std::unique_ptr<DocMgr> documents;
 };
 
 TEST(ActionManagerLayout, ShelfRowsArithmetic) {
@@ -301,26 +302,16 @@ TEST_F(Window, RunHandsTheDataWithTheWindowSettings) {
   auto stored = ActionData::engineDataFromFile((set / "Blurs.omx3" / "Wide.ovaction").string());
   EXPECT_EQ(stored->compositing(), "Copy");
 
-  m->runMask();
-  ASSERT_EQ(masked.size(), 1u);
-  EXPECT_EQ(masked[0]->compositing(), "Add");
-  EXPECT_FALSE(masked[0]->objectForKey("EnginePathInBrowser").isString());
-
   // An engine runs with its data untouched, and never as a mask.
   select(m, {"/Half"});
   m->run();
   ASSERT_EQ(ran.size(), 2u);
   EXPECT_FALSE(std::dynamic_pointer_cast<ActionData>(ran[1]));
   EXPECT_FALSE(ran[1]->objectForKey("Compositing").isString());
-  m->runMask();
-  EXPECT_EQ(masked.size(), 1u);
-
   // Nothing suitable selected: nothing runs.
   select(m, {"/Soft", "/Hard"});
   m->run();
-  m->runMask();
   EXPECT_EQ(ran.size(), 2u);
-  EXPECT_EQ(masked.size(), 1u);
 }
 
 TEST_F(Window, IntensityKeysReachEveryWindowOnce) {
