@@ -13,6 +13,7 @@
 #include <limits>
 
 OV_REGISTER_CLASS(ConvolutionAction, Action)
+OV_REGISTER_PARAMETERS(convolution::parameters)
 
 using namespace convolution;
 

@@ -19,10 +19,7 @@ using namespace convolution;
 namespace {
 
 int intValue(const QLineEdit* field) { return field ? NumberText::intValue(field->text().toStdString()) : 0; }
-double doubleValue(const QLineEdit* field) {
-  return field ? NumberText::doubleValue(field->text().toStdString()) : 0.0;
-}
-// What a cell shows for a weight: nothing for 0, so the kernel's shape stands out.
+// What a cell shows for a weight (as the table shows it): nothing for 0.
 QString cellText(int value) { return value == 0 ? QString() : QString::number(value); }
 
 bool isChecked(const QCheckBox* box) { return box && box->isChecked(); }
@@ -61,29 +58,28 @@ void ConvolutionInterface::connectControls(QPushButton* sumButton) {
             QObject::connect(cell, &QLineEdit::textEdited, cell, [this, r, c] { textDidChange(r, c); }));
 }
 
+ParameterFields ConvolutionInterface::fields() const {
+  ParameterFields f;
+  for (int r = 0; r < kSize; ++r)
+    for (int c = 0; c < kSize; ++c) f.bind(matrixKey(r, c), matrix[size_t(r)][size_t(c)].data());
+  f.bind(denominatorKey, denominator.data());
+  f.bind(biasKey, bias.data());
+  f.bind(chromaKey, chroma.data());
+  f.bind(alphaKey, alpha.data());
+  f.bind(flipHorizontalKey, flipH.data());
+  f.bind(flipVerticalKey, flipV.data());
+  return f;
+}
+
 void ConvolutionInterface::updateToReflectEngineData(const EngineData& data) {
   if (!hasControls()) return;
-  for (int r = 0; r < kSize; ++r)
-    for (int c = 0; c < kSize; ++c) matrix[size_t(r)][size_t(c)]->setText(cellText(data.intForKey(matrixKey(r, c))));
-  denominator->setText(QString::number(data.intForKey(denominatorKey)));
-  bias->setText(QString::fromStdString(NumberText::fixed(100.0 * data.doubleForKey(biasKey), 1)));
-  chroma->setChecked(data.boolForKey(chromaKey));
-  alpha->setChecked(data.boolForKey(alphaKey));
-  flipH->setChecked(data.boolForKey(flipHorizontalKey));
-  flipV->setChecked(data.boolForKey(flipVerticalKey));
+  parameters().showIn(fields(), data);
 }
 
 void ConvolutionInterface::modifyDataToReflectSettings(EngineData& data) {
   // Without its widgets the panel has nothing to say: the data stays as it is.
   if (!hasControls()) return;
-  for (int r = 0; r < kSize; ++r)
-    for (int c = 0; c < kSize; ++c) data.setInt(cellValue(r, c), matrixKey(r, c));
-  data.setInt(intValue(denominator), denominatorKey);
-  data.setDouble(doubleValue(bias) / 100.0, biasKey);
-  data.setBool(isChecked(chroma), chromaKey);
-  data.setBool(isChecked(alpha), alphaKey);
-  data.setBool(isChecked(flipH), flipHorizontalKey);
-  data.setBool(isChecked(flipV), flipVerticalKey);
+  parameters().storeFrom(fields(), data);
 }
 
 void ConvolutionInterface::textDidChange(int row, int column) {

@@ -48,6 +48,8 @@ class ConvolutionInterface : public Interface {
  private:
   bool hasControls() const;
   int cellValue(int row, int column) const;
+  // The outlets by their parameters' keys.
+  ParameterFields fields() const;
 
   std::vector<QMetaObject::Connection> observers_;
 };

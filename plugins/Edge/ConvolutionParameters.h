@@ -1,9 +1,12 @@
 #pragma once
-// The parameters of the "Convolution" root: every key with its default, in
-// one place for the action, its panel and the tests.
+// The parameters of the "Convolution" root, declared once in its table
+// (engine/ParameterTable.h): the action, its panel, the sweep and the tests
+// take keys, defaults and ranges from here.
 #include "engine/EngineData.h"
+#include "engine/ParameterTable.h"
 
 #include <cstdio>
+#include <limits>
 #include <string>
 
 namespace convolution {
@@ -21,36 +24,39 @@ inline std::string matrixKey(int row, int column) {
   std::snprintf(key, sizeof key, "Matrix%d%d\n", row, column);
   return key;
 }
-// The identity: 1 at the centre.
-constexpr int defaultMatrixValue(int row, int column) { return row == kCentre && column == kCentre ? 1 : 0; }
-
 // Divisor of the weighted sum; values below 1 are used as 1.
 inline const std::string denominatorKey = "Denominator";
-constexpr int defaultDenominator = 1;
 // Added to every result, as a fraction of full scale (1.0 is 255).
 inline const std::string biasKey = "Bias";
-constexpr double defaultBias = 0.0;
 // Panel only: edits of one cell are mirrored left-right / top-bottom.
 inline const std::string flipHorizontalKey = "FlipHorizontal";
-constexpr bool defaultFlipHorizontal = true;
 inline const std::string flipVerticalKey = "FlipVertical";
-constexpr bool defaultFlipVertical = true;
 // Which channels take the result: the colours, the alpha channel.
 inline const std::string chromaKey = "Chroma";
-constexpr bool defaultChroma = true;
 inline const std::string alphaKey = "Alpha";
-constexpr bool defaultAlpha = false;
+
+// The kernel defaults to the identity (1 at the centre); a cell shows
+// nothing for a weight of 0, so the kernel's shape stands out. The bias is
+// shown in percent.
+inline const ParameterTable& parameters() {
+  static const ParameterTable table = [] {
+    constexpr int kMost = std::numeric_limits<int>::max(), kLeast = std::numeric_limits<int>::min();
+    ParameterTable t(rootName);
+    for (int r = 0; r < kSize; ++r)
+      for (int c = 0; c < kSize; ++c)
+        t.integer(matrixKey(r, c), r == kCentre && c == kCentre ? 1 : 0, kLeast, kMost, "", {.blankZero = true});
+    t.integer(denominatorKey, 1, 1, kMost);
+    t.real(biasKey, 0.0, -1.0, 1.0, "%", {.scale = 100.0, .decimals = 1});
+    t.boolean(flipHorizontalKey, true);
+    t.boolean(flipVerticalKey, true);
+    t.boolean(chromaKey, true);
+    t.boolean(alphaKey, false);
+    return t;
+  }();
+  return table;
+}
 
 // Writes every default into the data.
-inline void writeDefaults(EngineData& data) {
-  for (int r = 0; r < kSize; ++r)
-    for (int c = 0; c < kSize; ++c) data.setInt(defaultMatrixValue(r, c), matrixKey(r, c));
-  data.setInt(defaultDenominator, denominatorKey);
-  data.setDouble(defaultBias, biasKey);
-  data.setBool(defaultFlipHorizontal, flipHorizontalKey);
-  data.setBool(defaultFlipVertical, flipVerticalKey);
-  data.setBool(defaultChroma, chromaKey);
-  data.setBool(defaultAlpha, alphaKey);
-}
+inline void writeDefaults(EngineData& data) { parameters().writeDefaults(data); }
 
 }  // namespace convolution

@@ -9,6 +9,17 @@ namespace testsupport {
 
 std::string builtModulesDir() { return ORVELLA_MODULES_DIR; }
 
+std::vector<std::string> builtModuleNames() {
+  std::vector<std::string> names;
+  std::string rest = ORVELLA_BUILT_MODULES;
+  while (!rest.empty()) {
+    const size_t comma = rest.find(',');
+    names.push_back(rest.substr(0, comma));
+    rest = comma == std::string::npos ? "" : rest.substr(comma + 1);
+  }
+  return names;
+}
+
 BundleManager& sharedManagerWithModulesIn(const std::string& folder) {
   static std::set<std::string> loaded;
   BundleManager& manager = BundleManager::sharedInstance();

@@ -11,11 +11,14 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
-// The folder where the build lays out the application's modules.
+// The folder where the build lays out the application's modules, and their
+// names (the build-time list of plug-ins).
 std::string builtModulesDir();
+std::vector<std::string> builtModuleNames();
 // The shared manager, which the panels' lookups (display names, string
 // tables) ask, with every module of the folder identified and registered
 // as the application does at start-up; once per folder.

@@ -1,13 +1,15 @@
-// Every action of every module the build lays out, with its default
-// parameters, over a small layer of every bitmap layout and both pixel
-// kinds: nothing may crash, the layer keeps its size and layout, and undo
-// gives the pixels back. New plug-ins join the sweep by being built.
+// Every action of every module the build lays out, with the parameter
+// sets its table gives (the defaults, the range ends and in-range mixes),
+// over a small layer of every bitmap layout and both pixel kinds: nothing
+// may crash, the layer keeps its size and layout, and undo gives the pixels
+// back. New plug-ins join the sweep by being built.
 #include "document/DocumentTestSupport.h"
 #include "engine/ActionData.h"
 #include "engine/BundleInfo.h"
 #include "engine/BundleManager.h"
 #include "engine/Engine.h"
 #include "engine/JobTestSupport.h"
+#include "engine/ParameterTable.h"
 #include "engine/Scheduler.h"
 #include "kit/MemoryManagement.h"
 #include "platform/Color.h"
@@ -57,6 +59,8 @@ TEST_F(OperationSweep, EveryModuleOfTheBuildLoads) {
     names.push_back(info->principalClassName());
   }
   EXPECT_NE(std::find(names.begin(), names.end(), "Edge"), names.end());
+  for (const std::string& name : testsupport::builtModuleNames())
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name << " did not load";
 }
 
 TEST_F(OperationSweep, EveryActionOverEveryLayoutKeepsTheLayer) {
@@ -81,25 +85,31 @@ TEST_F(OperationSweep, EveryActionOverEveryLayoutKeepsTheLayer) {
     const auto before = testsupport::planeContents(*bitmap);
 
     for (const std::string& root : roots) {
-      SCOPED_TRACE(root + " over " + l.describe());
-      auto engine = ActionData::engineDataForRootName(root)->engineForLevel(1);
-      ASSERT_TRUE(engine);
-      engine->setDocument(doc.get());  // no view: the whole layer, as a batch job
-      const auto idle = std::count(events.begin(), events.end(), "S DocumentIdle");
-      doc->addJob(engine);
-      ASSERT_TRUE(MainLoop::waitUntil(
-          [&] { return std::count(events.begin(), events.end(), "S DocumentIdle") > idle; }));
+      const ParameterTable* table = ParameterTable::forRootName(root);
+      ASSERT_TRUE(table) << root << " declares no parameter table";
+      for (const ParameterTable::ValueSet& set : table->sweepSets()) {
+        SCOPED_TRACE(root + " (" + set.name + ") over " + l.describe());
+        auto data = ActionData::engineDataForRootName(root);
+        table->write(set, *data);
+        auto engine = data->engineForLevel(1);
+        ASSERT_TRUE(engine);
+        engine->setDocument(doc.get());  // no view: the whole layer, as a batch job
+        const auto idle = std::count(events.begin(), events.end(), "S DocumentIdle");
+        doc->addJob(engine);
+        ASSERT_TRUE(MainLoop::waitUntil(
+            [&] { return std::count(events.begin(), events.end(), "S DocumentIdle") > idle; }));
 
-      const OBitmap& after = *layer->bitmap();
-      EXPECT_EQ(after.pixelsWide(), w);
-      EXPECT_EQ(after.pixelsHigh(), h);
-      EXPECT_EQ(after.bitsPerSample(), l.bps);
-      EXPECT_EQ(after.samplesPerPixel(), bitmap->samplesPerPixel());
-      EXPECT_EQ(after.isPlanar(), l.planar);
-      EXPECT_EQ(after.hasAlpha(), l.alpha);
-      ASSERT_TRUE(doc->canUndo());
-      doc->undo();
-      EXPECT_EQ(testsupport::planeContents(*layer->bitmap()), before);
+        const OBitmap& after = *layer->bitmap();
+        EXPECT_EQ(after.pixelsWide(), w);
+        EXPECT_EQ(after.pixelsHigh(), h);
+        EXPECT_EQ(after.bitsPerSample(), l.bps);
+        EXPECT_EQ(after.samplesPerPixel(), bitmap->samplesPerPixel());
+        EXPECT_EQ(after.isPlanar(), l.planar);
+        EXPECT_EQ(after.hasAlpha(), l.alpha);
+        ASSERT_TRUE(doc->canUndo());
+        doc->undo();
+        EXPECT_EQ(testsupport::planeContents(*layer->bitmap()), before);
+      }
     }
     ASSERT_TRUE(MainLoop::waitUntil([] { return !Scheduler::sharedInstance().isBusy(); }));
     doc->close();

@@ -24,10 +24,10 @@
 #include "Edge/ConvolutionParameters.h"
 #include "engine/Action.h"
 #include "engine/ActionData.h"
-#include "platform/Bundle.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Color.h"
 #include "raster/OBitmap.h"
+#include "support/ModuleTestSupport.h"
 #include "support/PeerRuns.h"
 
 extern char** environ;
@@ -91,10 +91,7 @@ std::shared_ptr<OBitmap> sourceBitmap() {
   return b;
 }
 
-bool edgeLoaded() {
-  static const bool loaded = Bundle::bundleWithPath(std::string(ORVELLA_MODULES_DIR) + "/Edge.ovmodule") != nullptr;
-  return loaded;
-}
+bool edgeLoaded() { return testsupport::loadBuiltModule("Edge"); }
 
 std::shared_ptr<ActionData> dataFor(const Kernel& k) {
   auto data = ActionData::engineDataForRootName(convolution::rootName);
