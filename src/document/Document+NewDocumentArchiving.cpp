@@ -114,17 +114,13 @@ bool writeTransformationTree(const GroupRoot& group, const std::string& folder, 
   return PropertyList::writeFile(entries, inFolder(folder, layers ? kLayerTransform : kMarqueeTransform));
 }
 
-// An identifier as the writer prints it: decimal digits (a minus sign
-// allowed), no leading zeros, within a signed 32-bit integer. Only such a
-// text makes a file name, so the name is always a plain one.
+// An identifier's text: decimal digits, a minus sign allowed, leading zeros
+// padding the number they precede, within a signed 32-bit integer. The file
+// name is made from the number, so it is always a plain one.
 std::optional<int> parseId(const std::string& text) {
-  if (text.empty() || text.size() > 11) return std::nullopt;
-  const size_t digits = text[0] == '-' ? 1 : 0;
-  if (digits == text.size() || (text[digits] == '0' && text.size() > digits + 1)) return std::nullopt;
-  if (text == "-0") return std::nullopt;
   int value = 0;
   const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return std::nullopt;
+  if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size()) return std::nullopt;
   return value;
 }
 
@@ -203,15 +199,6 @@ class TreeReader {
     return true;
   }
 
-  // Every entry must belong to an object of the hierarchy.
-  bool entriesNameOnlyReadObjects() const {
-    for (const auto& [key, value] : entries_.asDictionary()) {
-      const std::optional<int> id = parseId(key);
-      if (!id || !used_.count(*id)) return false;
-    }
-    return true;
-  }
-
  private:
   std::shared_ptr<GroupObject> loadObject(const std::string& text) {
     const std::optional<int> id = parseId(text);
@@ -257,7 +244,8 @@ bool readTree(Document& document, const std::string& folder, const std::string& 
   if (readFolderPlist(folder, hierarchyName, PlistValue::Type::Array, hierarchy) == PlistRead::Damaged) return false;
   if (readFolderPlist(folder, entriesName, PlistValue::Type::Dictionary, entries) == PlistRead::Damaged) return false;
   TreeReader reader(document, folder, suffix, layers, entries);
-  return reader.loadObjectsFromPath(root, hierarchy) && reader.entriesNameOnlyReadObjects();
+  // Entries of objects the hierarchy does not hold are never looked up.
+  return reader.loadObjectsFromPath(root, hierarchy);
 }
 
 bool hasImageExtension(const std::string& name) {

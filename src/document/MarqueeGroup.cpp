@@ -34,13 +34,11 @@ int typeOf(const GroupObject& o) {
 
 std::shared_ptr<Mask> maskOf(const GroupObject& o, const LayerPlacement& layer) {
   if (auto* m = dynamic_cast<const Marquee*>(&o)) return m->maskForLayer(layer);
-  if (auto* g = dynamic_cast<const MarqueeGroup*>(&o)) {
-    // A nested group only chooses the pass; inside it the members keep their
-    // own types. Its type tells a combined group whether to clear outside.
-    auto mask = g->maskForLayer(layer);
-    if (auto combined = std::dynamic_pointer_cast<MaskGroup>(mask)) combined->setMarqueeType(g->marqueeType());
-    return mask;
-  }
+  // A nested group only chooses the pass; inside it the members keep their
+  // own types and act on the parent's weights directly. Its mask group keeps
+  // the add type, so it widens the parent's bounds by its own and clears
+  // nothing outside them.
+  if (auto* g = dynamic_cast<const MarqueeGroup*>(&o)) return g->maskForLayer(layer);
   return nullptr;
 }
 }  // namespace

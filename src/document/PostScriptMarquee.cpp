@@ -77,8 +77,9 @@ std::shared_ptr<Mask> PostScriptMarquee::maskForLayer(const LayerPlacement& laye
   box.adjust(-m, -m, m, m);
   // Only what can reach the layer's pixels is rendered: a selection far
   // larger than the layer must not cost a huge rasterisation.
-  // The blur reaches half its kernel: nothing further from the layer counts.
-  const int reach = std::min(m, int(std::ceil(m - s / 2.0)) + 1);
+  // Only the blur, half its kernel, carries anything rendered outside the
+  // layer into it: nothing further counts, however wide the stroke.
+  const int reach = s / 2 + 1;
   if (box.width() >= 1.0 && box.height() >= 1.0)
     box = box.intersected(
         QRectF(-reach, -reach, double(layer.pixelsWide) + 2 * reach, double(layer.pixelsHigh) + 2 * reach));

@@ -115,3 +115,5 @@ std::shared_ptr<ActionData> ActionData::engineDataFromFile(const std::string& pa
   data->initEngineDataFromFile(path);
   return data;
 }
+
+void ActionData::dragAt(NSPoint, NSPoint, const QMouseEvent*) {}

@@ -6,6 +6,7 @@
 // flags. Names are stored; tags are indices in the name tables, and a
 // missing or unknown name reads as the default.
 #include "engine/EngineData.h"
+#include "kit/NSGeometry.h"
 
 #include <array>
 
@@ -16,6 +17,8 @@ inline const std::string boundsTypeKey = "Bounds";
 
 // "Document", "Layer", "Marquee": the reference areas an action can work in.
 extern const std::array<std::string, 3> boundsNames;
+
+class QMouseEvent;
 
 class ActionData : public EngineData {
  public:
@@ -53,6 +56,9 @@ class ActionData : public EngineData {
   void setCanDefineMask(bool value);
 
   std::string dragType() const override { return "ActionType"; }
+  // Called while the data is dragged, with the pointer, its offset from
+  // where the drag began and the event; the base does nothing.
+  virtual void dragAt(NSPoint at, NSPoint offset, const QMouseEvent* event);
 
   // --- ActionData(ClassLookup) ---
   std::optional<std::string> actionClass() const override;  // "ModuleName" + "Action"

@@ -43,7 +43,13 @@ BundleManager::BundleManager() {
 BundleManager::~BundleManager() = default;
 
 void BundleManager::identifyBundles() {
-  identifyBundlesIn({Bundle::mainBundle().resourcePath() + "/Modules", modulePath()});
+  std::vector<std::string> folders = applicationModuleFolders(Bundle::mainBundle().resourcePath());
+  folders.push_back(modulePath());
+  identifyBundlesIn(folders);
+}
+
+std::vector<std::string> BundleManager::applicationModuleFolders(const std::string& resourcePath) {
+  return {resourcePath, resourcePath + "/Modules"};
 }
 
 void BundleManager::identifyBundlesIn(const std::vector<std::string>& folders) {

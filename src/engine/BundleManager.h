@@ -29,9 +29,13 @@ class BundleManager : public HVWalkerDelegate {
   BundleManager(const BundleManager&) = delete;
   BundleManager& operator=(const BundleManager&) = delete;
 
-  // Walks the application's modules folder, then the user's "Modules"
+  // Walks the application's module folders, then the user's "Modules"
   // folder, noting every ".ovmodule" entry (not walking into them).
   void identifyBundles();
+  // Where an application whose resources are at the path keeps modules: the
+  // resources folder itself, then its "Modules" folder, where the build and
+  // the install lay the modules out.
+  static std::vector<std::string> applicationModuleFolders(const std::string& resourcePath);
   // The same walk over the given folders, in order.
   void identifyBundlesIn(const std::vector<std::string>& folders);
   bool fileFound(const std::string& path) override;  // notes the path, walks on

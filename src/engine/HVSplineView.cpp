@@ -4,7 +4,13 @@
 #include "engine/HVConstantSpline.h"
 #include "platform/ClassRegistry.h"
 
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -22,6 +28,11 @@ constexpr int handleSize = 9;
 int clampedRow(double v) {
   if (std::isnan(v)) v = -1000;
   return static_cast<int>(std::trunc(std::clamp(v, -1000.0, 1000.0)));
+}
+
+HVSplineView::DragRunner& dragRunner() {
+  static HVSplineView::DragRunner runner;
+  return runner;
 }
 
 std::shared_ptr<HVConstantSpline> emptySpline() { return std::make_shared<HVCatmullRomSpline>(2); }
@@ -79,6 +90,7 @@ HVSplineView::HVSplineView(QWidget* parent)
       color1_(Color::calibratedRGB(0.777f, 0.777f, 0.8f, 1.0f)),
       color2_(Color::calibratedRGB(0.333f, 0.333f, 0.4f, 1.0f)) {
   setFocusPolicy(Qt::StrongFocus);
+  setAcceptDrops(true);
   regenerateBackground();
 }
 
@@ -251,26 +263,14 @@ void HVSplineView::mousePressEvent(QMouseEvent* event) {
 
 void HVSplineView::mouseMoveEvent(QMouseEvent* event) {
   const QPointF position = event->position();
-  if (tracking_ == Tracking::PressOnPoint) {
-    const QPointF d = position - pressPosition_;
-    if (std::fabs(d.x()) < dragThreshold && std::fabs(d.y()) < dragThreshold) return;
-    // The point leaves the spline and comes back as the drag's point.
-    spline_->removeSampleAt(static_cast<unsigned>(pressedPoint_));
-    pressedPoint_ = -1;
-    selectedPoint_ = -1;
-    beginPointDrag(position);
-    update();
-    return;
-  }
-  if (tracking_ != Tracking::PointDrag) return;
-  if (rect().contains(position.toPoint())) {
-    if (inDrag_)
-      draggingUpdated(position);
-    else
-      draggingEntered(position);
-  } else if (inDrag_) {
-    draggingExited();
-  }
+  if (tracking_ != Tracking::PressOnPoint) return;
+  const QPointF d = position - pressPosition_;
+  if (std::fabs(d.x()) < dragThreshold && std::fabs(d.y()) < dragThreshold) return;
+  // The point leaves the spline and comes back as the drag's point.
+  spline_->removeSampleAt(static_cast<unsigned>(pressedPoint_));
+  pressedPoint_ = -1;
+  selectedPoint_ = -1;
+  beginPointDrag(position);
 }
 
 void HVSplineView::mouseReleaseEvent(QMouseEvent* event) {
@@ -281,19 +281,10 @@ void HVSplineView::mouseReleaseEvent(QMouseEvent* event) {
     selectPoint(pressedPoint_);
     pressedPoint_ = -1;
     splineChanged();
-    return;
   }
-  if (was != Tracking::PointDrag) return;
-  const QPointF position = event->position();
-  if (!inDrag_) return;  // dropped outside: the point is gone already
-  if (rect().contains(position.toPoint())) {
-    draggingUpdated(position);
-    performDragOperation();
-  } else {
-    draggingExited();
-  }
-  update();
 }
+
+void HVSplineView::setDragRunner(DragRunner runner) { dragRunner() = std::move(runner); }
 
 void HVSplineView::beginPointDrag(QPointF position) {
   tracking_ = Tracking::PointDrag;
@@ -301,6 +292,74 @@ void HVSplineView::beginPointDrag(QPointF position) {
   draggedPoint_ = -1;
   // The drag starts under the pointer, so it enters the view at once.
   if (rect().contains(position.toPoint())) draggingEntered(position);
+
+  auto* drag = new QDrag(this);
+  auto* data = new QMimeData;
+  const QPointF at = normalisedPoint(position);
+  data->setData(pointDragType, QByteArray::number(at.x(), 'g', 17) + ' ' + QByteArray::number(at.y(), 'g', 17));
+  drag->setMimeData(data);
+  drag->setPixmap(QPixmap::fromImage(handleImage(true)));
+  drag->setHotSpot(QPoint(handleSize / 2, handleSize / 2));
+  // The view's drags offer copying only.
+  if (dragRunner())
+    dragRunner()(*drag, Qt::CopyAction);
+  else
+    drag->exec(Qt::CopyAction);
+  drag->deleteLater();
+
+  tracking_ = Tracking::None;
+  // Neither dropped nor dragged away (a drag the platform ended over the
+  // view, or one it never ran): the point stays where it is.
+  if (inDrag_) performDragOperation();
+  update();
+}
+
+bool HVSplineView::takesDrag(const QDropEvent& event) {
+  const QMimeData* data = event.mimeData();
+  return data && (data->hasFormat(pointDragType) || data->hasFormat(splineDragType)) &&
+         (event.possibleActions() & Qt::CopyAction);
+}
+
+void HVSplineView::dragEnterEvent(QDragEnterEvent* event) {
+  if (!takesDrag(*event)) {
+    event->ignore();
+    return;
+  }
+  draggingEntered(event->position());
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+}
+
+void HVSplineView::dragMoveEvent(QDragMoveEvent* event) {
+  if (!takesDrag(*event)) {
+    event->ignore();
+    return;
+  }
+  if (inDrag_)
+    draggingUpdated(event->position());
+  else
+    draggingEntered(event->position());
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+}
+
+void HVSplineView::dragLeaveEvent(QDragLeaveEvent*) {
+  if (inDrag_) draggingExited();
+}
+
+void HVSplineView::dropEvent(QDropEvent* event) {
+  if (!takesDrag(*event)) {
+    event->ignore();
+    return;
+  }
+  if (inDrag_)
+    draggingUpdated(event->position());
+  else
+    draggingEntered(event->position());
+  performDragOperation();
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  update();
 }
 
 void HVSplineView::draggingEntered(QPointF position) {

@@ -2,8 +2,9 @@
 // The curve editor of the tone-curve panels: a two-dimensional spline (x, y
 // both 0..1 across the view, y upwards) over a diagonal gradient backdrop.
 // A press on empty space drags a new point in; a press on a point selects it
-// or, once the pointer moves, drags it; a point dragged out of the view is
-// deleted. Arrow keys nudge the selected point, Delete removes it. The
+// or, once the pointer moves, drags it with the platform's drag and drop, so
+// a point can also move to another curve editor; a point dragged out of a
+// view is deleted from it. Arrow keys nudge the selected point, Delete removes it. The
 // delegate hears of every change.
 #include "platform/Color.h"
 
@@ -11,12 +12,15 @@
 #include <QPointF>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 class HVConstantSpline;
 class HVSplineView;
+class QDrag;
+class QDropEvent;
 
 class HVSplineViewDelegate {
  public:
@@ -64,6 +68,17 @@ class HVSplineView : public QWidget {
 
   QSize sizeHint() const override;
 
+  // The drag types: a point being dragged (what the view's drags carry) and
+  // a spline; the view takes drops of either.
+  static constexpr const char* pointDragType = "HVSplineEditViewPoint";
+  static constexpr const char* splineDragType = "HVSpline";
+
+  // Runs a drag the view started, offering the given operations, and answers
+  // its result; QDrag::exec by default. A test puts a scripted drag manager
+  // here.
+  using DragRunner = std::function<Qt::DropAction(QDrag& drag, Qt::DropActions offered)>;
+  static void setDragRunner(DragRunner runner);
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -71,10 +86,16 @@ class HVSplineView : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
-  // The point drag: the view is its own source and destination.
+  // The point drag: the view is its source and, while the pointer is over
+  // it, its destination; another curve editor may take the drop.
   void beginPointDrag(QPointF position);
+  static bool takesDrag(const QDropEvent& event);
   void draggingEntered(QPointF position);
   void draggingUpdated(QPointF position);
   void draggingExited();
@@ -96,7 +117,7 @@ class HVSplineView : public QWidget {
   int draggedPoint_ = -1;
   int selectedPoint_ = -1;
 
-  enum class Tracking { None, PressOnPoint, PointDrag };
+  enum class Tracking { None, PressOnPoint, PointDrag };  // PointDrag: while the drag runs
   Tracking tracking_ = Tracking::None;
   int pressedPoint_ = -1;
   QPointF pressPosition_;

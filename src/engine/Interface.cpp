@@ -11,6 +11,7 @@
 
 #include <QApplication>
 
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -48,9 +49,25 @@ std::map<std::string, QImage>& iconCache() {
   return icons;
 }
 
+std::atomic<bool> terminationObserved{false};
+
+// Quitting reaches the class through the application's last notice.
+void observeTermination() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    QObject::connect(app, &QCoreApplication::aboutToQuit, [] { Interface::applicationWillTerminate(); });
+    terminationObserved = true;
+  });
+}
+
 std::mutex panelsLock;
+// The class-wide list of live panels; its first use sets up the rest of the
+// class-wide state's observations.
 std::vector<std::weak_ptr<Interface>>& panelList() {
   static std::vector<std::weak_ptr<Interface>> panels;
+  observeTermination();
   return panels;
 }
 
@@ -203,6 +220,10 @@ void Interface::setSelectedActionDataProvider(SelectedDataProvider provider) {
   std::lock_guard<std::mutex> guard(providerLock);
   selectedDataProvider() = std::move(provider);
 }
+
+void Interface::applicationWillTerminate() {}
+
+bool Interface::observesTermination() { return terminationObserved; }
 
 std::vector<std::shared_ptr<Interface>> Interface::livePanels() {
   std::lock_guard<std::mutex> guard(panelsLock);

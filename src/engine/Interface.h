@@ -100,6 +100,12 @@ class Interface : public std::enable_shared_from_this<Interface> {
   // The live panels, oldest first.
   static std::vector<std::shared_ptr<Interface>> livePanels();
 
+  // Delivered when the application is about to quit, once the class-wide
+  // state exists; panels keep nothing that must be saved then, so it does
+  // nothing. observesTermination answers whether the delivery is set up.
+  static void applicationWillTerminate();
+  static bool observesTermination();
+
   // An image file as an image (nil when it cannot be read), and whether a
   // path is a regular file we may read.
   static QImage imageWithContentsOfFile(const std::string& path);

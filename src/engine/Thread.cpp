@@ -6,6 +6,7 @@
 
 #include "engine/Engine.h"
 #include "engine/MainThread.h"
+#include "platform/ThreadPriority.h"
 
 Thread::Thread(ThreadPool* pool) : pool_(pool) { worker_ = std::thread([this] { getReadySetRun(); }); }
 
@@ -33,6 +34,8 @@ bool Thread::waitForMainThreadChannel(std::chrono::milliseconds timeout) const {
 }
 
 void Thread::getReadySetRun() {
+  // Jobs run at the lowest priority, below the interface.
+  setCurrentThreadPriority(0);
   {
     MotherThread* channel = MainThread::mainThread();
     std::lock_guard<std::mutex> hold(channelLock_);

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QImageReader>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -287,6 +288,27 @@ bool QtImageCodec::isComplete(const uint8_t* b, size_t n) {
   return true;
 }
 
+namespace {
+
+// Qt refuses to allocate any image beyond the per-bitmap cap, wherever it
+// decodes one (QImage::fromData included), from the start.
+[[maybe_unused]] const bool qtAllocationsLimited = [] {
+  QImageReader::setAllocationLimit(int(BitmapImageRep::kMaxBytes >> 20));
+  return true;
+}();
+
+// Whether the announced size can be loaded within the cap: the decoded
+// image, at most one converted copy and the bitmap, each no larger than the
+// decoded image, are all held at once. Checked before anything is decoded.
+bool fitsTheCap(QSize size, QImage::Format format) {
+  if (!size.isValid()) return true;  // the reader finds out while decoding, under Qt's limit
+  const int depth = format == QImage::Format_Invalid ? 32 : std::max(8, int(QImage::toPixelFormat(format).bitsPerPixel()));
+  const int64_t decoded = int64_t(size.width()) * size.height() * (depth / 8);
+  return decoded <= BitmapImageRep::kMaxBytes / 3;
+}
+
+}  // namespace
+
 bool QtImageCodec::canRead(const uint8_t* bytes, size_t length) {
   if (!bytes || length == 0 || !isComplete(bytes, length)) return false;
   QBuffer buffer;
@@ -303,11 +325,8 @@ std::vector<BitmapImageRep> QtImageCodec::read(const uint8_t* bytes, size_t leng
     buffer.setData(rawBytes(bytes, length));
     if (!buffer.open(QIODevice::ReadOnly)) return {};
     QImageReader reader(&buffer);
-    reader.setAllocationLimit(int(BitmapImageRep::kMaxBytes >> 20));
     if (!reader.canRead()) return {};
-    const QSize announced = reader.size();
-    if (announced.isValid() && int64_t(announced.width()) * announced.height() > BitmapImageRep::kMaxBytes / 3)
-      return {};
+    if (!fitsTheCap(reader.size(), reader.imageFormat())) return {};
     const int count = firstOnly ? 1 : std::min(kMaxImages, std::max(1, reader.imageCount()));
     std::vector<BitmapImageRep> out;
     int64_t total = 0;

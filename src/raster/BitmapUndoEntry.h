@@ -39,6 +39,11 @@ class BitmapUndoEntry : public UndoEntry {
 
   bool handlesBitmap(const BitmapImageRep* bitmap) const;
   const std::shared_ptr<OBitmap>& bitmap() const { return bitmap_; }
+  // Takes ownership of the bitmap it was made for (an open operation's
+  // entry only refers to it); another bitmap is ignored.
+  void holdBitmap(std::shared_ptr<OBitmap> owner) {
+    if (owner.get() == bitmap_.get()) bitmap_ = std::move(owner);
+  }
 
   void setTitle(const std::string& title) { title_ = title; }
   std::string title() const override { return title_ ? *title_ : "BitmapUndoEntry"; }

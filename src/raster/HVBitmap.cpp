@@ -44,6 +44,8 @@ HVBitmap::HVBitmap(BitmapImageRep&& rep, std::shared_ptr<const void> reference)
 
 HVBitmap::HVBitmap(const HVBitmap& other) : BitmapImageRep(other) {}
 
+HVBitmap::~HVBitmap() { HVRecycleZoneCreatedForObject(HVZone::zoneOf(this), this); }
+
 void HVBitmap::setupBitmap() {
   getBitmapDataPlanes(cache_.data);
   cache_.bpr = bytesPerRow();
@@ -66,7 +68,7 @@ void HVBitmap::setupBitmap() {
 }
 
 std::shared_ptr<HVBitmap> HVBitmap::bitmapOfSameClass(BitmapImageRep&& rep) const {
-  return std::make_shared<HVBitmap>(std::move(rep));
+  return newInstance<HVBitmap>(std::move(rep), nullptr);
 }
 
 std::shared_ptr<HVBitmap> HVBitmap::copy() const {

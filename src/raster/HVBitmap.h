@@ -12,6 +12,7 @@
 // copies and compacted copies keep its class. The template argument is not
 // deduced from the class named: `OBitmap::imageRepWithContentsOfFile(path)`
 // still makes an HVBitmap unless OBitmap declares its own one-line wrappers.
+#include "kit/MemoryManagement.h"
 #include "platform/BitmapImageRep.h"
 
 #include <array>
@@ -38,9 +39,9 @@ class HVBitmap : public BitmapImageRep {
 
   // What row and pixel code reads without a call; valid once `initialized`.
   struct Cache {
-    PixelFunction composite = nullptr;  // the per-format functions for this layout,
-    PixelFunction fade = nullptr;       // chosen by the per-format pixel functions
-    PixelFunction mask = nullptr;       // (not part of this class yet: null until then)
+    PixelFunction composite = nullptr;  // the per-format functions for this
+    PixelFunction fade = nullptr;       // layout, chosen once by setupBitmap
+    PixelFunction mask = nullptr;
     std::string space;
     unsigned char* data[kMaxPlanes] = {};
     std::vector<int> scanline;  // byte offset of each row counted from the bottom
@@ -61,7 +62,8 @@ class HVBitmap : public BitmapImageRep {
   // The platform's copy: own pixels, an empty cache, no reference object.
   HVBitmap(const HVBitmap& other);
   HVBitmap& operator=(const HVBitmap&) = delete;
-  ~HVBitmap() override = default;
+  // A bitmap made in a zone of its own gives the zone back.
+  ~HVBitmap() override;
 
   // The platform initializer (see BitmapImageRep) with a reference object;
   // empty when the platform refuses the layout.
@@ -178,11 +180,12 @@ class HVBitmap : public BitmapImageRep {
   static int kiffOrientation();
 
  protected:
-  // How loaders make an instance of T. A subclass that allocates its
-  // instances elsewhere (OBitmap in its class-wide zone) hides it.
+  // How loaders make an instance of T: each plain bitmap in a zone created
+  // for it alone, recycled with it. A subclass that allocates its instances
+  // elsewhere (OBitmap in its class-wide zone) hides it.
   template <class T>
   static std::shared_ptr<T> newInstance(BitmapImageRep&& rep, std::shared_ptr<const void> reference) {
-    return std::make_shared<T>(std::move(rep), std::move(reference));
+    return allocTemp<T>(std::move(rep), std::move(reference));
   }
 
   // A new bitmap of this object's own class over `rep`; subclasses answer

@@ -53,6 +53,9 @@ OBitmap::OBitmap(const OBitmap& other)
 }
 
 OBitmap::~OBitmap() {
+  // An operation never ended goes with the bitmap, before its zone does.
+  undo_.store(nullptr, std::memory_order_release);
+  undoOwner_.reset();
   // A bitmap made with allocWithDedicatedZone gives its zone back.
   HVRecycleZoneCreatedForObject(HVZone::zoneOf(this), this);
 }
@@ -156,10 +159,10 @@ Color OBitmap::colorAt(QPointF point) {
 
 void OBitmap::beginOperation() {
   if (undoOwner_) return;  // operations do not nest: the open one goes on
-  std::shared_ptr<OBitmap> self = weak_from_this().lock();
-  // Not owned by a shared_ptr: the entry refers to the bitmap without owning it.
-  if (!self) self = std::shared_ptr<OBitmap>(std::shared_ptr<OBitmap>(), this);
-  undoOwner_ = std::make_shared<BitmapUndoEntry>(std::move(self));
+  // While open, the entry refers to the bitmap without owning it: the
+  // bitmap owns the entry, and an operation that is never ended must not
+  // keep both alive.
+  undoOwner_ = std::make_shared<BitmapUndoEntry>(std::shared_ptr<OBitmap>(std::shared_ptr<OBitmap>(), this));
   undo_.store(undoOwner_.get(), std::memory_order_release);
 }
 
@@ -175,5 +178,9 @@ void OBitmap::createUndoRect(int x, int y, int width, int height) {
 
 std::shared_ptr<BitmapUndoEntry> OBitmap::endOperation() {
   undo_.store(nullptr, std::memory_order_release);
-  return std::move(undoOwner_);
+  std::shared_ptr<BitmapUndoEntry> entry = std::move(undoOwner_);
+  // Handed out, the entry owns its bitmap (when a shared_ptr owns it at all).
+  if (entry)
+    if (std::shared_ptr<OBitmap> self = weak_from_this().lock()) entry->holdBitmap(std::move(self));
+  return entry;
 }

@@ -419,8 +419,6 @@ TEST_F(FolderForm, DamagedOrTamperedFoldersAnswerNil) {
       {"id climbing out", [&](const std::string& f) {
          editPlist(f + "/LayerInfo.plist", [&](PlistValue& v) { replaceAt(v, 1, "../1"); });
        }},
-      {"id with a leading zero",
-       [&](const std::string& f) { editPlist(f + "/LayerInfo.plist", [&](PlistValue& v) { replaceAt(v, 1, "01"); }); }},
       {"id naming nothing",
        [&](const std::string& f) { editPlist(f + "/LayerInfo.plist", [&](PlistValue& v) { appendTo(v, "99"); }); }},
       {"id too large",
@@ -460,10 +458,6 @@ TEST_F(FolderForm, DamagedOrTamperedFoldersAnswerNil) {
            v.setObjectForKey("1", e);
          });
        }},
-      {"entry for no object",
-       [&](const std::string& f) {
-         editPlist(f + "/LayerTransform.plist", [](PlistValue& v) { v.setObjectForKey("77", D{{"Name", "x"}}); });
-       }},
       {"selection entries damaged", [](const std::string& f) { spit(f + "/MarqueeTransform.plist", "{ 4 = "); }},
       {"selection hierarchy damaged", [](const std::string& f) { spit(f + "/MarqueeInfo.plist", "\"text\""); }},
       {"extra image damaged", [](const std::string& f) { spit(f + "/extra.png", "\x89PNG but not really"); }},
@@ -488,6 +482,68 @@ TEST_F(FolderForm, DamagedOrTamperedFoldersAnswerNil) {
     EXPECT_EQ(target->rootMarquee(), marquees);
     EXPECT_EQ(layers->count(), 1u);
     EXPECT_TRUE(target->isEdited());
+  }
+}
+
+// What the reader ignores leaves the rest of the document to be read.
+TEST_F(FolderForm, IdsWithLeadingZerosAndEntriesOfNoObjectStillRead) {
+  using A = PlistValue::Array;
+  using D = PlistValue::Dictionary;
+  auto edit = [](const std::string& file, const std::function<void(PlistValue&)>& change) {
+    auto value = PropertyList::fromText(slurp(file));
+    ASSERT_TRUE(value) << file;
+    change(*value);
+    spit(file, PropertyList::toText(*value));
+  };
+  auto replaceAt = [](PlistValue& v, size_t i, PlistValue item) {
+    A items = v.asArray();
+    items.at(i) = std::move(item);
+    v = PlistValue(std::move(items));
+  };
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& folder)> change;
+  };
+  const std::vector<Case> cases = {
+      {"layer id with leading zeros",
+       [&](const std::string& f) {
+         edit(f + "/LayerInfo.plist", [&](PlistValue& v) { replaceAt(v, 1, "00" + v.objectAtIndex(1).asString()); });
+       }},
+      {"selection id with a leading zero",
+       [&](const std::string& f) {
+         edit(f + "/MarqueeInfo.plist", [&](PlistValue& v) { replaceAt(v, 1, "0" + v.objectAtIndex(1).asString()); });
+       }},
+      {"entries for no object",
+       [&](const std::string& f) {
+         edit(f + "/LayerTransform.plist", [](PlistValue& v) {
+           v.setObjectForKey("77", D{{"Name", "x"}});
+           v.setObjectForKey("not an id", D{{"Transform", "Affine 1 0 0 1 5 5"}});
+           v.setObjectForKey("01", D{{"Name", "never looked up"}});
+         });
+       }},
+      {"selection entries for no object",
+       [](const std::string& f) { spit(f + "/MarqueeTransform.plist", "{ 99 = { Name = x; }; }"); }},
+  };
+  ASSERT_TRUE(doc->archiveToFileNamed(dir + "/whole.ovdoc", true));
+  auto whole = Document::initFromFile(dir + "/whole.ovdoc");
+  ASSERT_TRUE(whole);
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = dir + "/ignored" + std::to_string(n++) + ".ovdoc";
+    ASSERT_TRUE(doc->archiveToFileNamed(folder, true));
+    c.change(folder);
+    auto read = Document::initFromFile(folder);
+    ASSERT_TRUE(read);
+    const auto expected = whole->rootLayer()->deepLayers(), got = read->rootLayer()->deepLayers();
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i]->name(), expected[i]->name());
+      if (auto a = std::dynamic_pointer_cast<Layer>(got[i])) {
+        EXPECT_EQ(a->transform().description(), std::dynamic_pointer_cast<Layer>(expected[i])->transform().description());
+      }
+    }
+    EXPECT_EQ(read->rootMarquee()->deepLayers().size(), whole->rootMarquee()->deepLayers().size());
   }
 }
 

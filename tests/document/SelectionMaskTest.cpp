@@ -1,6 +1,7 @@
 // Rendering selections into masks, against exact pixel coverage.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "SelectionFixtures.h"
@@ -259,10 +260,158 @@ TEST(SelectionGroupMask, NestedGroupChoosesThePassNotTheOperation) {
   EXPECT_EQ(got[2 * w + 38], 255);
 }
 
+namespace {
+
+// The combination folded pixel by pixel from the single selections' masks,
+// as the selection tree and mask groups define it: a group's steps are a
+// full layer when no member adds, then its adds, subtracts and intersects
+// in list order; a nested group's steps act directly on its parent's pixels
+// inside the nested group's bounds, whatever the nested group's own type.
+struct FoldReference {
+  int w, h;
+  LayerPlacement layer;
+
+  struct Bounds {
+    int x0 = 1000000, y0 = 1000000, x1 = -2000000, y1 = -2000000;
+    bool empty() const { return x0 > x1 || y0 > y1; }
+    bool contains(int x, int y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+  };
+  struct Step {
+    int type;  // the type its mask combines with
+    const GroupObject* object = nullptr;  // nullptr: the full layer
+  };
+
+  static int typeOf(const GroupObject& o) {
+    if (auto* m = dynamic_cast<const Marquee*>(&o)) return m->marqueeType();
+    return static_cast<const MarqueeGroup&>(o).marqueeType();
+  }
+
+  std::vector<Step> steps(const MarqueeGroup& g) const {
+    std::vector<Step> out;
+    const auto members = g.layers();
+    if (std::none_of(members.begin(), members.end(), [](const auto& m) { return typeOf(*m) == Marquee::kAdd; }))
+      out.push_back({Marquee::kAdd, nullptr});
+    for (int type = Marquee::kAdd; type <= Marquee::kIntersect; ++type)
+      for (const auto& m : members)
+        if (typeOf(*m) == type) {
+          if (auto* nested = dynamic_cast<const MarqueeGroup*>(m.get())) {
+            const auto inner = steps(*nested);
+            if (inner.size() == 1) out.push_back(inner.front());  // the group is its one mask
+            else if (!inner.empty()) out.push_back({Marquee::kAdd, nested});  // a mask group adds by its bounds
+          } else {
+            out.push_back({type, m.get()});
+          }
+        }
+    return out;
+  }
+
+  Bounds boundsOf(const Step& s) const {
+    if (!s.object) return Bounds{0, 0, w - 1, h - 1};
+    if (auto* g = dynamic_cast<const MarqueeGroup*>(s.object)) return combined(steps(*g));
+    auto mask = static_cast<const Marquee*>(s.object)->maskForLayer(layer);
+    return Bounds{mask->minX(), mask->minY(), mask->maxX(), mask->maxY()};
+  }
+  Bounds combined(const std::vector<Step>& list) const {
+    Bounds b;
+    for (const Step& s : list) {
+      const Bounds m = boundsOf(s);
+      if (s.type == Marquee::kAdd && !m.empty()) {
+        if (b.empty()) b = m;
+        else b = {std::min(b.x0, m.x0), std::min(b.y0, m.y0), std::max(b.x1, m.x1), std::max(b.y1, m.y1)};
+      } else if (s.type == Marquee::kIntersect) {
+        b = {std::max(b.x0, m.x0), std::max(b.y0, m.y0), std::min(b.x1, m.x1), std::min(b.y1, m.y1)};
+      }
+    }
+    return b;
+  }
+
+  // Applies one step to the pixels of `region`.
+  void apply(const Step& s, std::vector<int>& buffer, const Bounds& region) const {
+    if (auto* g = s.object ? dynamic_cast<const MarqueeGroup*>(s.object) : nullptr) {
+      const auto inner = steps(*g);
+      const Bounds own = combined(inner);
+      const Bounds inside{std::max(region.x0, own.x0), std::max(region.y0, own.y0), std::min(region.x1, own.x1),
+                          std::min(region.y1, own.y1)};
+      for (const Step& i : inner) apply(i, buffer, inside);
+      return;
+    }
+    const std::vector<int> single =
+        s.object ? weights(static_cast<const Marquee*>(s.object)->maskForLayer(layer), w, h) : std::vector<int>(size_t(w) * h, 255);
+    const Bounds own = boundsOf(s);
+    for (int y = std::max(region.y0, 0); y <= std::min(region.y1, h - 1); ++y)
+      for (int x = std::max(region.x0, 0); x <= std::min(region.x1, w - 1); ++x) {
+        int& b = buffer[size_t(y) * w + x];
+        const int m = single[size_t(y) * w + x];
+        if (s.type == Marquee::kAdd) b = std::max(b, m);
+        else if (s.type == Marquee::kSubtract) b = std::max(b - m, 0);
+        else b = own.contains(x, y) ? std::min(b, m) : 0;
+      }
+  }
+
+  std::vector<int> fold(const MarqueeGroup& root) const {
+    std::vector<int> buffer(size_t(w) * h, 0);
+    const auto list = steps(root);
+    const Bounds region = list.size() == 1 ? Bounds{0, 0, w - 1, h - 1} : combined(list);
+    for (const Step& s : list) apply(s, buffer, region);
+    return buffer;
+  }
+};
+
+std::shared_ptr<BezierMarquee> typed(std::shared_ptr<BezierMarquee> m, int type) {
+  m->setMarqueeType(type);
+  return m;
+}
+
+std::shared_ptr<MarqueeGroup> groupOf(int type, std::vector<std::shared_ptr<GroupObject>> members) {
+  auto g = std::make_shared<MarqueeGroup>();
+  g->setMarqueeType(type);
+  for (auto& m : members) g->addLayer(m);
+  return g;
+}
+
+}  // namespace
+
+TEST(SelectionGroupMask, NestedGroupsFoldTheirMembersIntoTheirParent) {
+  const int w = 48, h = 36;
+  const int add = Marquee::kAdd, sub = Marquee::kSubtract, cut = Marquee::kIntersect;
+  auto A = [] { return rectangle(QPointF(16, 16), 10, 9); };
+  auto B = [] { return rectangle(QPointF(34, 20), 9, 7); };  // reaches past A
+  auto C = [] { return ellipse(QPointF(26.5, 15.5), 8.3, 6.1); };
+  auto D = [] { return rectangle(QPointF(22, 9), 14, 4); };
+  struct Case {
+    const char* name;
+    std::function<std::shared_ptr<MarqueeGroup>()> make;
+  } cases[] = {
+      {"subtract group of two adds", [&] { return groupOf(add, {A(), groupOf(sub, {B(), C()})}); }},
+      {"subtract group of an add and a subtract", [&] { return groupOf(add, {A(), groupOf(sub, {B(), typed(C(), sub)})}); }},
+      {"intersect group of two adds", [&] { return groupOf(add, {A(), groupOf(cut, {B(), C()})}); }},
+      {"intersect group of two intersects",
+       [&] { return groupOf(add, {A(), typed(B(), add), groupOf(cut, {typed(C(), cut), typed(D(), cut)})}); }},
+      {"subtract group of all three kinds",
+       [&] { return groupOf(add, {groupOf(sub, {typed(D(), sub), B(), typed(C(), cut)}), A()}); }},
+      {"nested twice",
+       [&] { return groupOf(add, {A(), groupOf(cut, {B(), groupOf(sub, {C(), typed(D(), sub)})})}); }},
+      {"only groups", [&] { return groupOf(add, {groupOf(sub, {A(), B()}), groupOf(cut, {typed(C(), cut), D()})}); }},
+  };
+  const FoldReference reference{w, h, layer72(w, h)};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto root = c.make();
+    const std::vector<int> got = weights(root->maskForLayer(layer72(w, h)), w, h);
+    const std::vector<int> expected = reference.fold(*root);
+    ASSERT_EQ(got.size(), expected.size());
+    int differing = 0;
+    for (size_t i = 0; i < got.size(); ++i)
+      if (got[i] != expected[i] && differing++ < 5) ADD_FAILURE() << "pixel " << i % w << "," << i / w << ": " << got[i] << " != " << expected[i];
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(std::count(expected.begin(), expected.end(), 255), 0);  // the case selects something
+  }
+}
+
 TEST(SelectionMask, HugeSoftEdgesAreBoundedByTheBlurAndTheLayer) {
   // Past the largest kernel a softer edge blurs no further: the mask is that
   // of the largest kernel, and it never reaches further than the kernel does
-  // beyond the layer, however soft the edge is said to be.
+  // beyond the layer, however soft the edge or wide the stroke is said to be.
   constexpr int kLongest = MutableIntensityMap::kMaxKernelLength;
   const int reach = kLongest + 2;
   struct Case {
@@ -289,4 +438,14 @@ TEST(SelectionMask, HugeSoftEdgesAreBoundedByTheBlurAndTheLayer) {
       EXPECT_LE(mask->maxY(), 16 + reach);
     }
   }
+
+  // A stroke far wider than the layer is rendered only where it meets the layer.
+  auto wide = rectangle(QPointF(8, 8), 1, 1);
+  wide->setIsOutline(true);
+  wide->setOutline(30000);
+  auto stroke = wide->maskForLayer(layer72(16, 16));
+  ASSERT_TRUE(stroke);
+  EXPECT_EQ(weights(stroke, 16, 16), std::vector<int>(256, 255));
+  EXPECT_LE(stroke->maxX() - stroke->minX(), 16 + 8);
+  EXPECT_LE(stroke->maxY() - stroke->minY(), 16 + 8);
 }

@@ -1,9 +1,12 @@
 #include "engine/ActionData.h"
 
+#include <QMouseEvent>
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 TEST(ActionData, NameTablesAndTheirDefaults) {
   const char* compositing[] = {"Add", "Sub",   "Mul",   "Brighter", "Darker", "Difference",
@@ -115,4 +118,28 @@ TEST(ActionData, OnlyTheBoundsSetterTouches) {
   d.setBoundsType("Document");
   EXPECT_NE(d.objectForKey("UpdateTime"), old);
   EXPECT_EQ(d.boundsTypeTag(), 0);
+}
+
+TEST(ActionData, DragHookLeavesTheDataAndReachesSubclasses) {
+  auto d = ActionData::engineDataForRootName("GaussianBlur");
+  const std::string before = d->description();
+  QMouseEvent event(QEvent::MouseMove, QPointF(5, 6), QPointF(5, 6), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  ActionData& base = *d;
+  base.dragAt(NSPoint{5, 6}, NSPoint{1, 2}, &event);
+  base.dragAt(NSPoint{0, 0}, NSPoint{0, 0}, nullptr);
+  EXPECT_EQ(d->description(), before);
+
+  struct Following : ActionData {
+    void dragAt(NSPoint at, NSPoint offset, const QMouseEvent* e) override {
+      seen.push_back({at, offset});
+      event = e;
+    }
+    std::vector<std::pair<NSPoint, NSPoint>> seen;
+    const QMouseEvent* event = nullptr;
+  } following;
+  static_cast<ActionData&>(following).dragAt(NSPoint{3, 4}, NSPoint{-1, 0.5}, &event);
+  ASSERT_EQ(following.seen.size(), 1u);
+  EXPECT_EQ(following.seen[0].first, (NSPoint{3, 4}));
+  EXPECT_EQ(following.seen[0].second, (NSPoint{-1, 0.5}));
+  EXPECT_EQ(following.event, &event);
 }

@@ -3,6 +3,7 @@
 // runs that were not aborted, and a document that never counts as changed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -36,6 +37,8 @@ struct Harness {
   std::condition_variable changed;
   std::set<int> open;
   bool allOpen = false;
+  std::mutex bitmapsLock;
+  std::vector<std::weak_ptr<OBitmap>> bitmaps;  // every bitmap an engine opened an operation on
 
   void openGate(int value) {
     {
@@ -82,7 +85,11 @@ class PreviewGateEngine : public Engine {
   }
   void preLaunchMainThread() override {
     Engine::preLaunchMainThread();
-    if (layer_ && layer_->bitmap()) layer_->bitmap()->beginOperation();  // as an action records its undo step
+    if (layer_ && layer_->bitmap()) {
+      layer_->bitmap()->beginOperation();  // as an action records its undo step
+      std::lock_guard<std::mutex> hold(harness().bitmapsLock);
+      harness().bitmaps.push_back(layer_->bitmap());
+    }
     record("preLaunchMainThread");
   }
   void runEngine() override {
@@ -274,6 +281,28 @@ TEST_F(PreviewDocumentTest, ADocumentGoneWhileItsRequestRunsIsNotToldOfTheEnd) {
   EXPECT_TRUE(recorder.has("11 aborted"));
   EXPECT_FALSE(recorder.has("11 ended"));
   EXPECT_FALSE(recorder.has("12 start"));
+}
+
+TEST_F(PreviewDocumentTest, ABitmapWhoseOperationNeverEndsIsFreed) {
+  {
+    std::lock_guard<std::mutex> hold(harness().bitmapsLock);
+    harness().bitmaps.clear();
+  }
+  auto doc = connectedPreviewDocument();
+  doc->setEngineData(request(21), bitmap(0));
+  ASSERT_TRUE(recorder.waitFor("21 start"));
+  documents.clear();
+  doc.reset();  // retires the thread: its engine is never told of the end
+  harness().openGate(21);
+  ASSERT_TRUE(recorder.waitFor("21 destroyed"));
+  EXPECT_FALSE(recorder.has("21 ended"));
+  auto allFreed = [] {
+    std::lock_guard<std::mutex> hold(harness().bitmapsLock);
+    return std::all_of(harness().bitmaps.begin(), harness().bitmaps.end(),
+                       [](const std::weak_ptr<OBitmap>& b) { return b.expired(); });
+  };
+  EXPECT_FALSE(harness().bitmaps.empty());
+  EXPECT_TRUE(MainLoop::waitUntil(allFreed)) << "the open undo entry and its bitmap keep each other";
 }
 
 }  // namespace

@@ -3,10 +3,18 @@
 // pool of its own; jobs record their start and end.
 #include "engine/ThreadPool.h"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
 
 #include "engine/JobTestSupport.h"
 #include "kit/MemoryManagement.h"
+#include "platform/ThreadPriority.h"
 
 using jobtest::MainLoop;
 using jobtest::Recorder;
@@ -312,3 +320,39 @@ TEST_F(ThreadPoolTest, BackgroundFlagOfARunningJobAppliesAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+// Records the niceness its worker runs at.
+class PriorityProbe : public RecordingEngine {
+ public:
+  using RecordingEngine::RecordingEngine;
+  void runEngine() override {
+    errno = 0;
+    nice = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+    priority = currentThreadPriority();
+    RecordingEngine::runEngine();
+  }
+  std::atomic<int> nice{-100}, priority{-100};
+};
+}  // namespace
+
+TEST_F(ThreadPoolTest, WorkersRunTheirJobsAtTheLowestPriority) {
+  errno = 0;
+  const int mainNice = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+  auto a = newDocument("a"), b = newDocument("b");
+  auto normal = std::make_shared<PriorityProbe>(recorder, "normal");
+  auto batch = std::make_shared<PriorityProbe>(recorder, "batch");
+  normal->setDocument(a.get());
+  batch->setDocument(b.get());
+  batch->setIsBatch(true);
+  batch->setPriority(100);
+  pool.addJob(normal, a.get());
+  pool.addJob(batch, b.get());
+  ASSERT_TRUE(MainLoop::waitUntil([&] { return allIdle(); }));
+  for (const auto* probe : {normal.get(), batch.get()}) {
+    EXPECT_EQ(probe->nice, 19);
+    EXPECT_EQ(probe->priority, 0);
+  }
+  // Only the workers: the interface keeps its own.
+  EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid))), mainNice);
+}

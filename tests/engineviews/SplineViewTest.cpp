@@ -5,9 +5,11 @@
 #include "engineviews/ViewEvents.h"
 #include "platform/ClassRegistry.h"
 
+#include <QDrag>
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -16,6 +18,51 @@ using namespace viewevents;
 namespace {
 
 using Points = std::vector<std::pair<double, double>>;
+
+// A drag manager playing a scripted pointer path while a view's drag runs:
+// each step the widget under the pointer (nullptr: none of the views) and
+// where; enter, move and leave events as the pointer crosses widgets, and a
+// drop on the widget under the last step. A check may run at each step.
+struct DragStep {
+  QWidget* over;
+  QPointF at;
+  std::function<void()> check = {};
+};
+
+class ScriptedDrag {
+ public:
+  ScriptedDrag() {
+    HVSplineView::setDragRunner([this](QDrag& drag, Qt::DropActions offered) { return run(drag, offered); });
+  }
+  ~ScriptedDrag() { HVSplineView::setDragRunner(nullptr); }
+  void script(std::vector<DragStep> steps) { steps_ = std::move(steps); }
+  int runs = 0;
+  QStringList formats;  // of the last drag
+  bool dropTaken = false;
+
+ private:
+  Qt::DropAction run(QDrag& drag, Qt::DropActions offered) {
+    ++runs;
+    const QMimeData& data = *drag.mimeData();
+    formats = data.formats();
+    QWidget* current = nullptr;
+    for (const DragStep& step : steps_) {
+      if (step.over != current) {
+        if (current) dragLeave(*current);
+        if (step.over) dragEnter(*step.over, step.at, data, offered);
+        current = step.over;
+      }
+      if (current) dragMove(*current, step.at, data, offered);
+      if (step.check) step.check();
+    }
+    dropTaken = false;
+    if (!current || steps_.empty()) return Qt::IgnoreAction;
+    const DropAnswer answer = drop(*current, steps_.back().at, data, offered);
+    dropTaken = answer.accepted;
+    return answer.accepted ? answer.action : Qt::IgnoreAction;
+  }
+  std::vector<DragStep> steps_;
+};
 
 struct Recorder : HVSplineViewDelegate {
   void splineChanged(HVSplineView* sender) override {
@@ -80,10 +127,25 @@ TEST_F(SplineViewTest, StartsEmptyAndMapsCoordinates) {
 }
 
 TEST_F(SplineViewTest, ClickOnEmptySpaceAddsAPointThere) {
+  // Where the platform runs no drag at all, the click still leaves its point.
   press(view, {50, 25});
+  release(view, {50, 25});
   expectPoints(points(), {{0.25, 0.75}});
+  EXPECT_EQ(view.draggedPoint(), -1);
   EXPECT_EQ(view.selectedPoint(), 0);
-  EXPECT_EQ(view.draggedPoint(), 0);
+
+  // The drag starts under the pointer: the point is there while it runs.
+  view.setSpline(nullptr);
+  ScriptedDrag drag;
+  int draggedDuring = -2, selectedDuring = -2;
+  drag.script({{&view, {50, 25}, [&] { draggedDuring = view.draggedPoint(), selectedDuring = view.selectedPoint(); }}});
+  recorder.calls = 0;
+  press(view, {50, 25});
+  EXPECT_EQ(drag.runs, 1);
+  EXPECT_TRUE(drag.formats.contains(HVSplineView::pointDragType));
+  EXPECT_TRUE(drag.dropTaken);
+  EXPECT_EQ(draggedDuring, 0);
+  EXPECT_EQ(selectedDuring, 0);
   EXPECT_GE(recorder.calls, 1);
   EXPECT_EQ(recorder.last, &view);
   release(view, {50, 25});
@@ -94,10 +156,11 @@ TEST_F(SplineViewTest, ClickOnEmptySpaceAddsAPointThere) {
 
 TEST_F(SplineViewTest, DroppingInsideKeepsThePointAtTheDropPosition) {
   showPoints({{0, 0}, {1, 1}});
+  ScriptedDrag drag;
+  Points during;
+  drag.script({{&view, {50, 25}}, {&view, {120, 60}, [&] { during = points(); }}, {&view, {150, 80}}});
   press(view, {50, 25});
-  move(view, {120, 60});
-  expectPoints(points(), {{0, 0}, {0.6, 0.4}, {1, 1}});
-  move(view, {150, 80});
+  expectPoints(during, {{0, 0}, {0.6, 0.4}, {1, 1}});
   release(view, {150, 80});
   expectPoints(points(), {{0, 0}, {0.75, 0.2}, {1, 1}});
   EXPECT_EQ(view.selectedPoint(), 1);
@@ -105,41 +168,95 @@ TEST_F(SplineViewTest, DroppingInsideKeepsThePointAtTheDropPosition) {
 
 TEST_F(SplineViewTest, DraggingOutOfTheViewDeletesThePoint) {
   showPoints({{0, 0}, {1, 1}});
+  ScriptedDrag drag;
+  size_t inside = 0;
+  int before = 0, selectedOutside = -2;
+  drag.script({{&view, {50, 25}, [&] { inside = points().size(), before = recorder.calls; }},
+               {nullptr, {250, 25}, [&] { selectedOutside = view.selectedPoint(); }}});
   press(view, {50, 25});
-  ASSERT_EQ(points().size(), 3u);
-  const int before = recorder.calls;
-  move(view, {250, 25});
-  expectPoints(points(), {{0, 0}, {1, 1}});
-  EXPECT_EQ(view.selectedPoint(), -1);
+  EXPECT_EQ(inside, 3u);
+  EXPECT_EQ(selectedOutside, -1);
   EXPECT_GT(recorder.calls, before);
-  release(view, {250, 25});
   expectPoints(points(), {{0, 0}, {1, 1}});
 
   // Out and back in: the point comes back where the pointer re-enters.
+  drag.script({{&view, {50, 25}}, {nullptr, {-30, 25}}, {&view, {100, 50}}});
   press(view, {50, 25});
-  move(view, {-30, 25});
-  move(view, {100, 50});
-  release(view, {100, 50});
   expectPoints(points(), {{0, 0}, {0.5, 0.5}, {1, 1}});
 }
 
 TEST_F(SplineViewTest, PressOnAPointSelectsItOrDragsIt) {
   showPoints({{0, 0}, {0.5, 0.5}, {1, 1}});  // the middle one at (100, 50)
+  ScriptedDrag drag;
   const int before = recorder.calls;
   press(view, {104, 46});  // within half a handle
   move(view, {105, 47});   // less than the drag distance
   release(view, {105, 47});
+  EXPECT_EQ(drag.runs, 0);
   expectPoints(points(), {{0, 0}, {0.5, 0.5}, {1, 1}});
   EXPECT_EQ(view.selectedPoint(), 1);
   EXPECT_EQ(recorder.calls, before + 1);
 
+  Points atStart;
+  drag.script({{&view, {100, 53}, [&] { atStart = points(); }}, {&view, {180, 10}}});
   press(view, {100, 50});
   move(view, {100, 53});  // three pixels: a drag
-  expectPoints(points(), {{0, 0}, {0.5, 0.47}, {1, 1}});
-  move(view, {180, 10});
+  EXPECT_EQ(drag.runs, 1);
+  expectPoints(atStart, {{0, 0}, {0.5, 0.47}, {1, 1}});
   release(view, {180, 10});
   expectPoints(points(), {{0, 0}, {0.9, 0.9}, {1, 1}});
   EXPECT_EQ(view.selectedPoint(), 1);
+}
+
+TEST_F(SplineViewTest, APointDragsFromOneCurveEditorToAnother) {
+  showPoints({{0, 0}, {0.5, 0.5}, {1, 1}});
+  HVSplineView other;
+  other.resize(201, 101);
+  Recorder otherRecorder;
+  other.setDelegate(&otherRecorder);
+  auto otherSpline = std::make_shared<HVLinearSpline>(2);
+  other.setSpline(otherSpline);
+
+  ScriptedDrag drag;
+  drag.script({{&view, {100, 53}}, {nullptr, {240, 40}}, {&other, {20, 60}}, {&other, {60, 40}}});
+  press(view, {100, 50});
+  move(view, {100, 53});
+  release(view, {60, 40});
+  EXPECT_TRUE(drag.dropTaken);
+  expectPoints(points(), {{0, 0}, {1, 1}});  // gone from the first editor
+  EXPECT_EQ(view.selectedPoint(), -1);
+  double s[2];
+  ASSERT_EQ(other.spline()->count(), 1u);
+  other.spline()->getSample(s, 0);
+  EXPECT_NEAR(s[0], 0.3, 1e-9);
+  EXPECT_NEAR(s[1], 0.6, 1e-9);
+  EXPECT_EQ(other.selectedPoint(), 0);
+  EXPECT_EQ(other.draggedPoint(), -1);
+  EXPECT_GE(otherRecorder.calls, 2);  // entered, moved
+}
+
+TEST_F(SplineViewTest, DropsOfPointsOrSplinesWithCopyAreTaken) {
+  QMimeData point, spline, text;
+  point.setData(HVSplineView::pointDragType, "0.5 0.5");
+  spline.setData(HVSplineView::splineDragType, "");
+  text.setText("0.5 0.5");
+  EXPECT_FALSE(dragEnter(view, {50, 25}, text).accepted);
+  EXPECT_FALSE(dragEnter(view, {50, 25}, point, Qt::MoveAction).accepted);
+  EXPECT_EQ(view.spline()->count(), 0u);
+
+  const DropAnswer entered = dragEnter(view, {50, 25}, spline);
+  EXPECT_TRUE(entered.accepted);
+  EXPECT_EQ(entered.action, Qt::CopyAction);
+  const DropAnswer dropped = drop(view, {100, 50}, spline);
+  EXPECT_TRUE(dropped.accepted);
+  expectPoints(points(), {{0.5, 0.5}});
+
+  // Each drag adds its own point; a move before the drop places it.
+  EXPECT_TRUE(dragEnter(view, {20, 20}, point).accepted);
+  EXPECT_TRUE(dragMove(view, {150, 75}, point).accepted);
+  EXPECT_TRUE(drop(view, {150, 75}, point).accepted);
+  expectPoints(points(), {{0.5, 0.5}, {0.75, 0.25}});
+  EXPECT_TRUE(view.acceptDrops());
 }
 
 TEST_F(SplineViewTest, PressBesideAPointAddsANewOne) {

@@ -199,6 +199,30 @@ TEST(BundleManager, IdentifyBundlesWalksTheApplicationsModulesThenTheUsers) {
   fs::remove_all(user);
 }
 
+TEST(BundleManager, AnInstalledApplicationsModulesAreFoundInItsResourcesAndTheirModulesFolder) {
+  // An installed layout: share/Orvella3 holding one module directly, as the
+  // application's resources, and the rest in its Modules folder.
+  const fs::path prefix = testsupport::makeTempDir("installed");
+  const fs::path resources = prefix / "share" / "Orvella3";
+  fs::create_directories(resources / "Dropped.ovmodule");
+  fs::create_directories(resources / "Modules" / "Edge.ovmodule");
+  fs::create_directories(resources / "Modules" / "Nested" / "Deeper.ovmodule");  // not walked into
+  fs::create_directories(resources / "Gradients");
+  const auto folders = BundleManager::applicationModuleFolders(resources.string());
+  BundleManager manager;
+  manager.identifyBundlesIn(folders);
+  EXPECT_EQ(manager.bundleNames(), (std::vector<std::string>{(resources / "Dropped.ovmodule").string(),
+                                                             (resources / "Modules" / "Edge.ovmodule").string()}));
+  fs::remove_all(prefix);
+
+  // The build tree's own resources hold the built modules the same way.
+  BundleManager built;
+  built.identifyBundlesIn(BundleManager::applicationModuleFolders(Bundle::mainBundle().resourcePath()));
+  bool edge = false;
+  for (const std::string& name : built.bundleNames()) edge = edge || fs::path(name).filename() == "Edge.ovmodule";
+  EXPECT_TRUE(edge);
+}
+
 TEST(BundleManager, StaticModulesByClassName) {
   BundleManager manager;
   manager.registerStaticModuleNames({"StaticModule", "NoSuchModule", "NotAPrincipal"});

@@ -43,6 +43,14 @@ std::shared_ptr<Interface> panelClass(const std::string& name) {
   return panel;
 }
 
+TEST(Interface, TheClassHearsOfTheApplicationQuitting) {
+  // Set up with the class-wide state, the first time panels are looked at.
+  (void)Interface::livePanels();
+  EXPECT_TRUE(Interface::observesTermination());
+  Interface::applicationWillTerminate();  // nothing to save: no panel is touched
+  EXPECT_TRUE(Interface::livePanels().empty());
+}
+
 TEST(Interface, RootNameIsTheClassNameWithoutInterface) {
   const std::pair<const char*, const char*> cases[] = {
       {"MotionBlurInterface", "MotionBlur"}, {"XInterface", "X"}, {"Knob", ""}, {"Interface", ""}};

@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <map>
 #include <random>
+#include <zlib.h>
 
 using namespace tifffixtures;
 
@@ -995,11 +997,12 @@ TEST(BitmapImageRepPostScript, LeavesTheTemporaryFolderAlone) {
                           " stopped pop\n"
                           "0 setgray { (" + tmp + "/secret.txt) (r) file closefile 1 0 0 setrgbcolor } stopped pop\n"
                           "0 0 10 10 rectfill showpage\n";
-  const QByteArray saved = qgetenv("TMPDIR");
-  qputenv("TMPDIR", QByteArray::fromStdString(tmp));
   const std::vector<uint8_t> d = text(eps);
-  auto rep = BitmapImageRep::imageRepWithPostScriptData(d.data(), d.size());
-  saved.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", saved);
+  std::optional<BitmapImageRep> rep;
+  {
+    testsupport::ScopedEnv temporaryFolder("TMPDIR", tmp);
+    rep = BitmapImageRep::imageRepWithPostScriptData(d.data(), d.size());
+  }
   ASSERT_TRUE(rep);
   EXPECT_EQ(rep->bitmapData()[0], 0) << "the secret was read";
   EXPECT_EQ(rep->bitmapData()[3], 255);
@@ -1087,4 +1090,78 @@ TEST(BitmapImageRepDamage, FilesChangedWhileReadGiveNothingOrAWholeImage) {
       EXPECT_TRUE(sameImage(*read, *original) || sameImage(*read, *replacement));
     }
   }
+}
+
+namespace {
+
+// The process's peak resident memory in kilobytes since the last reset.
+long peakResidentKB() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+  return -1;
+}
+
+bool resetPeakResident() {
+  QFile clear(QStringLiteral("/proc/self/clear_refs"));
+  return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+// A complete, valid PNG of black RGB pixels, deflated row by row: a few
+// hundred kilobytes for any size.
+std::vector<uint8_t> blackPNG(uint32_t width, uint32_t height) {
+  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  auto chunk = [&](const char* type, const std::vector<uint8_t>& body) {
+    const size_t at = png.size();
+    png.resize(at + 8);
+    put32be(png, at, uint32_t(body.size()));
+    std::memcpy(png.data() + at + 4, type, 4);
+    png.insert(png.end(), body.begin(), body.end());
+    const uint32_t crc = crc32(png.data() + at + 4, body.size() + 4);
+    png.resize(png.size() + 4);
+    put32be(png, png.size() - 4, crc);
+  };
+  std::vector<uint8_t> header(13, 0);
+  put32be(header, 0, width);
+  put32be(header, 4, height);
+  header[8] = 8;  // bits per sample
+  header[9] = 2;  // RGB
+  chunk("IHDR", header);
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 15, 9, Z_RLE), Z_OK);  // runs of zeros: quick and small
+  std::vector<uint8_t> row(1 + size_t(width) * 3, 0), out(1 << 16), idat;
+  for (uint32_t y = 0; y <= height; ++y) {
+    z.next_in = row.data();
+    z.avail_in = y < height ? uInt(row.size()) : 0;
+    const int flush = y < height ? Z_NO_FLUSH : Z_FINISH;
+    do {
+      z.next_out = out.data();
+      z.avail_out = uInt(out.size());
+      deflate(&z, flush);
+      idat.insert(idat.end(), out.data(), out.data() + (out.size() - z.avail_out));
+    } while (z.avail_out == 0);
+  }
+  deflateEnd(&z);
+  chunk("IDAT", idat);
+  chunk("IEND", {});
+  return png;
+}
+
+}  // namespace
+
+TEST(BitmapImageRepDamage, ClaimedSizesBeyondTheCapAreRefusedBeforeDecoding) {
+  const std::vector<uint8_t> small = blackPNG(300, 200);
+  const auto read = fromData(small);
+  ASSERT_TRUE(read);  // the hand-made file itself is sound
+  EXPECT_EQ(read->pixelsWide(), 300);
+
+  // Decoded, converted and copied into a bitmap, it would hold three times the cap at once.
+  const std::vector<uint8_t> huge = blackPNG(16000, 16000);
+  EXPECT_LT(huge.size(), size_t(4) << 20);
+  if (!resetPeakResident()) GTEST_SKIP() << "the peak memory cannot be reset here";
+  const long before = peakResidentKB();
+  EXPECT_FALSE(fromData(huge));
+  EXPECT_LT(peakResidentKB() - before, 256 * 1024) << "kilobytes at the peak";
+  EXPECT_LE(QImageReader::allocationLimit(), int(BitmapImageRep::kMaxBytes >> 20));
 }

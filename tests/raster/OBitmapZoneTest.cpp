@@ -2,6 +2,9 @@
 
 #include <QImage>
 
+#include <set>
+#include <typeinfo>
+
 #include "kit/MemoryManagement.h"
 #include "raster/OBitmap.h"
 
@@ -57,5 +60,42 @@ TEST(OBitmapZone, DedicatedZoneIsRecycledWithItsBitmap) {
   const void* owner = bitmap.get();
   bitmap.reset();
   // The destructor gave the zone back: its owner record is gone.
+  EXPECT_FALSE(HVRecycleZoneCreatedForObject(zone, owner));
+}
+
+TEST(HVBitmapZone, EveryPlainBitmapLivesInAZoneOfItsOwn) {
+  const std::vector<uint8_t> tiff = tinyTIFF();
+  QImage image(4, 5, QImage::Format_ARGB32);
+  image.fill(Qt::red);
+  std::vector<std::shared_ptr<HVBitmap>> made = {
+      HVBitmap::initWithBitmapDataPlanes(nullptr, 3, 2, 8, 4, true, false, NSCalibratedRGBColorSpace),
+      HVBitmap::imageRepWithData(tiff),
+      HVBitmap::bitmapFromImage(image),
+  };
+  made.push_back(made[0]->copy());
+  made.push_back(made[1]->compactedBitmap());
+  std::set<HVZone*> zones;
+  for (const auto& bitmap : made) {
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(typeid(*bitmap), typeid(HVBitmap));
+    HVZone* zone = HVZone::zoneOf(bitmap.get());
+    ASSERT_NE(zone, nullptr);
+    EXPECT_FALSE(zone->isDefaultZone());
+    EXPECT_FALSE(zone->canFreeSingleObjects());  // a temporary zone
+    zones.insert(zone);
+  }
+  EXPECT_EQ(zones.size(), made.size());
+  // The class-wide zone of layer bitmaps is not theirs.
+  HVZone* layerZone = HVZone::create(HVZone::pageSize() * 2, HVZone::pageSize() * 2, true);
+  OBitmap::setAllocationZone(layerZone);
+  auto plain = HVBitmap::imageRepWithData(tiff);
+  OBitmap::setAllocationZone(nullptr);
+  EXPECT_NE(HVZone::zoneOf(plain.get()), layerZone);
+  layerZone->recycle();
+
+  // Freed, a bitmap gives its zone back.
+  HVZone* zone = HVZone::zoneOf(plain.get());
+  const void* owner = plain.get();
+  plain.reset();
   EXPECT_FALSE(HVRecycleZoneCreatedForObject(zone, owner));
 }
