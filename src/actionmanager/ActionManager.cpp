@@ -322,7 +322,15 @@ void ActionManager::buildWindow() {
   actionPulldown_->setText(text("AMCommands"));
   actionPulldown_->setPopupMode(QToolButton::InstantPopup);
   auto* menu = new QMenu(actionPulldown_);
+  QAction* runItem = menu->addAction(text("AMRun"), [this] { run(); });
+  QAction* maskItem = menu->addAction(text("AMRunMask"), [this] { runMask(); });
+  menu->addSeparator();
   menu->addAction(text("AMSaveSet"), [this] { saveToPath(root_->diskPath(), false); });
+  // The items enable themselves from the selection when the menu opens.
+  connect(menu, &QMenu::aboutToShow, this, [this, runItem, maskItem] {
+    runItem->setEnabled(selectedEngine() != nullptr);
+    maskItem->setEnabled(selectedAction() != nullptr);
+  });
   actionPulldown_->setMenu(menu);
   commands->addWidget(actionPulldown_);
   block->addLayout(commands);

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPointer>
 
+#include "app/Orvella3.h"
+
 namespace {
 QPointer<RightClickMenu> running;
 }
@@ -37,9 +39,7 @@ int RightClickMenu::rowAt(QPoint point) const {
 
 int RightClickMenu::selectedIndexWithItems(const QStringList& items, int defaultIndex, QPoint p) {
   if (items.isEmpty()) return -1;
-  QFont font("Helvetica");
-  font.setPointSizeF(12.0);
-  auto* menu = new RightClickMenu(items, font);
+  auto* menu = new RightClickMenu(items, Orvella3::baseFontOfSize(12.0f));
   // The middle of the default row under the pointer.
   menu->move(p.x() - menu->width() / 2, p.y() - menu->height() + menu->rowHeight_ * defaultIndex + menu->rowHeight_ / 2);
   menu->show();

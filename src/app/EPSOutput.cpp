@@ -24,6 +24,7 @@ QWidget* EPSOutput::makeView() {
   auto* view = new QWidget;
   view->setObjectName("EPSOutputOptions");
   auto* form = new QFormLayout(view);
+  form->setContentsMargins(0, 0, 0, 0);
   compression_ = new QComboBox(view);
   compression_->addItems({QObject::tr("Hexadecimal"), QObject::tr("ASCII85"), QObject::tr("Run-length, ASCII85"),
                           QObject::tr("JPEG (DCT), ASCII85")});

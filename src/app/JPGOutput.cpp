@@ -24,6 +24,7 @@ QWidget* JPGOutput::makeView() {
   auto* view = new QWidget;
   view->setObjectName("JPGOutputOptions");
   auto* form = new QFormLayout(view);
+  form->setContentsMargins(0, 0, 0, 0);
   compression_ = new QSpinBox(view);
   compression_->setRange(1, 100);
   compression_->setValue(75);

@@ -27,6 +27,7 @@ QWidget* OVOutput::makeView() {
   auto* view = new QWidget;
   view->setObjectName("OVOutputOptions");
   auto* layout = new QVBoxLayout(view);
+  layout->setContentsMargins(0, 0, 0, 0);
   compression_ = new QCheckBox(QObject::tr("Compress layer images (LZW)"), view);
   layout->addWidget(compression_);
   undoMatrix_ = new QButtonGroup(view);

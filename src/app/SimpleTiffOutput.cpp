@@ -34,6 +34,7 @@ QWidget* SimpleTiffOutput::makeView() {
   auto* view = new QWidget;
   view->setObjectName("SimpleTiffOutputOptions");
   auto* form = new QFormLayout(view);
+  form->setContentsMargins(0, 0, 0, 0);
   compression_ = new QComboBox(view);
   compression_->addItems({QObject::tr("None"), QObject::tr("LZW"), QObject::tr("PackBits"), QObject::tr("JPEG")});
   form->addRow(QObject::tr("Compression:"), compression_);

@@ -46,6 +46,13 @@ DisplayCache::DisplayCache(QSizeF targetSize, GroupObjectList layers, DocumentQu
 
 DisplayCache::~DisplayCache() = default;
 
+QImage DisplayCache::renderLayers(const GroupObjectList& objects, QSizeF targetSize, int cachingStyle) {
+  if (objects.size() == 1)
+    if (auto group = std::dynamic_pointer_cast<LayerGroup>(objects.front()))
+      return DisplayCache(targetSize, group, nullptr, true, false, cachingStyle).image();
+  return DisplayCache(targetSize, objects, nullptr, true, false, cachingStyle).image();
+}
+
 QRectF DisplayCache::sourceRectangle() const {
   if (!root_) return LayerComposer::unitedBoundingBox(layers_);
   if (style_ == 1 && context_)

@@ -44,6 +44,10 @@ class DisplayCache : public DocumentQuery, public LayerContext {
   DisplayCache(QSizeF targetSize, GroupObjectList layers, DocumentQuery* context, bool alpha, bool interpolate,
                int cachingStyle);
   ~DisplayCache() override;
+  // The renderer an application environment answers LayerEnvironment's
+  // renderLayers with: a single layer group in the group form, anything
+  // else in the array form; transparent ground, no view. Null when empty.
+  static QImage renderLayers(const GroupObjectList& objects, QSizeF targetSize, int cachingStyle);
   DisplayCache(const DisplayCache&) = delete;
   DisplayCache& operator=(const DisplayCache&) = delete;
 

@@ -7,6 +7,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
+#include <QMessageBox>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -423,6 +425,29 @@ TEST_F(Window, OutsideExpertModeThereIsNoCompositingBox) {
   EXPECT_FALSE(m->comp()->isVisible());
   ASSERT_TRUE(m->selectedActionData());
   EXPECT_EQ(m->selectedActionData()->compositing(), "Copy") << "the pop-ups keep their initial items";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Window, AFailedSaveIsShownToTheUser) {
+  ActionManager* m = open(set);
+  writeText(base / "plain.txt", "a file, not a folder");
+  QString shown;
+  QTimer watcher;
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+        shown = box->text();
+        box->reject();
+      }
+  });
+  watcher.start(10);
+  EXPECT_FALSE(m->saveToPath((base / "plain.txt" / "Inside.omx3").string(), false));
+  EXPECT_TRUE(shown.contains("Inside.omx3")) << shown.toStdString();
+  // Back where it can be saved, so closing it passes quietly.
+  EXPECT_TRUE(m->saveToPath(set.string(), false));
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "document/LayerFixtures.h"
 #include "document/LayerGroup.h"
 #include "raster/HVBitmap.h"
-#include "ui/CanvasContext.h"
+#include "ui/WindowFixtures.h"
 
 using layertest::layerAt;
 using layertest::rgbaBitmap;
@@ -31,13 +31,6 @@ RGBAPixel pixelAt(const DisplayCache& cache, int x, int y) {
   const uchar* p = image.constScanLine(y) + 4 * x;
   return RGBAPixel{p[0], p[1], p[2], p[3]};
 }
-
-class CanvasView : public layertest::FakeView, public CanvasContext {
- public:
-  using FakeView::FakeView;
-  QRectF canvas() const override { return canvasRect; }
-  QRectF canvasRect;
-};
 
 const RGBAPixel red{255, 0, 0, 255};
 const RGBAPixel blue{0, 0, 255, 255};
@@ -65,17 +58,19 @@ TEST(DisplayCacheTest, TheRenderingFitsTheTargetAndEnlargesOnlyAtStyleTwo) {
   EXPECT_NEAR(cache.transform().scaleX(), 0.1, 1e-9);
 }
 
-TEST(DisplayCacheTest, StyleOneRendersTheContextsCanvas) {
-  auto layer = layerAt("a", solid(10, 10, red), 0, 0);
-  auto group = groupOf({layer});
-  CanvasView view(nullptr);
-  view.shown = {layer};
-  view.canvasRect = QRectF(0, 0, 20, 40);
-  DisplayCache cache(QSizeF(100, 100), group, &view, true, false, 1);
-  EXPECT_EQ(cache.cacheSize(), QSizeF(20, 40));
-  // The layer sits in the lower-left corner of the canvas.
-  EXPECT_EQ(pixelAt(cache, 0, 39).r, 255);
-  EXPECT_EQ(pixelAt(cache, 15, 5).a, 0);
+TEST(DisplayCacheTest, StyleOneRendersTheWindowsCanvasAndItsVisibleLayers) {
+  uifixtures::WindowScope windows;
+  auto document = uifixtures::openTwoLayerDocument(80, 40);
+  ASSERT_TRUE(document);
+  DocView* view = uifixtures::viewOf(*document);
+  ASSERT_TRUE(view);
+  const QRectF canvas = view->canvas();
+  ASSERT_GT(canvas.width(), 0);
+  DisplayCache cache(QSizeF(1000, 1000), document->rootLayer(), view, true, false, 1);
+  EXPECT_EQ(cache.cacheSize(), QSizeF(std::floor(canvas.width()), std::floor(canvas.height())));
+  DisplayCache box(QSizeF(1000, 1000), document->rootLayer(), view, true, false, 0);
+  EXPECT_EQ(box.cacheSize(), document->rootLayer()->boundingBox().size());
+  uifixtures::closeAll(document);
 }
 
 TEST(DisplayCacheTest, AContextLeavesOutWhatItHidesAndNoContextDrawsEveryLayer) {
@@ -96,6 +91,14 @@ TEST(DisplayCacheTest, AContextLeavesOutWhatItHidesAndNoContextDrawsEveryLayer) 
   top->setIsActive(false);
   all.recache();
   EXPECT_EQ(pixelAt(all, 5, 5).r, 255);
+}
+
+TEST(DisplayCacheTest, TheEnvironmentsRendererTakesAGroupWholeAndLayersAsAnArray) {
+  auto layer = layerAt("a", solid(40, 20, red), 0, 0);
+  auto group = groupOf({layer});
+  EXPECT_EQ(DisplayCache::renderLayers({group}, QSizeF(100, 100), 2).size(), QSize(100, 50));
+  EXPECT_EQ(DisplayCache::renderLayers({layer}, QSizeF(100, 100), 0).size(), QSize(40, 20));
+  EXPECT_TRUE(DisplayCache::renderLayers({}, QSizeF(100, 100), 0).isNull());
 }
 
 TEST(DisplayCacheTest, TheArrayFormDrawsItsFirstElementOnTop) {

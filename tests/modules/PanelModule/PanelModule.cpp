@@ -3,6 +3,7 @@
 // Ghost an action without panel class.
 #include "engine/ActionData.h"
 #include "engine/BundleMain.h"
+#include "engine/Engine.h"
 #include "engine/Interface.h"
 #include "platform/ClassRegistry.h"
 
@@ -69,3 +70,7 @@ OV_REGISTER_CLASS(ResizeInterface, Interface)
 
 class EmbossInterface : public Interface {};
 OV_REGISTER_CLASS(EmbossInterface, Interface)
+
+// An engine the module brings: parameter files from outside may name it.
+class ResizeEngine : public Engine {};
+OV_REGISTER_CLASS(ResizeEngine, Engine)
