@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev libqt6dbus6
   libtiff-dev libtiff-tools libjpeg62-turbo-dev
   ghostscript fonts-urw-base35
+  dbus
   libgtest-dev libgmock-dev libbenchmark-dev
   libvips-tools imagemagick
 )

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+class Document;
 class DocumentQuery;
 class LayerEnvironment;
 class Pasteboard;
@@ -145,6 +146,17 @@ class Orvella3 : public QApplication {
   void newOAM();
   void batchManager() {}
 
+  // ---- Orvella3(Services): images sent by other applications ----
+  // Offers the services on the session bus (once launching has finished).
+  void registerServices();
+  // Each answers an error text, empty on success: a new document named
+  // "<ForeignDoc> - <n>"; a layer of the most recent document that has a
+  // window (else a new document); the image processed by the operation
+  // selected in the action-manager window, as TIFF.
+  std::string newDocumentService(Pasteboard& pasteboard, std::string& name);
+  std::string newLayerService(Pasteboard& pasteboard, std::string& name);
+  std::string processDocumentService(Pasteboard& pasteboard, std::vector<uint8_t>& tiff);
+
   // ---- One instance per session ----
   // With another instance running on the session bus, hands it the files
   // and answers true: this process should end. Without a bus, false.
@@ -156,6 +168,8 @@ class Orvella3 : public QApplication {
 
  private:
   void buildMainMenu();  // Orvella3+MainMenu.cpp
+  std::string foreignDocumentName();  // Orvella3+Services.cpp
+  std::shared_ptr<Document> newServiceDocument(Pasteboard& pasteboard);
   // The lower layers ask the application through LayerEnvironment.
   void installEnvironment();
   void installQuitSignals();

@@ -13,11 +13,15 @@
 
 Q_LOGGING_CATEGORY(lcInstance, "orvella.instance", QtWarningMsg)
 
+bool calledBySessionUser(const QDBusConnection& connection, const QDBusMessage& message) {
+  QDBusConnectionInterface* bus = connection.interface();
+  QDBusReply<uint> caller = bus ? bus->serviceUid(message.service()) : QDBusReply<uint>();
+  return caller.isValid() && caller.value() == ::getuid();
+}
+
 void Orvella3Instance::OpenFiles(const QStringList& paths) {
   if (!calledFromDBus()) return;
-  QDBusConnectionInterface* bus = connection().interface();
-  QDBusReply<uint> caller = bus ? bus->serviceUid(message().service()) : QDBusReply<uint>();
-  if (!caller.isValid() || caller.value() != ::getuid()) {
+  if (!calledBySessionUser(connection(), message())) {
     sendErrorReply(QDBusError::AccessDenied, QStringLiteral("not the session's user"));
     return;
   }

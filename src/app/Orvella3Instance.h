@@ -12,6 +12,12 @@ inline constexpr const char* kInstanceService = "org.hollvane.Orvella3";
 inline constexpr const char* kInstancePath = "/org/hollvane/Orvella3";
 inline constexpr const char* kInstanceInterface = "org.hollvane.Orvella3";
 
+class QDBusConnection;
+class QDBusMessage;
+
+// Whether the call comes from a process of the session's own user.
+bool calledBySessionUser(const QDBusConnection& connection, const QDBusMessage& message);
+
 class Orvella3Instance : public QObject, protected QDBusContext {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "org.hollvane.Orvella3")

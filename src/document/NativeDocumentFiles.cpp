@@ -67,6 +67,15 @@ bool syncTree(const fs::path& root) {
 
 void syncFolderOf(const std::string& path) { syncPath(fs::path(path).parent_path(), true); }
 
+// Gives `from` the name `to`, which nothing may hold: whatever appeared
+// there meanwhile stays. A file system without RENAME_NOREPLACE gets a
+// check and a plain rename.
+bool renameToFreeName(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  return isMissing(to) && ::rename(from.c_str(), to.c_str()) == 0;
+}
+
 // One step: each name then holds what the other held. A file system without
 // RENAME_EXCHANGE gets the same outcome in three renames, the first put back
 // when the second fails.
@@ -137,8 +146,7 @@ bool replaceWithCompleteVersion(const std::string& target, const std::string& ne
   }
   if (!saveStep("swap")) return false;
   if (isMissing(target)) {
-    // RENAME_NOREPLACE: whatever appeared under the name meanwhile stays.
-    if (::renameat2(AT_FDCWD, newVersion.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+    if (!renameToFreeName(newVersion, target)) {
       removeTemporary(newVersion);
       return false;
     }
@@ -154,9 +162,8 @@ bool replaceWithCompleteVersion(const std::string& target, const std::string& ne
   const std::string& previous = newVersion;
   if (!backup.empty()) {
     if (!saveStep("backup")) return false;
-    const bool placed = isMissing(backup)
-                            ? ::renameat2(AT_FDCWD, previous.c_str(), AT_FDCWD, backup.c_str(), RENAME_NOREPLACE) == 0
-                            : exchange(backup, previous);  // the older backup takes the temporary name
+    // The older backup, if any, takes the temporary name.
+    const bool placed = isMissing(backup) ? renameToFreeName(previous, backup) : exchange(backup, previous);
     if (placed) syncFolderOf(backup);
   }
   if (!saveStep("clean")) return false;

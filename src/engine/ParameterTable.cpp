@@ -1,6 +1,7 @@
 #include "engine/ParameterTable.h"
 
 #include "engine/EngineData.h"
+#include "kit/HVMeasurementUnit.h"
 #include "platform/NumberText.h"
 
 #include <QAbstractButton>
@@ -43,6 +44,14 @@ ParameterTable& ParameterTable::boolean(const std::string& key, bool defaultValu
   return *this;
 }
 
+ParameterTable& ParameterTable::length(const std::string& key, double defaultValue, double minimum, double maximum,
+                                       int unit) {
+  Parameter p{key, Parameter::Type::Length, defaultValue, minimum, maximum, "", {}};
+  p.lengthUnit = unit;
+  parameters_.push_back(p);
+  return *this;
+}
+
 const Parameter* ParameterTable::find(const std::string& key) const {
   for (const Parameter& p : parameters_)
     if (p.key == key) return &p;
@@ -60,6 +69,9 @@ void ParameterTable::writeValue(const Parameter& p, double value, EngineData& da
     case Parameter::Type::Boolean:
       data.setBool(value != 0, p.key);
       break;
+    case Parameter::Type::Length:
+      data.setObject(PlistValue(HVMeasurementUnit(value, p.lengthUnit).fullStringValue()), p.key);
+      break;
   }
 }
 
@@ -75,7 +87,10 @@ void ParameterTable::showIn(const ParameterFields& fields, const EngineData& dat
     }
     QLineEdit* field = fields.lineEdit(p.key);
     if (!field) continue;
-    if (p.type == Parameter::Type::Integer) {
+    if (p.type == Parameter::Type::Length) {
+      const PlistValue text = data.objectForKey(p.key);
+      field->setText(QString::fromStdString(HVMeasurementUnit(text.isString() ? text.asString() : "").stringValue()));
+    } else if (p.type == Parameter::Type::Integer) {
       const int value = data.intForKey(p.key);
       field->setText(p.display.blankZero && value == 0 ? QString() : QString::number(value));
     } else {
@@ -94,7 +109,9 @@ void ParameterTable::storeFrom(const ParameterFields& fields, EngineData& data) 
     QLineEdit* field = fields.lineEdit(p.key);
     if (!field) continue;
     const std::string text = field->text().toStdString();
-    if (p.type == Parameter::Type::Integer)
+    if (p.type == Parameter::Type::Length)
+      data.setObject(PlistValue(HVMeasurementUnit(text).fullStringValue()), p.key);
+    else if (p.type == Parameter::Type::Integer)
       data.setInt(NumberText::intValue(text), p.key);
     else
       data.setDouble(NumberText::doubleValue(text) / p.display.scale, p.key);
@@ -114,7 +131,8 @@ std::vector<ParameterTable::ValueSet> ParameterTable::sweepSets() const {
     ValueSet mix{name, {}};
     for (const Parameter& p : parameters_) {
       const double v = std::uniform_real_distribution<double>(p.minimum, p.maximum)(rng);
-      mix.values.push_back(p.type == Parameter::Type::Real ? v : std::round(v));
+      const bool continuous = p.type == Parameter::Type::Real || p.type == Parameter::Type::Length;
+      mix.values.push_back(continuous ? v : std::round(v));
     }
     sets.push_back(std::move(mix));
   }

@@ -70,7 +70,9 @@ struct ParameterDisplay {
 };
 
 struct Parameter {
-  enum class Type { Integer, Real, Boolean };
+  // A length is kept as the text of an HVMeasurementUnit ("4.00000000
+  // point"); its default and range are values in `lengthUnit`.
+  enum class Type { Integer, Real, Boolean, Length };
   std::string key;
   Type type = Type::Integer;
   double defaultValue = 0;
@@ -79,6 +81,7 @@ struct Parameter {
   double minimum = 0, maximum = 0;
   std::string unit;  // as the panel names it ("%", "px"), or ""
   ParameterDisplay display;
+  int lengthUnit = 2;  // an HVMeasurementUnit code (points)
 };
 
 // The panel's fields by key: line edits for numbers, buttons for booleans.
@@ -104,6 +107,9 @@ class ParameterTable {
   ParameterTable& real(const std::string& key, double defaultValue, double minimum, double maximum,
                        std::string unit = "", ParameterDisplay display = {});
   ParameterTable& boolean(const std::string& key, bool defaultValue);
+  // A length in the given HVMeasurementUnit unit; the panel shows and takes
+  // it in whatever unit the user types.
+  ParameterTable& length(const std::string& key, double defaultValue, double minimum, double maximum, int unit);
 
   const std::string& rootName() const { return rootName_; }
   const std::vector<Parameter>& parameters() const { return parameters_; }

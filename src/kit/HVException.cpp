@@ -170,5 +170,6 @@ void reportCrash() {
   }
   // Widgets live on the application's thread; elsewhere the console report stands alone.
   if (!HVCanShowCrashPanel()) return;
-  if (!HVRunCrashPanel(title, body, button)) std::exit(0);
+  // Choosing Exit ends a run that failed: never a status of success.
+  if (!HVRunCrashPanel(title, body, button)) std::exit(kCrashExitStatus);
 }

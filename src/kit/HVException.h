@@ -8,6 +8,9 @@
 #include <string>
 #include <typeinfo>
 
+// The process's status when the user ends it from the crash panel.
+inline constexpr int kCrashExitStatus = 1;
+
 // An exception with a name ("NSRangeException") and a reason; what() is the
 // reason. Every exception raised in the process passes the report-all check
 // (kit/HVException+Raise.cpp), this one too.

@@ -4,7 +4,6 @@
 #include "raster/PixelReciprocals.h"
 
 #include <cstring>
-#include <type_traits>
 
 // Each row runs through up to three stages: blocks of 8 pixels with AVX2
 // when simdLevel() allows it, then blocks of 4 with SSE2 when it allows
@@ -280,14 +279,17 @@ OV_TARGET_AVX2 int putRGB8AVX2(u8* __restrict p, const RGBAPixel* __restrict in,
 
 // The ladder, written once: a stage answers how many pixels it did (whole
 // blocks), the next one goes on from there. B is the byte side (kBytes a
-// pixel), P the pixel side; a stage the build lacks is null.
-template <int kBytes, class B, class P>
-inline void runStages(std::type_identity_t<int (*)(B, P, int)> avx2, std::type_identity_t<int (*)(B, P, int)> sse2,
-                      void (*scalar)(B, P, int), B bytes, P pixels, int count) {
+// pixel), P the pixel side; a stage the build lacks is null. The stages are
+// template arguments so that they are called directly (and the SSE2 one
+// inlined).
+template <int kBytes, auto avx2, auto sse2, class B, class P>
+inline void runStages(void (*scalar)(B, P, int), B bytes, P pixels, int count) {
   int done = 0;
-  const SimdLevel level = simdLevel();
-  if (avx2 && level >= SimdLevel::AVX2) done = avx2(bytes, pixels, count);
-  if (sse2 && level >= SimdLevel::SSE2) done += sse2(bytes + kBytes * done, pixels + done, count - done);
+  [[maybe_unused]] const SimdLevel level = simdLevel();
+  if constexpr (avx2 != nullptr)
+    if (level >= SimdLevel::AVX2) done = avx2(bytes, pixels, count);
+  if constexpr (sse2 != nullptr)
+    if (level >= SimdLevel::SSE2) done += sse2(bytes + kBytes * done, pixels + done, count - done);
   scalar(bytes + kBytes * done, pixels + done, count - done);
 }
 
@@ -296,19 +298,19 @@ inline void runStages(std::type_identity_t<int (*)(B, P, int)> avx2, std::type_i
 namespace pixelrow {
 
 void getRGB8(const uint8_t* src, RGBAPixel* out, int count) {
-  runStages<3>(OV_AVX2_STAGE(getRGB8AVX2), OV_SSE2_STAGE(getRGB8SSE2), getRGB8Scalar, src, out, count);
+  runStages<3, OV_AVX2_STAGE(getRGB8AVX2), OV_SSE2_STAGE(getRGB8SSE2)>(getRGB8Scalar, src, out, count);
 }
 
 void getRGBA8(const uint8_t* src, RGBAPixel* out, int count) {
-  runStages<4>(OV_AVX2_STAGE(getRGBA8AVX2), OV_SSE2_STAGE(getRGBA8SSE2), getRGBA8Scalar, src, out, count);
+  runStages<4, OV_AVX2_STAGE(getRGBA8AVX2), OV_SSE2_STAGE(getRGBA8SSE2)>(getRGBA8Scalar, src, out, count);
 }
 
 void putRGB8(uint8_t* dst, const RGBAPixel* in, int count) {
-  runStages<3>(OV_AVX2_STAGE(putRGB8AVX2), OV_SSE2_STAGE(putRGB8SSE2), putRGB8Scalar, dst, in, count);
+  runStages<3, OV_AVX2_STAGE(putRGB8AVX2), OV_SSE2_STAGE(putRGB8SSE2)>(putRGB8Scalar, dst, in, count);
 }
 
 void putRGBA8(uint8_t* dst, const RGBAPixel* in, int count) {
-  runStages<4>(OV_AVX2_STAGE(putRGBA8AVX2), OV_SSE2_STAGE(putRGBA8SSE2), putRGBA8Scalar, dst, in, count);
+  runStages<4, OV_AVX2_STAGE(putRGBA8AVX2), OV_SSE2_STAGE(putRGBA8SSE2)>(putRGBA8Scalar, dst, in, count);
 }
 
 }  // namespace pixelrow

@@ -36,6 +36,7 @@
 #include "ui/DisplayCache.h"
 #include "ui/DocWindow.h"
 #include "ui/RulerView.h"
+#include "ui/ToolPalette.h"
 
 namespace {
 
@@ -150,6 +151,7 @@ DocView::DocView(Document* document) : document_(document) {
   horRuler_ = scroll_->horizontalRulerView();
   vertRuler_ = scroll_->verticalRulerView();
   setToProcessLayer(topActiveLayer());
+  ToolPalette::setupTools(*this);
 }
 
 DocView::~DocView() {

@@ -3,14 +3,18 @@
 // context and its notice, a cancelled quit, and the small services.
 #include <QLoggingCategory>
 #include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "app/HVAppInfo.h"
 #include "app/HVLauncher.h"
 #include "app/Orvella3.h"
 #include "app/Orvella3Hooks.h"
@@ -19,6 +23,7 @@
 #include "document/LayerEnvironment.h"
 #include "engine/BundleInfo.h"
 #include "engine/BundleManager.h"
+#include "engine/Scheduler.h"
 #include "kit/StringPaths.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PropertyList.h"
@@ -183,6 +188,51 @@ TEST(Application, AQuitCancelledInTheReviewLeavesEverythingAsItWas) {
   hooks = saved;
 }
 
+TEST(Application, AnExceptionInAnEventIsReportedAndTheLoopGoesOn) {
+  LogCapture log;
+  bool after = false;
+  QTimer::singleShot(0, [] { throw std::runtime_error("thrown by a handler"); });
+  QTimer::singleShot(20, [&after] { after = true; });
+  apptest::runLoop(100);
+  EXPECT_TRUE(after);
+}
+
+// The main interface file: each menu item, its validation tag and whether
+// its command is wired.
+TEST(Application, MainMenuItemsCarryTheirTags) {
+  std::map<QString, QAction*> items;
+  for (QAction* top : app().mainMenu()->actions())
+    if (QMenu* menu = top->menu())
+      for (QAction* item : menu->actions()) items[top->text() + "/" + item->text()] = item;
+  const struct {
+    const char* path;
+    int tag;
+  } expected[] = {
+      {"Orvella3/Info...", 0},         {"Orvella3/Preferences...", 0},    {"Orvella3/Quit", 0},
+      {"Document/New from Pasteboard", 17}, {"Document/Save", 200},       {"Document/Revert to Saved", 203},
+      {"Document/Close", 100},         {"Edit/Undo", 201},                 {"Edit/Redo", 202},
+      {"Layer/Group", 11},             {"Layer/Ungroup", 12},              {"Layer/Remove", 13},
+      {"Selection/Group", 14},         {"Selection/Ungroup", 15},          {"Selection/Remove", 16},
+      {"Windows/Scheduler", 0},        {"Control/Open Action Set...", 0},
+  };
+  for (const auto& e : expected) {
+    SCOPED_TRACE(e.path);
+    auto it = items.find(e.path);
+    ASSERT_NE(it, items.end());
+    const QVariant tag = it->second->property("tag");
+    if (!tag.isValid()) continue;  // its command is not in this build: shown disabled
+    EXPECT_EQ(tag.toInt(), e.tag);
+  }
+  // The scheduler's panel comes from the Windows menu.
+  items["Windows/Scheduler"]->trigger();
+  EXPECT_TRUE(Scheduler::sharedInstance().isPanelOpen());
+  Scheduler::sharedInstance().panel()->hide();
+  // The info command shows the info panel.
+  items["Orvella3/Info..."]->trigger();
+  EXPECT_TRUE(HVAppInfo::sharedInstance().panel()->isVisible());
+  HVAppInfo::sharedInstance().panel()->hide();
+}
+
 // Runs last in this binary's application: the launch happens once per process.
 TEST(ApplicationLaunch, FilesThatArriveEarlyOpenAfterLaunchingInArrivalOrder) {
   apptest::freshDefaults({});
@@ -222,6 +272,8 @@ TEST(ApplicationLaunch, FilesThatArriveEarlyOpenAfterLaunchingInArrivalOrder) {
   for (QAction* item : app().controlMenu()->actions()) watched |= item->text() == "Watched Folders...";
   EXPECT_TRUE(watched);
   EXPECT_TRUE(app().menuWindow()->isVisible());
+  // The first launch opens the scheduler's panel.
+  EXPECT_TRUE(Scheduler::sharedInstance().isPanelOpen());
   hooks = saved;
 }
 

@@ -17,6 +17,7 @@
 
 #include "Edge/ConvolutionParameters.h"
 #include "app/DocMgr.h"
+#include "app/DocMgrTestSupport.h"
 #include "app/IOManager.h"
 #include "app/SimpleTiffOutput.h"
 #include "app/OVOutput.h"
@@ -35,17 +36,7 @@ namespace {
 
 using Pixels = std::vector<std::vector<uint32_t>>;
 
-bool spinUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > timeoutMs) return false;
-    QEventLoop loop;
-    QTimer::singleShot(5, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-  return true;
-}
+bool spinUntil(const std::function<bool()>& done) { return docmgrtest::spinUntil(done, 20000); }
 
 Pixels pixelsOf(const Document& document) {
   Pixels all;

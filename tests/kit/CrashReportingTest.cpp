@@ -423,14 +423,14 @@ int overflowStack(int depth) {
   return frame[0];
 }
 
-TEST_F(CrashReportingDeathTest, ExitOnThePanelEndsWithStatusZero) {
+TEST_F(CrashReportingDeathTest, ExitOnThePanelEndsWithAFailureStatus) {
   EXPECT_EXIT(
       {
         HVError::setExceptionMessages("Program Exception", "An exception was raised.", "Continue");
         PanelDriver driver("Exit");
         HVError::reportException(rangeException());
       },
-      ::testing::ExitedWithCode(0), "Caught Exception: NSRangeException -- index 5 beyond bounds");
+      ::testing::ExitedWithCode(kCrashExitStatus), "Caught Exception: NSRangeException -- index 5 beyond bounds");
 }
 
 TEST_F(CrashReportingDeathTest, UncaughtExceptionIsReportedAndAborts) {

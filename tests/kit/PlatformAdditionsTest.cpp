@@ -252,8 +252,8 @@ class Promiser : public PasteboardOwner {
 };
 
 TEST(PasteboardAdditions, FlushProvidesEveryPromisedType) {
+  Promiser owner;  // outlives the pasteboard, which tells it of the change when it goes
   Pasteboard pb;
-  Promiser owner;
   pb.declareTypes({"A", "B", "C"}, &owner);
   pb.setString("given", "B");
   flush(pb);

@@ -1,0 +1,16 @@
+#include "Correction.h"
+
+#include "CorrectionParameters.h"
+#include "platform/ClassRegistry.h"
+
+OV_REGISTER_CLASS(Correction, BundleMain)
+OV_REGISTER_PARAMETERS(brightness::parameters)
+OV_REGISTER_PARAMETERS(colorenlarger::parameters)
+
+std::vector<std::string> Correction::bundleClassRootNames() const {
+  // Plain action roots; the menu orders them by display name, not by this list.
+  return {"Brightness",      "ChannelConversionRGB",  "ColorEnlarger",        "CorrectionCurve",
+          "CorrectionCurveRGB", "Histogram",          "Saturation",           "ChannelConversionCMYK",
+          "CorrectionCurveAlpha", "CorrectionCurveCMYK", "Equalization",      "HueShift",
+          "Tone"};
+}

@@ -1,0 +1,85 @@
+#pragma once
+// Where mouse and key input of a document window becomes editing: a left
+// press is dispatched on the window's current tool, keys choose tools and
+// move the selection, and every tool that follows the mouse goes through the
+// one tracking loop. Feedback of a drag (rubber bands, outlines) is drawn in
+// an overlay over the bitmap view and erased before the next step.
+#include <QObject>
+#include <QPointF>
+#include <QRectF>
+
+#include <functional>
+#include <memory>
+
+#include "ui/CoverView.h"
+#include "ui/TrackingLoop.h"
+
+class BitmapView;
+class DocView;
+class GroupObject;
+class GOUndoEntry;
+class Marquee;
+class QKeyEvent;
+class QMouseEvent;
+
+// The overlay the tracking callbacks draw their feedback in.
+class FeedbackView : public CoverView {
+ public:
+  explicit FeedbackView(QWidget* parent = nullptr) : CoverView(parent) {}
+  using Drawing = std::function<void(QPainter&)>;
+  // Document coordinates; the overlay repaints the area (view coordinates).
+  void draw(const QRectF& viewArea, Drawing drawing);
+  void clear();
+  bool isDrawing() const { return static_cast<bool>(drawing_); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  Drawing drawing_;
+  QRect area_;
+};
+
+class ToolEvents : public QObject {
+ public:
+  ToolEvents(BitmapView& view, QObject* parent);
+
+  // The selection panes' settings for a new selection; a pane installs them.
+  static void setMarqueeSettings(std::function<void(Marquee&)> apply);
+
+  BitmapView& view() const { return *view_; }
+  DocView* owner() const;
+  TrackingState& state() { return state_; }
+  FeedbackView* feedback() const { return feedback_; }
+  // The tracking source of the next press; the window's Qt events when unset.
+  using SourceMaker = std::function<std::unique_ptr<TrackingSource>(QWidget* view, Qt::MouseButton button)>;
+  static void setSourceMaker(SourceMaker maker);
+
+  void mouseDown(QMouseEvent* event);
+  void keyDown(QKeyEvent* event);
+  // The shared loop over the press; callback once per step.
+  QPointF genericEventLoop(const std::function<void()>& callback, QMouseEvent* press, double delay, bool coalesce);
+  // Feedback over a document area: cached, then drawn in document coordinates.
+  void drawFeedback(const QRectF& documentArea, const std::function<void(QPainter&)>& drawing);
+
+  // Selection tools.
+  std::shared_ptr<GOUndoEntry> autoRemoveMarqueesAndAdd(const std::shared_ptr<GroupObject>& marquee, bool shift);
+  void newBezier(QMouseEvent* event);
+  void newFreehand(QMouseEvent* event);
+  void selectAll();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void resizeObject(const std::shared_ptr<Marquee>& marquee, QMouseEvent* event);
+  void drawOutline(Marquee& marquee);
+  void hideAndRedisplay(GroupObject& object);
+
+  BitmapView* view_;  // not retained: the view owns the window around it
+  FeedbackView* feedback_;
+  TrackingState state_;
+  QPointF anchor_;
+  bool tracking_ = false;
+  QMouseEvent* press_ = nullptr;  // the press on its way to the entry point
+};
