@@ -2,13 +2,20 @@
 #include <QApplication>
 #include <QDate>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLocale>
 
 #include "app/HVAppInfo.h"
 #include "app/Orvella3.h"
 #include "app/Orvella3Hooks.h"
+#include "app/NewDocument.h"
 #include "app/Preferences.h"
+#include "document/Context.h"
+#include "document/Document.h"
+#include "document/DocumentQuery.h"
+#include "document/Layer.h"
 #include "engine/Scheduler.h"
+#include "kit/CoalescedNotifications.h"
 
 namespace {
 
@@ -24,6 +31,33 @@ void call(const std::function<void()>& command) {
     command();
   else
     QApplication::beep();
+}
+
+// The pane a Ctrl+digit key asks for (0 for Ctrl+1), or -1.
+int paneOfKey(const QEvent* event) {
+  if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return -1;
+  const auto* key = static_cast<const QKeyEvent*>(event);
+  if (!(key->modifiers() & Qt::ControlModifier)) return -1;
+  if (key->key() < Qt::Key_1 || key->key() > Qt::Key_9) return -1;
+  return key->key() - Qt::Key_1;
+}
+
+bool isInputEvent(const QEvent* event) {
+  switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -76,4 +110,44 @@ void Orvella3::newOAM() {
   if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) return;
   newFolder_ = panel.directory().absolutePath().toStdString();
   hooks.openActionSet(panel.selectedFiles().first().toStdString());
+}
+
+bool Orvella3::takePaneShortcut(QEvent* event) {
+  const int pane = paneOfKey(event);
+  if (pane < 0) return false;
+  const Orvella3Hooks& hooks = Orvella3Hooks::shared();
+  if (!hooks.inspectorPaneCount || !hooks.activateInspectorWithIndex) return false;
+  if (pane >= hooks.inspectorPaneCount()) return false;
+  if (hooks.inspectorIsDetached && hooks.inspectorIsDetached()) return false;
+  // Claimed before the shortcuts see it, so no menu item takes the key;
+  // the key press itself then switches the pane.
+  if (event->type() == QEvent::ShortcutOverride) {
+    event->accept();
+    return true;
+  }
+  hooks.activateInspectorWithIndex(pane);
+  return true;
+}
+
+void Orvella3::notifyEventSent(QEvent* event) {
+  if (!isInputEvent(event)) return;
+  // The application is the sender: the event itself is gone by the time
+  // the notice is posted, and one notice a turn is all followers need.
+  coalesceNotificationName("EventSent", this);
+}
+
+QPointF Orvella3::newLayerAnchor(const Layer* current) { return current ? current->centerPoint() : HVCenterPoint; }
+
+void Orvella3::newLayer() {
+  DocumentQuery* context = activeContext();
+  Document* document = context ? context->document() : nullptr;
+  if (!document) return QApplication::beep();
+  auto* view = dynamic_cast<Context*>(context->viewController());
+  const std::shared_ptr<Layer> current = view ? view->toProcessLayer() : nullptr;
+  std::shared_ptr<OBitmap> bitmap = NewDocument::newLayerInZone(document->zone());
+  if (!bitmap) return;  // cancelled
+  auto layer = Layer::initWithBitmap(std::move(bitmap), document, newLayerAnchor(current.get()));
+  if (!layer) return QApplication::beep();
+  document->addLayer(layer);
+  context->makeActive({layer});
 }

@@ -109,7 +109,7 @@ void Orvella3::buildMainMenu() {
        hooks.newDocumentFromPasteboard ? std::function<void()>([this] { newFromPasteboard(); }) : nullptr);
 
   QMenu* layer = menuBar_->addMenu(text("MenuLayer"));
-  item(layer, text("MenuNewLayer"), 100, documentCommand("newLayer"));
+  item(layer, text("MenuNewLayer"), 100, [this] { newLayer(); });
   item(layer, text("MenuLayerMarquee"), 13, documentCommand("layerMarquee"));
   item(layer, text("MenuLayerClear"), 13, documentCommand("layerClear"));
   item(layer, text("MenuLayerGroup"), 11, documentCommand("layerGroup"));

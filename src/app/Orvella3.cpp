@@ -245,7 +245,11 @@ int Orvella3::run() {
 }
 
 bool Orvella3::notify(QObject* receiver, QEvent* event) {
-  return HVError::runReporting([&] { return QApplication::notify(receiver, event); });
+  return HVError::runReporting([&] {
+    if (event->spontaneous()) notifyEventSent(event);
+    if (takePaneShortcut(event)) return true;
+    return QApplication::notify(receiver, event);
+  });
 }
 
 bool Orvella3::openFile(const std::string& path) {

@@ -13,6 +13,7 @@
 // main interface file) and Orvella3+Instance.cpp (one instance per session).
 #include <QApplication>
 #include <QFont>
+#include <QPointF>
 
 #include <functional>
 #include <map>
@@ -22,6 +23,7 @@
 #include <vector>
 
 class Document;
+class Layer;
 class DocumentQuery;
 class LayerEnvironment;
 class Pasteboard;
@@ -145,6 +147,18 @@ class Orvella3 : public QApplication {
   void openOAM();
   void newOAM();
   void batchManager() {}
+  // A new layer in the active context's document, from the New Layer
+  // dialog, at newLayerAnchor of the layer to process.
+  void newLayer();
+  // The current layer's centre; without one the centre point sentinel, which
+  // centres the new layer in the visible part of the active view.
+  static QPointF newLayerAnchor(const Layer* current);
+
+  // The event hook: every input event is announced ("EventSent"); Ctrl+1..9
+  // opens the main inspector on that pane when none of its panels is open
+  // and the pane exists, and then goes no further.
+  bool takePaneShortcut(QEvent* event);
+  void notifyEventSent(QEvent* event);
 
   // ---- Orvella3(Services): images sent by other applications ----
   // Offers the services on the session bus (once launching has finished).

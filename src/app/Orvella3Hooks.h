@@ -58,6 +58,11 @@ struct Orvella3Hooks {
   // From the second launch on: the inspector panels of the last run come
   // back ("InspectorSettings"); at quit their layout is stored.
   std::function<void()> recreateInspectorState;
+  // Ctrl+digit: the main inspector's number of panes, whether one of its
+  // panels is open, and opening a panel on a pane (index from 0).
+  std::function<int()> inspectorPaneCount;
+  std::function<bool()> inspectorIsDetached;
+  std::function<void(int index)> activateInspectorWithIndex;
   std::function<void()> rememberInspectorState;
 
   // The document commands (save, revert, close, undo, ... and those of the

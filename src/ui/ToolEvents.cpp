@@ -14,7 +14,9 @@
 #include "document/Document.h"
 #include "document/FreehandMarquee.h"
 #include "document/GOUndoEntry.h"
+#include "document/BitmapMarquee.h"
 #include "document/GroupRoot.h"
+#include "document/Layer.h"
 #include "document/LayerEnvironment.h"
 #include "document/MarqueeGroup.h"
 #include "engine/Scheduler.h"
@@ -130,6 +132,14 @@ void ToolEvents::mouseDown(QMouseEvent* event) {
       o->notifyMayChange();
       newFreehand(event);
       break;
+    case ToolPalette::kBezier:
+      o->notifyMayChange();
+      bezierEvent(event);
+      break;
+    case ToolPalette::kFill:
+      o->notifyMayChange();
+      newFill(event);
+      break;
     default: break;
   }
   tracking_ = false;
@@ -146,6 +156,20 @@ void ToolEvents::keyDown(QKeyEvent* event) {
       event->accept();
       return;
     }
+  }
+  switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Plus:
+    case Qt::Key_PageDown:
+      cycleMainLayer(1);
+      event->accept();
+      return;
+    case Qt::Key_Minus:
+    case Qt::Key_PageUp:
+      cycleMainLayer(-1);
+      event->accept();
+      return;
+    default: break;
   }
   if (event->key() == Qt::Key_Space) {
     o->toggleZoom();
@@ -214,13 +238,17 @@ void ToolEvents::newBezier(QMouseEvent* event) {
     case ToolPalette::kRectangle: marquee = BezierMarquee::initRectangularMarqueeWithAnchor(p); break;
     case ToolPalette::kEllipse: marquee = BezierMarquee::initEllipticMarqueeWithAnchor(p); break;
     case ToolPalette::kStar: marquee = BezierMarquee::initStarMarqueeWithAnchor(p, 0.3, 14); break;
+    case ToolPalette::kBezier: marquee = std::make_shared<BezierMarquee>(p); break;
     default: DocMgr::beep(); return;
   }
   auto undo = autoRemoveMarqueesAndAdd(marquee, event->modifiers() & Qt::ShiftModifier);
   if (marqueeSettings()) marqueeSettings()(*marquee);
   o->document()->addMarquee(marquee);
   o->selectLayer(marquee);
-  resizeObject(marquee, event);
+  if (o->selectedTool() == ToolPalette::kBezier)
+    bezierKnobDrag(marquee, marquee->addKnobAtPoint(p), event);  // -1: the first point stays
+  else
+    resizeObject(marquee, event);
   undo->postActionSnapshot();
   o->notifyDidRearrange();
 }
@@ -287,4 +315,208 @@ void ToolEvents::selectAll() {
   auto undo = autoRemoveMarqueesAndAdd(nullptr, false);
   undo->postActionSnapshot();
   owner()->notifyDidRearrange();
+}
+
+namespace {
+ToolEvents::FillTolerances gFillTolerances;
+
+bool among(const GroupObjectList& list, const GroupObject* object) {
+  return std::any_of(list.begin(), list.end(), [object](const auto& o) { return o.get() == object; });
+}
+}  // namespace
+
+void ToolEvents::setFillTolerances(const FillTolerances& tolerances) { gFillTolerances = tolerances; }
+ToolEvents::FillTolerances ToolEvents::fillTolerances() { return gFillTolerances; }
+
+void ToolEvents::bezierKnobDrag(const std::shared_ptr<BezierMarquee>& marquee, int knob, QMouseEvent* event) {
+  {
+    Caching caching;
+    SuspendedEngines engines;
+    hideAndRedisplay(*marquee);
+    callbackInt_ = knob;
+    genericEventLoop(
+        [this, marquee] {
+          if (callbackInt_ >= 0) marquee->moveKnob(callbackInt_, state_.callbackLocation);
+          owner()->setKeepsCache(true);
+          NotificationCenter::defaultCenter().postNotificationName("DynamicResize", view_);
+          drawOutline(*marquee);
+        },
+        event, 0, true);
+    if (GroupRoot* group = marquee->supergroup()) group->recalc();
+  }
+  owner()->notifyDidRearrange();
+}
+
+bool ToolEvents::checkKnobHit(int& knob, std::shared_ptr<GroupObject>& object, bool bezier) const {
+  DocView* o = owner();
+  const double zoom = o->currentZoom();
+  GroupObjectList candidates = o->activeMarquees();
+  // The bezier tool moves path points only: layers and bounds knobs are not its.
+  if (!bezier)
+    for (const auto& layer : o->activeTrueLayers()) candidates.push_back(layer);
+  for (const auto& candidate : candidates) {
+    auto* transformed = dynamic_cast<TransformObject*>(candidate.get());
+    if (!transformed || !candidate->isHighlightedInContext(o)) continue;
+    if (bezier) {
+      if (auto* path = dynamic_cast<BezierMarquee*>(candidate.get())) {
+        const int k = path->knobAtPoint(anchor_, zoom);
+        if (k != -1) {
+          knob = k;
+          object = candidate;
+          return true;
+        }
+      }
+      continue;
+    }
+    const int k = candidate->boundsKnobAtPoint(anchor_, zoom);
+    if (k != -1) {
+      knob = k;
+      object = candidate;
+      return true;
+    }
+  }
+  return false;
+}
+
+void ToolEvents::bezierEvent(QMouseEvent* event) {
+  DocView* o = owner();
+  const double zoom = o->currentZoom();
+  const GroupObjectList& selected = o->selectedMarquees();
+  if (selected.size() == 1) {
+    auto path = std::dynamic_pointer_cast<BezierMarquee>(selected.front());
+    if (path && path->bezierType() == BezierMarquee::kFree && path->knobAtPoint(anchor_, zoom) == -1) {
+      bezierKnobDrag(path, path->addKnobAtPoint(anchor_), event);
+      return;
+    }
+  }
+  int knob = -1;
+  std::shared_ptr<GroupObject> object;
+  if (checkKnobHit(knob, object, true)) {
+    auto path = std::static_pointer_cast<BezierMarquee>(object);
+    {
+      SuspendedEngines engines;
+      Caching caching;
+      o->setKeepsCache(true);
+      hideAndRedisplay(*path);
+      auto undo = std::make_shared<GOUndoEntry>(o->document());
+      undo->preActionSnapshotWithObjects({object});
+      undo->setTitle(localized("MarqResizeUndo"));
+      callbackInt_ = knob;
+      genericEventLoop(
+          [this, path] {
+            owner()->setKeepsCache(true);
+            path->moveKnob(callbackInt_, state_.callbackLocation);
+            drawOutline(*path);
+          },
+          event, 0, true);
+      undo->postActionSnapshot();
+    }
+    o->notifyDidRearrange();
+    return;
+  }
+  newBezier(event);
+}
+
+void ToolEvents::newFill(QMouseEvent* event) {
+  DocView* o = owner();
+  const bool replacing = BitmapView::dragReplacesMarquee() && !(event->modifiers() & Qt::ShiftModifier);
+  std::shared_ptr<GroupObject> target;
+  if (replacing) {
+    target = layerUnderMouseAt(anchor_);
+  } else {
+    o->makeHidden(o->allMarquees());
+    target = objectUnderMouseAt(anchor_);
+  }
+  auto layer = std::dynamic_pointer_cast<Layer>(target);
+  if (!layer) {
+    DocMgr::beep();
+    return;
+  }
+  {
+    SuspendedEngines engines;
+    const FillTolerances t = gFillTolerances;
+    auto marquee = BitmapMarquee::initFillMarqueeWithLayer(*layer, anchor_, t.hueFull, t.hueZero, t.saturationFull,
+                                                          t.saturationZero, t.brightnessFull, t.brightnessZero, t.alphaFull,
+                                                          t.alphaZero);
+    if (!marquee) {
+      DocMgr::beep();
+      return;
+    }
+    if (marqueeSettings()) marqueeSettings()(*marquee);
+    auto undo = autoRemoveMarqueesAndAdd(marquee, !replacing);
+    o->document()->addMarquee(marquee);
+    o->selectLayer(marquee);
+    if (GroupRoot* group = marquee->supergroup()) group->recalc();
+    undo->postActionSnapshot();
+  }
+  o->notifyDidRearrange();
+}
+
+std::shared_ptr<GroupObject> ToolEvents::topLayerUnderMouseAt(QPointF point) const {
+  DocView* o = owner();
+  const double zoom = o->currentZoom();
+  const GroupObjectList active = o->activeTrueLayers();
+  const GroupObjectList all = o->allLayers();
+  for (const auto& layer : all)
+    if (among(active, layer.get()) && layer->isPointOnObject(point, zoom)) return layer;
+  for (const auto& layer : all)
+    if (among(active, layer.get()) && layer->isPointInObject(point, zoom)) return layer;
+  return nullptr;
+}
+
+std::shared_ptr<GroupObject> ToolEvents::layerUnderMouseAt(QPointF point) const {
+  auto main = owner()->toProcessLayer();
+  if (main && main->boundingBox().contains(point)) return main;
+  return topLayerUnderMouseAt(point);
+}
+
+std::shared_ptr<GroupObject> ToolEvents::objectUnderMouseAt(QPointF point) const {
+  DocView* o = owner();
+  const double zoom = o->currentZoom();
+  for (const auto& m : o->selectedMarquees())
+    if (m->boundsKnobAtPoint(point, zoom) != -1) return m;
+  for (const auto& l : o->selectedTrueLayers())
+    if (l->boundsKnobAtPoint(point, zoom) != -1) return l;
+  const GroupObjectList process = o->toProcessMarquees();
+  const GroupObjectList selectedTrue = o->selectedTrueMarquees();
+  const GroupObjectList allMarq = o->allMarquees();
+  for (const auto& m : allMarq)
+    if (among(process, m.get()) && m->isPointOnObject(point, zoom)) return m;
+  for (const auto& m : allMarq)
+    if (among(selectedTrue, m.get()) && m->isPointInObject(point, zoom)) return m;
+  for (const auto& m : allMarq)
+    if (among(process, m.get()) && m->isPointInObject(point, zoom)) return m;
+  const GroupObjectList active = o->activeLayers();
+  const GroupObjectList all = o->allLayers();
+  for (const auto& l : all)
+    if (among(active, l.get()) && l->isPointOnObject(point, zoom)) return l;
+  for (const auto& l : all)
+    if (among(active, l.get()) && l->isPointInObject(point, zoom)) return l;
+  return nullptr;
+}
+
+GroupObjectList ToolEvents::sortedActiveLayersAtPoint(QPointF point) const {
+  DocView* o = owner();
+  const GroupObjectList active = o->activeTrueLayers();
+  GroupObjectList all = o->allLayers();
+  GroupObjectList out;
+  for (auto it = all.rbegin(); it != all.rend(); ++it)
+    if (among(active, it->get()) && (*it)->boundingBox().contains(point)) out.push_back(*it);
+  return out;
+}
+
+void ToolEvents::cycleMainLayer(int step) {
+  DocView* o = owner();
+  const GroupObjectList active = o->activeTrueLayers();
+  GroupObjectList list;
+  for (const auto& l : o->allLayers())
+    if (among(active, l.get())) list.push_back(l);
+  const auto main = o->toProcessLayer();
+  const int n = int(list.size());
+  const auto it = std::find_if(list.begin(), list.end(), [&](const auto& l) { return l.get() == main.get(); });
+  if (n == 0 || it == list.end()) return;
+  const int i = int(it - list.begin());
+  const auto next = list[size_t(((i + n - step) % n + n) % n)];
+  o->selectLayer(next);
+  o->setToProcessLayer(next);
 }

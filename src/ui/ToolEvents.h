@@ -11,9 +11,11 @@
 #include <functional>
 #include <memory>
 
+#include "document/GroupObject.h"
 #include "ui/CoverView.h"
 #include "ui/TrackingLoop.h"
 
+class BezierMarquee;
 class BitmapView;
 class DocView;
 class GroupObject;
@@ -66,13 +68,38 @@ class ToolEvents : public QObject {
   std::shared_ptr<GOUndoEntry> autoRemoveMarqueesAndAdd(const std::shared_ptr<GroupObject>& marquee, bool shift);
   void newBezier(QMouseEvent* event);
   void newFreehand(QMouseEvent* event);
+  void bezierEvent(QMouseEvent* event);
+  void newFill(QMouseEvent* event);
   void selectAll();
+  // A knob of a highlighted selection (with `bezier`, path knobs of bezier
+  // selections only) or layer under the press location.
+  bool checkKnobHit(int& knob, std::shared_ptr<GroupObject>& object, bool bezier) const;
+
+  // The colour-range tolerances of the fill pane, (full, zero) per channel.
+  struct FillTolerances {
+    double hueFull = 0.05, hueZero = 0.15;
+    double saturationFull = 0.1, saturationZero = 0.3;
+    double brightnessFull = 0.1, brightnessZero = 0.3;
+    double alphaFull = 0.1, alphaZero = 0.3;
+  };
+  static void setFillTolerances(const FillTolerances& tolerances);
+  static FillTolerances fillTolerances();
+
+  // Hit tests shared by the tools (document points).
+  std::shared_ptr<GroupObject> topLayerUnderMouseAt(QPointF point) const;
+  std::shared_ptr<GroupObject> layerUnderMouseAt(QPointF point) const;
+  std::shared_ptr<GroupObject> objectUnderMouseAt(QPointF point) const;
+  GroupObjectList sortedActiveLayersAtPoint(QPointF point) const;
+  // Moves the main layer through the active layers; nothing when the main
+  // layer is not among them.
+  void cycleMainLayer(int step);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void resizeObject(const std::shared_ptr<Marquee>& marquee, QMouseEvent* event);
+  void bezierKnobDrag(const std::shared_ptr<BezierMarquee>& marquee, int knob, QMouseEvent* event);
   void drawOutline(Marquee& marquee);
   void hideAndRedisplay(GroupObject& object);
 
@@ -80,6 +107,7 @@ class ToolEvents : public QObject {
   FeedbackView* feedback_;
   TrackingState state_;
   QPointF anchor_;
+  int callbackInt_ = -1;
   bool tracking_ = false;
   QMouseEvent* press_ = nullptr;  // the press on its way to the entry point
 };

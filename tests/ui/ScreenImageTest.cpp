@@ -1,7 +1,9 @@
 // The screen image of a window on a document opened from a TIFF: pixel for
 // pixel the layers composited by the raster code over the checkerboard.
 #include <QCheckBox>
+#include <QApplication>
 #include <QImage>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "document/Document.h"
@@ -127,6 +129,49 @@ TEST_F(ScreenImageTest, AResizeMakesAScreenImageOfTheNewVisibleSize) {
   const QRectF v = view->bitmapView()->visibleRect();
   EXPECT_EQ(view->screenImage()->pixelsWide(), int(v.width()));
   EXPECT_EQ(view->screenImage()->pixelsHigh(), int(v.height()));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScreenImageTest, ARefreshedRectangleIsRecompositedAlone) {
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(view->docWindow()));  // repainting needs a shown window
+  view->zoomToFactor(0.5, false, document->boundingBox().center());
+  view->setPaperColor(Color::calibratedRGB(1, 0, 0, 1));
+  shown();  // composes the whole screen image in red
+  QApplication::processEvents();  // no other redraw pending
+  view->setPaperColor(Color::calibratedRGB(0, 1, 0, 1));
+  // A document rectangle off the layers, left of the bounding box.
+  const QRectF box = document->boundingBox();
+  const QRectF changed(box.left() - 40, box.top(), 20, 20);
+  view->displayRect(changed);
+  const HVDisplayBitmap* screen = view->screenImage();
+  ASSERT_TRUE(screen);
+  EXPECT_EQ(screen->clippingRectangle(), QRectF(0, 0, screen->pixelsWide(), screen->pixelsHigh()));
+  const QImage image = screen->image();
+  const QRectF p = view->displayTransform().transformRectangle(changed);
+  const QPoint inside(int(p.center().x()), image.height() - 1 - int(p.center().y()));
+  const QPoint outside(1, 1);
+  EXPECT_EQ(QColor(image.pixel(inside)), QColor(0, 255, 0));
+  EXPECT_EQ(QColor(image.pixel(outside)), QColor(255, 0, 0));
+  view->setPaperColor({});
+}
+
+TEST_F(ScreenImageTest, TheSelectionTimerRedrawsTheOutlinesWithoutRecompositing) {
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(view->docWindow()));
+  view->zoomToFactor(0.5, false, document->boundingBox().center());
+  view->setPaperColor(Color::calibratedRGB(1, 0, 0, 1));
+  shown();
+  QApplication::processEvents();
+  view->setPaperColor(Color::calibratedRGB(0, 1, 0, 1));
+  view->drawMarquees();
+  ASSERT_TRUE(view->screenImage());
+  EXPECT_EQ(QColor(view->screenImage()->image().pixel(1, 1)), QColor(255, 0, 0));
+  view->displayView();
+  QApplication::processEvents();
+  EXPECT_EQ(QColor(view->screenImage()->image().pixel(1, 1)), QColor(0, 255, 0));
+  view->setPaperColor({});
 }
 
 }  // namespace

@@ -12,9 +12,11 @@
 #include "actionmanager/ChoiceMatrix.h"
 #include "app/DocMgr.h"
 #include "document/BezierMarquee.h"
+#include "document/BitmapMarquee.h"
 #include "document/Document.h"
 #include "document/FreehandMarquee.h"
 #include "document/GOUndoEntry.h"
+#include "document/Layer.h"
 #include "document/LayerEnvironment.h"
 #include "raster/UndoHistory.h"
 #include "ui/BitmapView.h"
@@ -431,6 +433,71 @@ TEST_F(ToolsTest, AFreehandLassoFollowsTheMouseAndUndoes) {
   EXPECT_TRUE(lasso->isPointInObject(expected.center(), 1.0));
   document->undo();
   EXPECT_TRUE(marquees().empty());
+}
+
+TEST_F(ToolsTest, ABezierPathTakesAPointPerClickAndItsKnobsDrag) {
+  paletteOf(view)->selectTool(ToolPalette::kBezier);
+  const QPoint a(40, 60), b(140, 40), c(120, 150);
+  for (QPoint p : {a, b, c}) drag(p, {});
+  auto ms = marquees();
+  ASSERT_EQ(ms.size(), 1u);
+  auto path = std::dynamic_pointer_cast<BezierMarquee>(ms[0]);
+  ASSERT_TRUE(path);
+  EXPECT_EQ(path->bezierType(), BezierMarquee::kFree);
+  for (QPoint p : {a, b, c}) EXPECT_NE(path->knobAtPoint(docOf(p), 1.0), -1) << p.x() << "," << p.y();
+  EXPECT_EQ(path->knobAtPoint(docOf(QPoint(200, 200)), 1.0), -1);
+  // A press on a knob drags that point, with an undo step of its own.
+  const size_t levels = document->undoHistory().undoLevels().size();
+  const QPoint moved(180, 170);
+  drag(c, {moved});
+  EXPECT_EQ(marquees().size(), 1u);
+  EXPECT_NE(path->knobAtPoint(docOf(moved), 1.0), -1);
+  EXPECT_EQ(document->undoHistory().undoLevels().size(), levels + 1);
+  EXPECT_EQ(document->undoHistory().undoLevels().back()->title(),
+            LayerEnvironment::current().localizedString("MarqResizeUndo"));
+  document->undo();
+  document->undo();
+  EXPECT_TRUE(marquees().empty());
+}
+
+TEST_F(ToolsTest, AFillClickSelectsTheColourRangeWithThePaneTolerances) {
+  paletteOf(view)->selectTool(ToolPalette::kFill);
+  const auto saved = ToolEvents::fillTolerances();
+  // The centre of the top layer's rings: a disc of one colour.
+  const QPoint p = localOf(view->toProcessLayer()->boundingBox().center());
+  ToolEvents::FillTolerances everything;
+  everything.hueFull = everything.hueZero = everything.saturationFull = everything.saturationZero = 1.0;
+  everything.brightnessFull = everything.brightnessZero = everything.alphaFull = everything.alphaZero = 1.0;
+  ToolEvents::setFillTolerances(everything);
+  drag(p, {});
+  ASSERT_EQ(marquees().size(), 1u);
+  auto all = std::dynamic_pointer_cast<BitmapMarquee>(marquees()[0]);
+  ASSERT_TRUE(all);
+  const QRectF layerBox = view->toProcessLayer()->boundingBox();
+  EXPECT_NEAR(all->boundingBox().width(), layerBox.width(), 1.0);
+  ToolEvents::setFillTolerances(saved);
+  drag(p, {});
+  ASSERT_EQ(marquees().size(), 1u);  // it replaced the first
+  auto range = std::dynamic_pointer_cast<BitmapMarquee>(marquees()[0]);
+  ASSERT_TRUE(range);
+  EXPECT_TRUE(range->isPointInObject(docOf(p), 1.0));
+  EXPECT_LT(range->boundingBox().width(), layerBox.width() - 10);
+  document->undo();
+  ASSERT_EQ(marquees().size(), 1u);
+  EXPECT_EQ(marquees()[0], all);
+}
+
+TEST_F(ToolsTest, EscapeAndMinusCycleTheMainLayer) {
+  const auto layers = view->allTrueLayers();
+  ASSERT_EQ(layers.size(), 2u);
+  view->setToProcessLayer(layers[0]);
+  QTest::keyClick(bitmap(), Qt::Key_Escape);
+  EXPECT_EQ(view->toProcessLayer().get(), layers[1].get());
+  QTest::keyClick(bitmap(), Qt::Key_Minus);
+  EXPECT_EQ(view->toProcessLayer().get(), layers[0].get());
+  view->makeHidden(layers);  // no active layers: nothing moves
+  QTest::keyClick(bitmap(), Qt::Key_Plus);
+  EXPECT_EQ(view->toProcessLayer().get(), layers[0].get());
 }
 
 TEST_F(ToolsTest, ADragDrawsItsOutlineInTheOverlayAndErasesItAfter) {
