@@ -6,6 +6,8 @@
 OV_REGISTER_CLASS(Correction, BundleMain)
 OV_REGISTER_PARAMETERS(brightness::parameters)
 OV_REGISTER_PARAMETERS(colorenlarger::parameters)
+OV_REGISTER_PARAMETERS(channelconversion::rgbParameters)
+OV_REGISTER_PARAMETERS(channelconversion::cmykParameters)
 
 std::vector<std::string> Correction::bundleClassRootNames() const {
   // Plain action roots; the menu orders them by display name, not by this list.

@@ -1,6 +1,7 @@
 // The windows of the slider-and-field panels, laid out in code: one row per
 // parameter, its name, a slider and a text field.
 #include "BrightnessInterface.h"
+#include "ChannelConversionInterface.h"
 #include "ColorEnlargerInterface.h"
 #include "engine/InterfaceNibs.h"
 
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QSlider>
+#include <QStringList>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -77,3 +79,61 @@ QWidget* buildColorEnlargerNib(Interface& owner) {
 
 OV_REGISTER_NIB("Brightness.nib", buildBrightnessNib)
 OV_REGISTER_NIB("ColorEnlarger.nib", buildColorEnlargerNib)
+
+// The channel mixers' grids: inputs down, outputs across.
+namespace {
+
+QWidget* buildChannelConversionNib(ChannelConversionInterface& panel, const QString& title,
+                                   const QStringList& channels) {
+  auto* window = new QWidget;
+  window->setWindowTitle(title);
+  auto* numbers = new QDoubleValidator(window);
+  numbers->setLocale(QLocale::c());
+  numbers->setNotation(QDoubleValidator::StandardNotation);
+  auto* inspector = new QWidget(window);
+  auto* grid = new QGridLayout(inspector);
+  grid->setSpacing(3);
+  const int n = panel.channels();
+  grid->addWidget(new QLabel(QStringLiteral("In \\ Out (%)"), inspector), 0, 0);
+  for (int j = 0; j < n; ++j) {
+    auto* head = new QLabel(channels[j], inspector);
+    head->setAlignment(Qt::AlignCenter);
+    grid->addWidget(head, 0, j + 1);
+  }
+  panel.matrix.assign(size_t(n + 1), {});
+  for (int i = 0; i <= n; ++i) {
+    grid->addWidget(new QLabel(i < n ? channels[i] : QStringLiteral("Offset"), inspector), i + 1, 0);
+    for (int j = 0; j < n; ++j) {
+      auto* cell = new QLineEdit(inspector);
+      cell->setObjectName(QStringLiteral("cell%1%2").arg(i).arg(j));
+      cell->setValidator(numbers);
+      cell->setAlignment(Qt::AlignRight);
+      cell->setFixedWidth(60);
+      grid->addWidget(cell, i + 1, j + 1);
+      panel.matrix[size_t(i)].emplace_back(cell);
+    }
+  }
+  auto* layout = new QVBoxLayout(window);
+  layout->addWidget(inspector);
+  layout->addStretch();
+  panel.setInspectorView(inspector);
+  panel.setInitialFirstResponder(panel.matrix[0][0]);
+  return window;
+}
+
+QWidget* buildChannelConversionRGBNib(Interface& owner) {
+  return buildChannelConversionNib(static_cast<ChannelConversionInterface&>(owner), QStringLiteral("Channel Mixer RGB"),
+                                   {QStringLiteral("Red"), QStringLiteral("Green"), QStringLiteral("Blue"),
+                                    QStringLiteral("Alpha")});
+}
+QWidget* buildChannelConversionCMYKNib(Interface& owner) {
+  return buildChannelConversionNib(static_cast<ChannelConversionInterface&>(owner),
+                                   QStringLiteral("Channel Mixer CMYK"),
+                                   {QStringLiteral("Cyan"), QStringLiteral("Magenta"), QStringLiteral("Yellow"),
+                                    QStringLiteral("Black"), QStringLiteral("Alpha")});
+}
+
+}  // namespace
+
+OV_REGISTER_NIB("ChannelConversionRGB.nib", buildChannelConversionRGBNib)
+OV_REGISTER_NIB("ChannelConversionCMYK.nib", buildChannelConversionCMYKNib)

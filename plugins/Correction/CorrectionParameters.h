@@ -45,3 +45,32 @@ inline const ParameterTable& parameters() {
 }
 
 }  // namespace colorenlarger
+
+namespace channelconversion {
+
+inline const std::string rgbRootName = "ChannelConversionRGB";
+inline const std::string cmykRootName = "ChannelConversionCMYK";
+
+// Weight of input row i in output column j; the last row is the offset, in
+// units of full scale.
+inline std::string key(int row, int column) { return "a" + std::to_string(row) + std::to_string(column); }
+
+// The grid of `channels` outputs and channels + 1 input rows, the identity
+// by default, written row by row; shown in percent.
+inline ParameterTable makeTable(const std::string& root, int channels) {
+  ParameterTable t(root);
+  for (int i = 0; i <= channels; ++i)
+    for (int j = 0; j < channels; ++j)
+      t.real(key(i, j), i == j ? 1.0 : 0.0, -2.0, 2.0, "%", {.scale = 100, .decimals = 1});
+  return t;
+}
+inline const ParameterTable& rgbParameters() {
+  static const ParameterTable table = makeTable(rgbRootName, 4);
+  return table;
+}
+inline const ParameterTable& cmykParameters() {
+  static const ParameterTable table = makeTable(cmykRootName, 5);
+  return table;
+}
+
+}  // namespace channelconversion

@@ -28,7 +28,7 @@ TEST(CorrectionModule, ListsItsThirteenRootsInOrder) {
                                        "CorrectionCurveCMYK",  "Equalization",         "HueShift",
                                        "Tone"};
   EXPECT_EQ(info->bundleClassRootNames(), roots);
-  for (const char* root : {"Brightness", "ColorEnlarger"}) {
+  for (const char* root : {"Brightness", "ColorEnlarger", "ChannelConversionRGB", "ChannelConversionCMYK"}) {
     auto data = ActionData::engineDataForRootName(root);
     EXPECT_TRUE(data->actionClass()) << root;
     EXPECT_EQ(manager.bundleInfoForRootName(root), info);

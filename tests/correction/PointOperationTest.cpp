@@ -7,6 +7,7 @@
 #include "engine/ActionData.h"
 #include "engine/ActionFixtures.h"
 #include "platform/ClassRegistry.h"
+#include "CorrectionTestSupport.h"
 #include "support/ModuleTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@
 
 namespace {
 
-using Image = action_fixtures::RowImage;
+using correctiontest::Image;
 using Values = std::map<std::string, double>;
 
 class PointOperation : public ::testing::Test {
@@ -48,18 +49,7 @@ std::shared_ptr<Image> flat(bool cmyka, std::vector<uint8_t> pixel) {
 std::shared_ptr<Image> run(const std::string& root, const Values& values, const std::shared_ptr<Image>& source) {
   auto data = ActionData::engineDataForRootName(root);
   for (const auto& [key, value] : values) data->setDouble(value, key);
-  std::shared_ptr<Action> action = ClassRegistry::shared().create<Action>(root + "Action");
-  if (!action) return nullptr;
-  auto out = std::make_shared<Image>(source->width(), source->height(), source->isCMYKA());
-  action->initWithEngineData(data);
-  action->setSource(source);
-  action->setDestination(out);
-  action->preLaunchMainThread();
-  action->preLaunchExecThread();
-  for (int y = 0; y < source->height(); ++y) action->compositeRow(y);
-  action->postEndExecThread();
-  action->postEndMainThread();
-  return out;
+  return correctiontest::run(data, source);
 }
 
 // ---- the references: light-value functions per channel ----
