@@ -63,9 +63,10 @@ TEST_F(EdgeModule, ListsItsTenActionRootsInOrder) {
   const Names all = manager.actionClassRootNames();
   auto first = std::search(all.begin(), all.end(), kRoots.begin(), kRoots.end());
   EXPECT_NE(first, all.end());
+  const Names modifiers = manager.modifierClassRootNames();  // one list: begin and end of the same copy
   for (const std::string& root : kRoots) {
     EXPECT_EQ(manager.bundleInfoForRootName(root), info) << root;
-    EXPECT_EQ(std::count(manager.modifierClassRootNames().begin(), manager.modifierClassRootNames().end(), root), 0);
+    EXPECT_EQ(std::count(modifiers.begin(), modifiers.end(), root), 0);
   }
   EXPECT_EQ(manager.displayNameForRootName("GaussianSharp"), "Gaussian Sharpen");
 }

@@ -1,0 +1,13 @@
+#include "Debug.h"
+
+#include "DebugParameters.h"
+#include "platform/ClassRegistry.h"
+
+OV_REGISTER_CLASS(Debug, BundleMain)
+OV_REGISTER_PARAMETERS(bitmanipulator::parameters)
+OV_REGISTER_PARAMETERS(selectchannel::parameters)
+
+// ".M" marks a modifier.
+std::vector<std::string> Debug::bundleClassRootNames() const {
+  return {bitmanipulator::rootName, "Premultiply.M", selectchannel::rootName};
+}

@@ -1,0 +1,15 @@
+#pragma once
+// Every colour channel of a pixel takes the value of its brightest (or
+// darkest) channel: RGB the maximum (minimum); inks the minimum of C, M, Y
+// and K (the maximum of C, M, Y). Alpha and black are left as they are.
+#include "engine/Action.h"
+
+class SelectChannelAction : public Action {
+ public:
+  void initWithEngineData(const std::shared_ptr<ActionData>& data) override;
+  void getRGBAPixel(RGBAPixel* pixels, int x, int y, int count) override;
+  void getCMYKAPixel(CMYKAPixel* pixels, int x, int y, int count) override;
+
+ private:
+  bool maximum_ = false;
+};
