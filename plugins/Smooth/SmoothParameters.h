@@ -1,0 +1,53 @@
+#pragma once
+// The parameters of the Smooth roots, declared once in their tables
+// (engine/ParameterTable.h). Lengths are kept as measurement text with
+// their unit ("3.00000000 point").
+#include "engine/EngineData.h"
+#include "engine/ParameterTable.h"
+#include "kit/HVMaths.h"
+#include "kit/HVMeasurementUnit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace smooth {
+
+inline const std::string widthKey = "Width";
+inline const std::string heightKey = "Height";
+
+namespace boxblur {
+inline const std::string rootName = "BoxBlur";
+inline const ParameterTable& parameters() {
+  static const ParameterTable table = ParameterTable(rootName)
+                                          .length(widthKey, 3.0, 0.0, 30.0, HVMeasurementUnit::point)
+                                          .length(heightKey, 3.0, 0.0, 30.0, HVMeasurementUnit::point);
+  return table;
+}
+}  // namespace boxblur
+
+namespace boundblur {
+inline const std::string rootName = "BoundBlur";
+inline const ParameterTable& parameters() {
+  static const ParameterTable table = ParameterTable(rootName)
+                                          .length(widthKey, 9.0, 0.0, 30.0, HVMeasurementUnit::point)
+                                          .length(heightKey, 9.0, 0.0, 30.0, HVMeasurementUnit::point);
+  return table;
+}
+}  // namespace boundblur
+
+// The length stored under the key; a missing one is 0 points.
+inline HVMeasurementUnit lengthForKey(const EngineData* data, const std::string& key) {
+  const PlistValue v = data ? data->objectForKey(key) : PlistValue();
+  return v.isString() ? HVMeasurementUnit(v.asString()) : HVMeasurementUnit(0.0, HVMeasurementUnit::point);
+}
+
+// A window size in pixels at the resolution: the length rounded, at least 1.
+// Lengths beyond any layer are held where the pixel arithmetic stays sound.
+inline int windowPixels(const HVMeasurementUnit& length, double dpi) {
+  const double p = HVRound(length.valueInUnit(HVMeasurementUnit::pixel, dpi > 0 ? dpi : 72.0));
+  if (!(p >= 1)) return 1;
+  return static_cast<int>(std::min(p, 65535.0));
+}
+
+}  // namespace smooth
