@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/Orvella3Hooks.h"
 #include "app/SaveEngine.h"
 #include "app/DocMgrTestSupport.h"
 #include "document/QueueDocument.h"
@@ -363,6 +364,26 @@ TEST_F(DocMgrTest, MenuCommandsByName) {
   activate(source);
   EXPECT_TRUE(manager->performCommand("close"));
   EXPECT_TRUE(source->documentViews().empty());
+}
+
+TEST_F(DocMgrTest, AnswersTheApplicationsDocumentEntries) {
+  Orvella3Hooks& hooks = Orvella3Hooks::shared();
+  ASSERT_TRUE(hooks.documentCommand && hooks.validateDocumentItem && hooks.reviewUnsavedForQuit &&
+              hooks.closeAllDocuments && hooks.docMgrTerminate && hooks.newDocument &&
+              hooks.newDocumentFromPasteboard && hooks.canInitFromPasteboard);
+  auto source = open("/x/pic.tiff");
+  source->clearEdited();
+  activate(source);
+  hooks.documentCommand("duplicate");
+  ASSERT_EQ(manager->allDocuments().size(), 2u);
+  for (int tag : {100, 200, 201, 202, 203}) EXPECT_EQ(hooks.validateDocumentItem(tag), manager->validateMenuItem(tag, false)) << tag;
+  EXPECT_EQ(hooks.validateDocumentItem(17), std::nullopt) << "the application's own tag";
+  // Nothing edited is left once the copy is clean: the review asks nothing.
+  manager->allDocuments().back()->clearEdited();
+  EXPECT_TRUE(hooks.reviewUnsavedForQuit("Quit?"));
+  hooks.closeAllDocuments();
+  EXPECT_TRUE(source->documentViews().empty());
+  EXPECT_TRUE(docmgrtest::spinUntil([&] { return manager->allDocuments().empty(); }));
 }
 
 TEST(DocMgrCopyName, UsesTheStringTableFormatOnlyWithExactlyItsArguments) {

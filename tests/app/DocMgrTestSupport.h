@@ -72,6 +72,9 @@ class WindowView : public docsupport::FakeView {
 class DocMgrFixture : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The file manager's answers are the test's to give.
+    savedFiles = DocMgr::files();
+    DocMgr::files() = {};
     LayerEnvironment::install(&environment);
     Document::setViewMaker([this](Document& document) { return std::make_shared<WindowView>(&document, &log); });
     manager = std::make_unique<DocMgr>();
@@ -86,7 +89,7 @@ class DocMgrFixture : public ::testing::Test {
       document->close();
     }
     manager.reset();
-    DocMgr::files() = {};
+    DocMgr::files() = savedFiles;
     DocMgr::setActionHistory(nullptr);
     Document::setViewMaker(nullptr);
     LayerEnvironment::install(nullptr);
@@ -131,6 +134,7 @@ class DocMgrFixture : public ::testing::Test {
   }
 
   ContextEnvironment environment;
+  DocMgr::Files savedFiles;
   std::vector<std::string> log;
   std::unique_ptr<DocMgr> manager;
 };

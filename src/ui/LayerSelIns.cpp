@@ -1,0 +1,105 @@
+#include "ui/LayerSelIns.h"
+
+#include <QApplication>
+#include <QPushButton>
+
+#include <algorithm>
+#include <vector>
+
+#include "document/BitmapMarquee.h"
+#include "document/Document.h"
+#include "document/GOUndoEntry.h"
+#include "document/Layer.h"
+#include "document/LayerGroup.h"
+#include "platform/NotificationCenter.h"
+#include "platform/SharedColorPanel.h"
+#include "raster/OBitmap.h"
+#include "raster/PixelRow.h"
+#include "ui/DocView.h"
+
+LayerSelIns::LayerSelIns() {
+  buildInterface(QStringLiteral("LayerList"));
+  connect(convertButton(), &QPushButton::clicked, this, [this] { convertToMarquee(); });
+}
+
+std::shared_ptr<GroupRoot> LayerSelIns::rootOf(Document* document) const { return document->rootLayer(); }
+const GroupObjectList& LayerSelIns::viewSelection(DocView* view) const { return view->selectedLayers(); }
+std::shared_ptr<GroupRoot> LayerSelIns::makeGroup(GroupRoot* supergroup) const {
+  return std::make_shared<LayerGroup>(supergroup);
+}
+QString LayerSelIns::convertTitle() const { return QString::fromStdString(localizedUi("ToSelectionButton")); }
+
+namespace {
+// The colour of the shared colour panel over every pixel of the bitmap.
+void clearWithColor(OBitmap& bitmap, const Color& color) {
+  const Color rgb = color.usingColorSpace(Color::Space::CalibratedRGB);
+  auto byte = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+  const RGBAPixel pixel{byte(rgb.redComponent()), byte(rgb.greenComponent()), byte(rgb.blueComponent()),
+                        byte(rgb.alpha())};
+  std::vector<RGBAPixel> row(static_cast<size_t>(std::max(0, bitmap.pixelsWide())), pixel);
+  for (int y = 0; y < bitmap.pixelsHigh(); ++y) bitmap.putRGBAPixel(row.data(), 0, y, bitmap.pixelsWide());
+}
+}  // namespace
+
+// A busy document beeps; no view or no selection does nothing. Otherwise
+// the view is told the trees may change.
+DocView* LayerSelIns::beginLayerEdit(GroupObjectList& selected) const {
+  if (isDocumentBusy()) {
+    QApplication::beep();
+    return nullptr;
+  }
+  DocView* view = activeView();
+  selected = selectedObjects();
+  if (!view || selected.empty()) return nullptr;
+  view->notifyMayChange();
+  return view;
+}
+
+void LayerSelIns::clear() {
+  GroupObjectList selected;
+  DocView* view = beginLayerEdit(selected);
+  if (!view) return;
+  const Color color = SharedColorPanel::color();
+  for (auto it = selected.rbegin(); it != selected.rend(); ++it)
+    if (auto layer = std::dynamic_pointer_cast<Layer>(*it); layer && layer->bitmap()) {
+      clearWithColor(*layer->bitmap(), color);
+      layer->assignNewBitmap(layer->bitmap());  // drops the icons, recalcs the group
+    }
+  updateMainWindow();
+  view->notifyDidChange();
+}
+
+void LayerSelIns::convertToMarquee() {
+  GroupObjectList selected;
+  DocView* view = beginLayerEdit(selected);
+  if (!view) return;
+  GroupObjectList marquees;
+  for (auto it = selected.rbegin(); it != selected.rend(); ++it)
+    if (auto layer = std::dynamic_pointer_cast<Layer>(*it); layer && layer->bitmap())
+      if (auto marquee = BitmapMarquee::initWithBitmap(*layer->bitmap(), layer->transform())) marquees.push_back(marquee);
+  GroupObjectList touched = selected;
+  touched.insert(touched.end(), marquees.begin(), marquees.end());
+  auto entry = std::make_shared<GOUndoEntry>(view->document());
+  entry->preActionSnapshotWithObjects(touched);
+  entry->setTitle(localizedUi("LayerToMarqueeUndo"));
+  for (auto it = selected.rbegin(); it != selected.rend(); ++it) view->document()->removeLayer(*it);
+  for (const auto& marquee : marquees) view->document()->addMarquee(marquee);
+  for (size_t i = 0; i < marquees.size(); ++i) {
+    if (i == 0) view->selectLayer(marquees[i]);
+    else view->toggleLayer(marquees[i], true);
+  }
+  entry->postActionSnapshot();
+  view->notifyDidChange();
+  NotificationCenter::defaultCenter().postNotificationName("LayerSelect", this);
+}
+
+void LayerSelIns::copyTo(Pasteboard& pasteboard) {
+  DocView* view = activeView();
+  if (!view) return;
+  if (auto layer = view->toProcessLayer()) layer->copyTo(pasteboard);
+}
+
+void LayerSelIns::cutTo(Pasteboard& pasteboard) {
+  copyTo(pasteboard);
+  removeSelectedLayers();
+}
