@@ -62,3 +62,17 @@ inline const ParameterTable& parameters() {
   return table;
 }
 }  // namespace smooth::gaussianblur
+
+namespace smooth::noisereduction {
+inline const std::string rootName = "NoiseReduction";
+// The largest difference treated as noise and how far noise moves towards
+// the blurred value, both fractions, shown in percent.
+inline const std::string noiseLevelKey = "NoiseLevel";
+inline const std::string reductionKey = "Reduction";
+inline const ParameterTable& parameters() {
+  static const ParameterTable table = ParameterTable(rootName)
+                                          .real(noiseLevelKey, 0.04, 0.0, 1.0, "%", {.scale = 100.0, .decimals = 1})
+                                          .real(reductionKey, 0.75, 0.0, 1.0, "%", {.scale = 100.0, .decimals = 1});
+  return table;
+}
+}  // namespace smooth::noisereduction
