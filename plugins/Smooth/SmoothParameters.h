@@ -51,3 +51,14 @@ inline int windowPixels(const HVMeasurementUnit& length, double dpi) {
 }
 
 }  // namespace smooth
+
+namespace smooth::gaussianblur {
+inline const std::string rootName = "GaussianBlur";
+// σ of the Gaussian in points.
+inline const std::string standardDeviationKey = "StandardDeviation";
+inline const ParameterTable& parameters() {
+  static const ParameterTable table =
+      ParameterTable(rootName).real(standardDeviationKey, 0.75, 0.0, 10.0, "points", {.decimals = 2});
+  return table;
+}
+}  // namespace smooth::gaussianblur
