@@ -29,6 +29,7 @@
 #include "ui/BitmapScroll.h"
 #include "ui/BitmapView.h"
 #include "ui/DocView.h"
+#include "ui/GroupObjectInspector.h"
 #include "ui/HVColorWell.h"
 
 namespace {
@@ -277,7 +278,7 @@ void DocPrefs::setSettingsFromInspector(PreferencesPanel&) {
   if (!imageBox_) return;
   registerTagFrom("rulerUnit", *unitMatrix_);
   // The position fields read it when they show an object (0: its centre).
-  registerTagFrom("displayOrigin", *displayOrigin_);
+  GroupObjectInspector::setDisplaysAnchor(registerTagFrom("displayOrigin", *displayOrigin_) == 0);
   registerTagFrom("rightMouse", *rightMouse_);
   DocView::setInterpolatesByDefault(registerBoolFrom("interpolateDisplay", *interpolateDisplay_));
   DocView::setHasDynamicScrollers(registerBoolFrom("dynScrollers", *dynamic_));

@@ -25,7 +25,7 @@
 #include "ui/LayerSelIns.h"
 #include "ui/SelectionInspector.h"
 #include "ui/SyncInspector.h"
-#include "WindowFixtures.h"
+#include "InspectorFixtures.h"
 
 namespace {
 
@@ -189,32 +189,7 @@ TEST(FloatSwitch, RightClickTogglesAndIsRemembered) {
   EXPECT_TRUE(UserDefaults::standardUserDefaults().boolForKey("FloatTestPanel"));
 }
 
-// The active view is the view the test names.
-class FixedContext : public LayerEnvironment {
- public:
-  DocumentQuery* context = nullptr;
-  DocumentQuery* activeContext() override { return context; }
-};
-
-class ObjectsPane : public ::testing::Test {
- protected:
-  void SetUp() override {
-    document = uifixtures::openTwoLayerDocument(80, 60);
-    ASSERT_TRUE(document);
-    view = uifixtures::viewOf(*document);
-    ASSERT_TRUE(view);
-    env.context = view;
-    LayerEnvironment::install(&env);
-  }
-  void TearDown() override {
-    LayerEnvironment::install(nullptr);
-    uifixtures::closeAll(document);
-  }
-  uifixtures::WindowScope windows;
-  FixedContext env;
-  std::shared_ptr<Document> document;
-  DocView* view = nullptr;
-};
+using ObjectsPane = inspectorfixtures::ActiveDocument;
 
 TEST_F(ObjectsPane, ListsFollowTheDocumentAndItsSelection) {
   SelectionInspector& pane = SelectionInspector::sharedInstance();
