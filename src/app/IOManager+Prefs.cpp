@@ -26,7 +26,7 @@ QString text(const std::string& key) { return QString::fromStdString(LayerEnviro
 void IOManager::registerWithInspector(PreferencesPanel& panel) {
   revertSettingsInInspector();
   setSettingsFromInspector();
-  panel.addInspector(box_, LayerEnvironment::current().localizedString("SystemPrefs"), this);
+  panel.addInspector(box_, "SystemPrefs", this);  // the panel shows the key's text
 }
 
 void IOManager::makePreferencesPane() {
