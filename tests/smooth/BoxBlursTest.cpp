@@ -4,6 +4,7 @@
 // pixel kinds, the edge modes, and for the bounded blur the selection and
 // alpha weighting.
 #include "Smooth/SmoothParameters.h"
+#include "SmoothTestImages.h"
 #include "engine/Action.h"
 #include "engine/ActionData.h"
 #include "engine/ActionFixtures.h"
@@ -25,25 +26,7 @@ namespace {
 using action_fixtures::RowImage;
 using action_fixtures::TableMask;
 
-// A row image at another resolution.
-class DpiImage : public RowImage {
- public:
-  DpiImage(int w, int h, bool cmyka, double dpi) : RowImage(w, h, cmyka), dpi_(dpi) {}
-  double dpi() override { return dpi_; }
-
- private:
-  double dpi_;
-};
-
-std::shared_ptr<RowImage> noiseImage(int w, int h, bool cmyka, uint32_t seed, bool opaque, double dpi = 72) {
-  auto image = std::make_shared<DpiImage>(w, h, cmyka, dpi);
-  const int n = image->channels();
-  for (size_t i = 0; i < image->bytes().size(); ++i) {
-    seed = seed * 1664525u + 1013904223u;
-    image->bytes()[i] = opaque && int(i) % n == n - 1 ? 255 : uint8_t(seed >> 24);
-  }
-  return image;
-}
+using smoothtest::noiseImage;
 
 std::shared_ptr<ActionData> lengths(const std::string& root, const std::string& width, const std::string& height) {
   auto data = ActionData::engineDataForRootName(root);

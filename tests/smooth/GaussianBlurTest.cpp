@@ -2,6 +2,7 @@
 // runs it, against a direct two-dimensional Gaussian mean computed here per
 // pixel from σ and the resolution; the kernel's size rule; its panel.
 #include "Smooth/SmoothParameters.h"
+#include "SmoothTestImages.h"
 #include "engine/Action.h"
 #include "engine/ActionData.h"
 #include "engine/ActionFixtures.h"
@@ -26,23 +27,8 @@ namespace {
 using action_fixtures::RowImage;
 using namespace smooth::gaussianblur;
 
-class DpiImage : public RowImage {
- public:
-  DpiImage(int w, int h, bool cmyka, double dpi) : RowImage(w, h, cmyka), dpi_(dpi) {}
-  double dpi() override { return dpi_; }
-
- private:
-  double dpi_;
-};
-
 std::shared_ptr<RowImage> noise(int w, int h, bool cmyka, bool opaque, double dpi, uint32_t seed) {
-  auto image = std::make_shared<DpiImage>(w, h, cmyka, dpi);
-  const int n = image->channels();
-  for (size_t i = 0; i < image->bytes().size(); ++i) {
-    seed = seed * 1664525u + 1013904223u;
-    image->bytes()[i] = opaque && int(i) % n == n - 1 ? 255 : uint8_t(seed >> 24);
-  }
-  return image;
+  return smoothtest::noiseImage(w, h, cmyka, seed, opaque, dpi);
 }
 
 std::vector<uint8_t> run(const std::shared_ptr<ActionData>& data, const std::shared_ptr<RowImage>& source) {
