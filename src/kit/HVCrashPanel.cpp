@@ -6,9 +6,10 @@
 #include <QPushButton>
 #include <QThread>
 
+#include "platform/MainThreadChannel.h"
+
 bool HVCanShowCrashPanel() {
-  auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-  return app && QThread::currentThread() == app->thread();
+  return qobject_cast<QApplication*>(QCoreApplication::instance()) && MainThreadChannel::isMainThread();
 }
 
 bool HVRunCrashPanel(const std::string& title, const std::string& body, const std::string& button) {

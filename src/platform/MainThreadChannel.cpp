@@ -6,6 +6,7 @@
 #include <QThread>
 #include <QtGlobal>
 
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -72,9 +73,21 @@ MainThreadChannel& MainThreadChannel::shared() {
   return channel;
 }
 
+namespace {
+// The application's thread, taken once: a worker asking while the
+// application object is being destroyed at exit must not reach into it.
+std::atomic<QThread*> gMainThread{nullptr};
+}  // namespace
+
 bool MainThreadChannel::isMainThread() {
-  const QCoreApplication* app = QCoreApplication::instance();
-  return app && QThread::currentThread() == app->thread();
+  QThread* main = gMainThread.load(std::memory_order_acquire);
+  if (!main) {
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return false;
+    main = app->thread();
+    gMainThread.store(main, std::memory_order_release);
+  }
+  return QThread::currentThread() == main;
 }
 
 void MainThreadChannel::perform(std::function<void()> call) {

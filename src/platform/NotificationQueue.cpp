@@ -1,5 +1,7 @@
 #include "platform/NotificationQueue.h"
 
+#include "platform/MainThreadChannel.h"
+
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -42,8 +44,7 @@ NotificationQueue& NotificationQueue::defaultQueue() {
 }
 
 bool NotificationQueue::onMainThread() const {
-  const QCoreApplication* app = QCoreApplication::instance();
-  if (app && QThread::currentThread() == app->thread()) return true;
+  if (QCoreApplication::instance() && MainThreadChannel::isMainThread()) return true;
   qWarning("NotificationQueue: used off the main thread or without an application object");
   return false;
 }
