@@ -156,18 +156,18 @@ Shared& shared() {
     // Tags are the widths: the cell of width w has tag w - 1 + 1.
     made->brushMatrix->hide();
     made->arrowImage = resourceImage("ArrowLine");
-    struct Spec {
+    struct CursorImage {
       const char* name;
       QPoint hot;
       Qt::CursorShape fallback;
     };
-    const Spec specs[] = {{"CrossCursor", {7, 7}, Qt::CrossCursor},   {"PenCursor", {0, 15}, Qt::PointingHandCursor},
+    const CursorImage cursorImages[] = {{"CrossCursor", {7, 7}, Qt::CrossCursor},   {"PenCursor", {0, 15}, Qt::PointingHandCursor},
                           {"FillCursor", {15, 15}, Qt::CrossCursor},  {"AirbrushCursor", {0, 15}, Qt::PointingHandCursor},
                           {"ZoomCursor", {4, 5}, Qt::CrossCursor}};
     for (int i = 0; i < 5; ++i) {
-      const QImage image = resourceImage(specs[i].name);
-      made->cursors[i] = image.isNull() ? QCursor(specs[i].fallback)
-                                        : QCursor(QPixmap::fromImage(image), specs[i].hot.x(), specs[i].hot.y());
+      const CursorImage& c = cursorImages[i];
+      const QImage image = resourceImage(c.name);
+      made->cursors[i] = image.isNull() ? QCursor(c.fallback) : QCursor(QPixmap::fromImage(image), c.hot.x(), c.hot.y());
     }
     made->cursors[ToolPalette::kArrowCursor] = QCursor(Qt::ArrowCursor);
     return made;
