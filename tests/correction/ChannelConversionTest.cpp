@@ -8,7 +8,7 @@
 #include "engine/ActionFixtures.h"
 #include "engine/Interface.h"
 #include "platform/ClassRegistry.h"
-#include "CorrectionTestSupport.h"
+#include "engine/ActionFixtures.h"
 #include "support/ModuleTestSupport.h"
 
 #include <QCoreApplication>
@@ -25,7 +25,7 @@
 
 namespace {
 
-using correctiontest::Image;
+using Image = action_fixtures::RowImage;
 using Grid = std::vector<std::vector<double>>;  // [input row][output column]
 using channelconversion::key;
 
@@ -48,7 +48,7 @@ std::shared_ptr<Image> run(const std::string& root, const Grid& g, const std::sh
   auto data = ActionData::engineDataForRootName(root);
   for (size_t i = 0; i < g.size(); ++i)
     for (size_t j = 0; j < g[i].size(); ++j) data->setDouble(g[i][j], key(int(i), int(j)));
-  return correctiontest::run(data, source);
+  return action_fixtures::runAction(data, source);
 }
 
 // One output: floor((Σ in_i · round(w · 65536) + round(offset · 65536 · 255)) / 65536), clamped.

@@ -7,7 +7,7 @@
 #include "engine/ActionData.h"
 #include "engine/ActionFixtures.h"
 #include "platform/ClassRegistry.h"
-#include "CorrectionTestSupport.h"
+#include "engine/ActionFixtures.h"
 #include "support/ModuleTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@
 
 namespace {
 
-using correctiontest::Image;
+using Image = action_fixtures::RowImage;
 using Values = std::map<std::string, double>;
 
 class PointOperation : public ::testing::Test {
@@ -49,7 +49,7 @@ std::shared_ptr<Image> flat(bool cmyka, std::vector<uint8_t> pixel) {
 std::shared_ptr<Image> run(const std::string& root, const Values& values, const std::shared_ptr<Image>& source) {
   auto data = ActionData::engineDataForRootName(root);
   for (const auto& [key, value] : values) data->setDouble(value, key);
-  return correctiontest::run(data, source);
+  return action_fixtures::runAction(data, source);
 }
 
 // ---- the references: light-value functions per channel ----

@@ -32,22 +32,6 @@ std::shared_ptr<ActionData> dataFor(const std::string& root) {
   return data;
 }
 
-std::shared_ptr<Image> run(const std::string& root, const std::shared_ptr<ActionData>& data,
-                           const std::shared_ptr<Image>& source) {
-  std::shared_ptr<Action> action = ClassRegistry::shared().create<Action>(root + "Action");
-  if (!action) return nullptr;
-  auto out = std::make_shared<Image>(source->width(), source->height(), source->isCMYKA());
-  action->initWithEngineData(data);
-  action->setSource(source);
-  action->setDestination(out);
-  action->preLaunchMainThread();
-  action->preLaunchExecThread();
-  for (int y = 0; y < source->height(); ++y) action->compositeRow(y);
-  action->postEndExecThread();
-  action->postEndMainThread();
-  return out;
-}
-
 // Every byte value in the colour channels, opaque.
 std::shared_ptr<Image> everyValue(bool cmyka) {
   auto image = std::make_shared<Image>(256, 1, cmyka);
@@ -78,7 +62,7 @@ TEST_F(DebugModule, BitManipulatorGivesTheParityOfMaskedBits) {
       SCOPED_TRACE(std::string(c.name) + (cmyka ? " CMYKA" : " RGBA"));
       auto data = dataFor("BitManipulator");
       for (int k = 0; k < 8; ++k) data->setInt(c.masks[k], "Mask" + std::to_string(k));
-      auto out = run("BitManipulator", data, everyValue(cmyka));
+      auto out = action_fixtures::runAction(data, everyValue(cmyka));
       ASSERT_TRUE(out);
       const int n = cmyka ? 5 : 4;
       for (int v = 0; v < 256; ++v) {
@@ -106,7 +90,7 @@ TEST_F(DebugModule, SelectChannelTakesTheBrightestOrDarkest) {
     data->setBool(c.maximum, "Maximum");
     auto source = std::make_shared<Image>(1, 1, c.cmyka);
     std::copy(c.in.begin(), c.in.end(), source->at(0, 0));
-    auto out = run("SelectChannel", data, source);
+    auto out = action_fixtures::runAction(data, source);
     ASSERT_TRUE(out);
     EXPECT_EQ(std::vector<uint8_t>(out->at(0, 0), out->at(0, 0) + c.in.size()), c.out)
         << (c.maximum ? "maximum " : "minimum ") << (c.cmyka ? "CMYKA" : "RGBA");

@@ -1,7 +1,11 @@
 #pragma once
 // Fixtures shared by the action tests: a plain row store of either pixel
-// kind and a mask whose weights come from a table.
+// kind, a mask whose weights come from a table, and a run of a module's
+// action over a row store.
 #include "document/Mask.h"
+#include "engine/Action.h"
+#include "engine/ActionData.h"
+#include "platform/ClassRegistry.h"
 #include "raster/PixelDestination.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +13,8 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace action_fixtures {
@@ -72,5 +78,23 @@ class TableMask : public Mask {
  private:
   std::vector<uint8_t> weights_;
 };
+
+// The data's action (its root + "Action") run over the whole image as the
+// engine runs it, row by row; null when no module brings that class.
+inline std::shared_ptr<RowImage> runAction(const std::shared_ptr<ActionData>& data,
+                                           const std::shared_ptr<RowImage>& source) {
+  auto action = ClassRegistry::shared().create<Action>(data->module().value_or("") + "Action");
+  if (!action) return nullptr;
+  auto out = std::make_shared<RowImage>(source->width(), source->height(), source->isCMYKA());
+  action->initWithEngineData(data);
+  action->setSource(source);
+  action->setDestination(out);
+  action->preLaunchMainThread();
+  action->preLaunchExecThread();
+  for (int y = 0; y < source->height(); ++y) action->compositeRow(y);
+  action->postEndExecThread();
+  action->postEndMainThread();
+  return out;
+}
 
 }  // namespace action_fixtures

@@ -38,22 +38,6 @@ class DpiImage : public Image {
   double dpi_;
 };
 
-std::shared_ptr<Image> run(const std::string& root, const std::shared_ptr<ActionData>& data,
-                           const std::shared_ptr<Image>& source) {
-  std::shared_ptr<Action> action = ClassRegistry::shared().create<Action>(root + "Action");
-  if (!action) return nullptr;
-  auto out = std::make_shared<Image>(source->width(), source->height(), source->isCMYKA());
-  action->initWithEngineData(data);
-  action->setSource(source);
-  action->setDestination(out);
-  action->preLaunchMainThread();
-  action->preLaunchExecThread();
-  for (int y = 0; y < source->height(); ++y) action->compositeRow(y);
-  action->postEndExecThread();
-  action->postEndMainThread();
-  return out;
-}
-
 // New data with the panel's defaults, as the action manager makes it.
 std::shared_ptr<ActionData> dataFor(const std::string& root) {
   auto data = ActionData::engineDataForRootName(root);
@@ -64,7 +48,7 @@ std::shared_ptr<ActionData> dataFor(const std::string& root) {
 // The side the action used: the width of the run of equal pixels it makes
 // from a strictly increasing row.
 int sideUsed(const std::shared_ptr<ActionData>& data, const std::shared_ptr<Image>& ramp) {
-  auto out = run("Mosaic", data, ramp);
+  auto out = action_fixtures::runAction(data, ramp);
   int n = 1;
   while (n < ramp->width() && std::memcmp(out->at(n, 0), out->at(0, 0), 4) == 0) ++n;
   return n;
@@ -90,7 +74,7 @@ TEST_F(SampleModule, GammaFollowsThePowerLawOnLightAndInk) {
     const int n = cmyka ? 5 : 4;
     for (int x = 0; x < 256; ++x)
       for (int c = 0; c < n; ++c) source->at(x, 0)[c] = uint8_t(c == n - 1 ? 255 : x);
-    auto out = run("Gamma", data, source);
+    auto out = action_fixtures::runAction(data, source);
     ASSERT_TRUE(out);
     for (int x = 0; x < 256; ++x) {
       const double v = x / 255.0, e = 1 / 1.8;
@@ -109,7 +93,7 @@ TEST_F(SampleModule, GammaFollowsThePowerLawOnLightAndInk) {
   auto grey = std::make_shared<Image>(1, 1, false);
   grey->at(0, 0)[0] = grey->at(0, 0)[1] = grey->at(0, 0)[2] = 200;
   grey->at(0, 0)[3] = 255;
-  EXPECT_EQ(run("Gamma", data, grey)->at(0, 0)[0], 0);
+  EXPECT_EQ(action_fixtures::runAction(data, grey)->at(0, 0)[0], 0);
 }
 
 // The cell average of the pixel's cell, from the bottom-left pixel, written
@@ -148,7 +132,7 @@ TEST_F(SampleModule, MosaicCellsAreTheAlphaWeightedAverages) {
       auto data = dataFor("Mosaic");
       data->setObject(PlistValue(std::string(c.size)), "Size");
       auto source = randomImage(37, 23, cmyka, 3);
-      auto out = run("Mosaic", data, source);
+      auto out = action_fixtures::runAction(data, source);
       ASSERT_TRUE(out);
       EXPECT_EQ(out->bytes(), mosaicReference(*source, c.side));
     }
@@ -165,7 +149,7 @@ TEST_F(SampleModule, MosaicCellsAreTheAlphaWeightedAverages) {
   std::memcpy(half->at(1, 0), px[1], 4);
   auto data = dataFor("Mosaic");
   data->setObject(PlistValue(std::string("2 px")), "Size");
-  auto out = run("Mosaic", data, half);
+  auto out = action_fixtures::runAction(data, half);
   EXPECT_EQ(std::vector<uint8_t>(out->at(0, 0), out->at(0, 0) + 4), (std::vector<uint8_t>{200, 100, 50, 63}));
 }
 
