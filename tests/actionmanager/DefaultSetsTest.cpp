@@ -62,12 +62,14 @@ TEST(DefaultSets, ExpertHoldsEveryLoadedOperationWithItsDefaults) {
   }
 }
 
-TEST(DefaultSets, BasicHoldsTheConvolutionAndEverySetAShelf) {
+TEST(DefaultSets, BasicHoldsTheNewcomersOperationsWithTheirDefaultsAndEverySetAShelf) {
   const auto basic = operationsIn(kCatalogues / "Basic.omx3");
-  ASSERT_TRUE(basic.count("Convolution"));
-  auto defaults = ActionData::engineDataForRootName("Convolution");
-  defaults->setTitle(basic.at("Convolution")->title().value_or(""));
-  EXPECT_TRUE(defaults->isEqual(*basic.at("Convolution")));
+  for (const char* root : {"Convolution", "Brightness", "GaussianBlur"}) ASSERT_TRUE(basic.count(root)) << root;
+  for (const auto& [root, data] : basic) {
+    auto defaults = ActionData::engineDataForRootName(root);
+    defaults->setTitle(data->title().value_or(""));
+    EXPECT_TRUE(defaults->isEqual(*data)) << root << " does not hold its module's defaults";
+  }
   for (const char* set : {"Basic.omx3", "Expert.omx3"}) {
     auto shelf = PropertyList::readFile((kCatalogues / set / ".shelf").string());
     ASSERT_TRUE(shelf && shelf->isDictionary()) << set;
