@@ -260,6 +260,14 @@ void ToolEvents::hideAndRedisplay(GroupObject& object) {
   object.setIsActive(true);
 }
 
+// One step of a selection being shaped by a drag: the screen image kept,
+// the step announced, the outline drawn.
+void ToolEvents::drawResizing(Marquee& marquee) {
+  owner()->setKeepsCache(true);
+  NotificationCenter::defaultCenter().postNotificationName("DynamicResize", view_);
+  drawOutline(marquee);
+}
+
 void ToolEvents::drawOutline(Marquee& marquee) {
   DocView* o = owner();
   const QRectF visible = o->visibleRect();
@@ -277,9 +285,7 @@ void ToolEvents::resizeObject(const std::shared_ptr<Marquee>& marquee, QMouseEve
         [this, marquee] {
           const auto flags = Qt::KeyboardModifiers(state_.callbackFlags);
           marquee->scaleBoundsKnob(2, state_.callbackLocation, flags & Qt::AltModifier, flags & Qt::ControlModifier);
-          owner()->setKeepsCache(true);
-          NotificationCenter::defaultCenter().postNotificationName("DynamicResize", view_);
-          drawOutline(*marquee);
+          drawResizing(*marquee);
         },
         event, 0, true);
     if (GroupRoot* group = marquee->supergroup()) group->recalc();
@@ -337,9 +343,7 @@ void ToolEvents::bezierKnobDrag(const std::shared_ptr<BezierMarquee>& marquee, i
     genericEventLoop(
         [this, marquee] {
           if (callbackInt_ >= 0) marquee->moveKnob(callbackInt_, state_.callbackLocation);
-          owner()->setKeepsCache(true);
-          NotificationCenter::defaultCenter().postNotificationName("DynamicResize", view_);
-          drawOutline(*marquee);
+          drawResizing(*marquee);
         },
         event, 0, true);
     if (GroupRoot* group = marquee->supergroup()) group->recalc();

@@ -101,6 +101,7 @@ class ToolEvents : public QObject {
   void resizeObject(const std::shared_ptr<Marquee>& marquee, QMouseEvent* event);
   void bezierKnobDrag(const std::shared_ptr<BezierMarquee>& marquee, int knob, QMouseEvent* event);
   void drawOutline(Marquee& marquee);
+  void drawResizing(Marquee& marquee);
   void hideAndRedisplay(GroupObject& object);
 
   BitmapView* view_;  // not retained: the view owns the window around it
