@@ -182,7 +182,7 @@ void BitmapView::resizeEvent(QResizeEvent* event) {
 
 namespace {
 bool gDragReplacesMarquee = true;
-bool gDragTransparent = false;
+bool gDragTransparent = true;
 }  // namespace
 
 void BitmapView::setDragReplacesMarquee(bool flag) { gDragReplacesMarquee = flag; }

@@ -25,6 +25,7 @@
 #include "ui/BitmapView.h"
 #include "ui/DocView.h"
 #include "ui/QtTrackingSource.h"
+#include "ui/ToolFrame.h"
 #include "ui/ToolPalette.h"
 
 namespace {
@@ -42,18 +43,9 @@ ToolEvents::SourceMaker& sourceMaker() {
 // The tool keys, in the order of the tool numbers.
 constexpr char kToolKeys[] = "refbtswpaozch";
 
-// Engines of every document stop for a drag; exactly those resume.
-struct SuspendedEngines {
-  SuspendedEngines() { Scheduler::sharedInstance().suspendAllLocalEngines(); }
-  ~SuspendedEngines() { Scheduler::sharedInstance().releaseSuspendedEngines(); }
-};
-
-struct Caching {
-  Caching() { GroupObject::setIsCaching(true); }
-  ~Caching() { GroupObject::setIsCaching(false); }
-};
-
-std::string localized(const std::string& key) { return LayerEnvironment::current().localizedString(key); }
+using toolframe::Caching;
+using toolframe::localized;
+using toolframe::SuspendedEngines;
 
 }  // namespace
 
@@ -99,7 +91,8 @@ DocView* ToolEvents::owner() const { return view_->owner(); }
 bool ToolEvents::eventFilter(QObject* watched, QEvent* event) {
   if (watched != view_ || tracking_ || !owner()) return false;
   // The press reaches the view's press entry point, which hands it on here.
-  if (event->type() == QEvent::MouseButtonPress) press_ = static_cast<QMouseEvent*>(event);
+  if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+    press_ = static_cast<QMouseEvent*>(event);
   if (event->type() == QEvent::KeyPress) {
     keyDown(static_cast<QKeyEvent*>(event));
     return event->isAccepted();
@@ -140,6 +133,11 @@ void ToolEvents::mouseDown(QMouseEvent* event) {
       o->notifyMayChange();
       newFill(event);
       break;
+    case ToolPalette::kArrow:
+    case ToolPalette::kRotate:
+      o->notifyMayChange();
+      arrowEvent(event);
+      break;
     default: break;
   }
   tracking_ = false;
@@ -171,6 +169,17 @@ void ToolEvents::keyDown(QKeyEvent* event) {
       return;
     default: break;
   }
+  const double step = event->modifiers() & Qt::ShiftModifier ? 10 : 1;
+  const struct {
+    int key;
+    double dx, dy;
+  } moves[] = {{Qt::Key_Up, 0, step}, {Qt::Key_Down, 0, -step}, {Qt::Key_Left, -step, 0}, {Qt::Key_Right, step, 0}};
+  for (const auto& m : moves)
+    if (event->key() == m.key) {
+      moveSelectionBy(m.dx, m.dy);
+      event->accept();
+      return;
+    }
   if (event->key() == Qt::Key_Space) {
     o->toggleZoom();
     event->accept();

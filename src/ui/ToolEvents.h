@@ -94,6 +94,21 @@ class ToolEvents : public QObject {
   // layer is not among them.
   void cycleMainLayer(int step);
 
+  // Arrow and rotate tools: a bounds knob of a highlighted object resizes
+  // (rotates), anything else selects by click and moves by drag.
+  void arrowEvent(QMouseEvent* event);
+  void objectDragEvent(QMouseEvent* event);
+  static void moveObjects(const GroupObjectList& objects, double dx, double dy);
+  static void recalcBounds(const GroupObjectList& objects);
+  static QRectF unionDisplayRectOfObjects(const GroupObjectList& objects);
+  static bool containsLayer(const GroupObjectList& objects);
+  void redrawTransformObject(GroupObject& object, const QRectF& rect);
+  // The arrow keys: the selected objects of the active window, one undo step.
+  void moveSelectionBy(double dx, double dy);
+  // A double click opens the pane of the object's kind; the inspector installs it.
+  using PaneOpener = std::function<void(const std::shared_ptr<GroupObject>& object)>;
+  static void setPaneOpener(PaneOpener opener);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -103,6 +118,11 @@ class ToolEvents : public QObject {
   void drawOutline(Marquee& marquee);
   void drawResizing(Marquee& marquee);
   void hideAndRedisplay(GroupObject& object);
+  void knobDrag(const std::shared_ptr<GroupObject>& object, int knob, QMouseEvent* event);
+  bool moveByDrag(QMouseEvent* event, bool selectionChanged);
+  void prepareRulerLines(const GroupObjectList& objects);
+  void drawRulerLines(const GroupObjectList& objects);
+  void resetRulerLines();
 
   BitmapView* view_;  // not retained: the view owns the window around it
   FeedbackView* feedback_;
@@ -111,4 +131,6 @@ class ToolEvents : public QObject {
   int callbackInt_ = -1;
   bool tracking_ = false;
   QMouseEvent* press_ = nullptr;  // the press on its way to the entry point
+  QPointF location2_;  // a second point kept by a tool (the last step of a move)
+  std::vector<float> hMarks_, vMarks_;  // ruler lines of a move: edges per object, -1 for none
 };
