@@ -435,6 +435,10 @@ void DocMgr::setActionHistory(std::function<void(const std::shared_ptr<EngineDat
   actionHistory() = std::move(record);
 }
 
+void DocMgr::addToActionHistory(const std::shared_ptr<EngineData>& data) {
+  if (data && actionHistory()) actionHistory()(data);
+}
+
 void DocMgr::processEngine(const std::shared_ptr<EngineData>& data) { processEngine(selectedDocuments(), data); }
 
 void DocMgr::processEngine(const DocumentList& documents, const std::shared_ptr<EngineData>& data) {

@@ -116,7 +116,7 @@ class DocView : public DocumentWindowController, public LayerContext, public Mar
   void flushWindow() override;
   void clearEdited() override;
   void autosizeCanvas() override;
-  void purgePersistentBrush() override {}
+  void purgePersistentBrush() override;
   void layerPlus(GroupObject* object) override;
   void layerMinus(GroupObject* object) override;
   void marqueePlus(GroupObject* object) override;

@@ -133,6 +133,12 @@ void ToolEvents::mouseDown(QMouseEvent* event) {
       o->notifyMayChange();
       newFill(event);
       break;
+    case ToolPalette::kBrush:
+      if (event->modifiers() & Qt::ShiftModifier)
+        line(event);
+      else
+        brush(event);
+      break;
     case ToolPalette::kArrow:
     case ToolPalette::kRotate:
       o->notifyMayChange();

@@ -15,6 +15,7 @@
 #include "ui/CoverView.h"
 #include "ui/TrackingLoop.h"
 
+class ActionData;
 class BezierMarquee;
 class BitmapView;
 class DocView;
@@ -109,6 +110,20 @@ class ToolEvents : public QObject {
   using PaneOpener = std::function<void(const std::shared_ptr<GroupObject>& object)>;
   static void setPaneOpener(PaneOpener opener);
 
+  // Brush tool: paints with the selected action through the brush; with
+  // Shift a straight line. One engine can serve several strokes (the
+  // persistent brush); purgePersistentBrush ends it, closing its undo step.
+  void brush(QMouseEvent* event);
+  void line(QMouseEvent* event);
+  static void purgePersistentBrush();
+  static bool hasActivePersistentBrush();
+  static void setPersistentBrush(bool flag);
+  static bool usesPersistentBrush();
+  // Where the brush finds its action: the active action manager's selection
+  // unless set.
+  using ActionSource = std::function<std::shared_ptr<ActionData>()>;
+  static void setActionSource(ActionSource source);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -123,6 +138,9 @@ class ToolEvents : public QObject {
   void prepareRulerLines(const GroupObjectList& objects);
   void drawRulerLines(const GroupObjectList& objects);
   void resetRulerLines();
+  bool makeBrushEngine(const ActionData& data, bool recordInHistory);
+  void brushCallback();
+  void lineCallback();
 
   BitmapView* view_;  // not retained: the view owns the window around it
   FeedbackView* feedback_;
@@ -132,5 +150,11 @@ class ToolEvents : public QObject {
   bool tracking_ = false;
   QMouseEvent* press_ = nullptr;  // the press on its way to the entry point
   QPointF location2_;  // a second point kept by a tool (the last step of a move)
+  // Brush stroke: the area painted since the last redisplay, the area last
+  // redisplayed (a line: its rubber band), when that was, airbrush mode, the
+  // phase of the line's dashes.
+  QRectF callbackRect_, callbackRect2_;
+  double lastRedisplay_ = 0;
+  bool callbackBool_ = false;
   std::vector<float> hMarks_, vMarks_;  // ruler lines of a move: edges per object, -1 for none
 };
