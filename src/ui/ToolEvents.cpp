@@ -139,6 +139,9 @@ void ToolEvents::mouseDown(QMouseEvent* event) {
       else
         brush(event);
       break;
+    case ToolPalette::kZoom: zoom(event); break;
+    case ToolPalette::kCrop: crop(event); break;
+    case ToolPalette::kHand: hand(event); break;
     case ToolPalette::kArrow:
     case ToolPalette::kRotate:
       o->notifyMayChange();

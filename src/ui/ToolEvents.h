@@ -17,6 +17,7 @@
 
 class ActionData;
 class BezierMarquee;
+class CropFrame;
 class BitmapView;
 class DocView;
 class GroupObject;
@@ -124,6 +125,13 @@ class ToolEvents : public QObject {
   using ActionSource = std::function<std::shared_ptr<ActionData>()>;
   static void setActionSource(ActionSource source);
 
+  // View tools: a zoom click doubles (Alt halves), a zoom drag zooms to the
+  // rectangle; the hand scrolls one to one; the crop tool draws or adjusts
+  // the view's crop frame.
+  void zoom(QMouseEvent* event);
+  void hand(QMouseEvent* event);
+  void crop(QMouseEvent* event);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -141,6 +149,9 @@ class ToolEvents : public QObject {
   bool makeBrushEngine(const ActionData& data, bool recordInHistory);
   void brushCallback();
   void lineCallback();
+  void zoomCallback();
+  void dragHandCallback();
+  void cropCallback();
 
   BitmapView* view_;  // not retained: the view owns the window around it
   FeedbackView* feedback_;
@@ -156,5 +167,6 @@ class ToolEvents : public QObject {
   QRectF callbackRect_, callbackRect2_;
   double lastRedisplay_ = 0;
   bool callbackBool_ = false;
+  std::shared_ptr<CropFrame> cropDrag_;  // the frame a crop drag adjusts
   std::vector<float> hMarks_, vMarks_;  // ruler lines of a move: edges per object, -1 for none
 };
