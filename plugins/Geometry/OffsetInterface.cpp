@@ -139,6 +139,7 @@ QWidget* buildOffsetNib(Interface& owner) {
   }
   auto* dial = new HVCircularSlider(inspector, QSize(84, 84));
   dial->setObjectName(QStringLiteral("circular"));
+  dial->setFixedSize(84, 84);  // the dial draws to its size and has no size hint
   dial->setMinValue(0.0);
   dial->setMaxValue(360.0);
   dial->setToolTip(QStringLiteral("Direction of the shift"));

@@ -52,6 +52,7 @@ QWidget* buildRotateNib(Interface& owner) {
   auto* top = new QHBoxLayout;
   auto* dial = new HVCircularSlider(inspector, QSize(96, 96));
   dial->setObjectName(QStringLiteral("angle"));
+  dial->setFixedSize(96, 96);  // the dial draws to its size and has no size hint
   dial->setToolTip(QStringLiteral("Angle in degrees, counter-clockwise"));
   dial->setMinValue(-180.0);
   dial->setMaxValue(180.0);
