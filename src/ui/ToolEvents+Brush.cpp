@@ -28,7 +28,6 @@ using toolframe::SuspendedEngines;
 namespace {
 
 BrushShapeSource* gShapeSource = nullptr;
-bool gUsePersistentBrush = true;
 
 ToolEvents::ActionSource& actionSource() {
   static ToolEvents::ActionSource source;
@@ -80,8 +79,6 @@ void BrushShapeSource::install(BrushShapeSource* source) { gShapeSource = source
 BrushShapeSource* BrushShapeSource::installed() { return gShapeSource; }
 
 void ToolEvents::setActionSource(ActionSource source) { actionSource() = std::move(source); }
-void ToolEvents::setPersistentBrush(bool flag) { gUsePersistentBrush = flag; }
-bool ToolEvents::usesPersistentBrush() { return gUsePersistentBrush; }
 bool ToolEvents::hasActivePersistentBrush() { return persistent().active; }
 
 void ToolEvents::purgePersistentBrush() {
@@ -130,7 +127,7 @@ std::shared_ptr<ActionData> selectedAction() {
 // The brush of another document, or of a stroke left open, ends before a stroke here.
 bool persistentServes(Document* document) {
   const PersistentBrush& p = persistent();
-  return gUsePersistentBrush && p.active && p.document == document;
+  return BitmapView::persistentBrush() && p.active && p.document == document;
 }
 }  // namespace
 
@@ -156,7 +153,7 @@ void ToolEvents::brush(QMouseEvent* event) {
   genericEventLoop([this] { brushCallback(); }, event, callbackBool_ ? 0.01 : 0.05, true);
   if (!callbackRect2_.isNull()) o->document()->displayAllRect(callbackRect2_);
   if (p.engine) p.engine->setIsClean(true);
-  if (!gUsePersistentBrush) purgePersistentBrush();
+  if (!BitmapView::persistentBrush()) purgePersistentBrush();
 }
 
 void ToolEvents::brushCallback() {
@@ -201,7 +198,7 @@ void ToolEvents::line(QMouseEvent* event) {
   PersistentBrush& p = persistent();
   p.engine->brushDownAt(p0.x(), p0.y());
   p.engine->applyBrushAt(p0.x(), p0.y(), last.x(), last.y());
-  if (!gUsePersistentBrush) {
+  if (!BitmapView::persistentBrush()) {
     purgePersistentBrush();
   } else {
     o->document()->displayAllRect(dabBox(*p.shape, p0).united(dabBox(*p.shape, last)));

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "document/GroupObject.h"
 #include "ui/CoverView.h"
@@ -24,6 +25,7 @@ class GroupObject;
 class GOUndoEntry;
 class Marquee;
 class QKeyEvent;
+class QMimeData;
 class QMouseEvent;
 
 // The overlay the tracking callbacks draw their feedback in.
@@ -60,6 +62,9 @@ class ToolEvents : public QObject {
   static void setSourceMaker(SourceMaker maker);
 
   void mouseDown(QMouseEvent* event);
+  // The right button: the layer menu, or with the "rightMouse" preference
+  // an arrow-tool press.
+  void rightMouseDown(QMouseEvent* event);
   void keyDown(QKeyEvent* event);
   // The shared loop over the press; callback once per step.
   QPointF genericEventLoop(const std::function<void()>& callback, QMouseEvent* press, double delay, bool coalesce);
@@ -118,12 +123,21 @@ class ToolEvents : public QObject {
   void line(QMouseEvent* event);
   static void purgePersistentBrush();
   static bool hasActivePersistentBrush();
-  static void setPersistentBrush(bool flag);
-  static bool usesPersistentBrush();
   // Where the brush finds its action: the active action manager's selection
   // unless set.
   using ActionSource = std::function<std::shared_ptr<ActionData>()>;
   static void setActionSource(ActionSource source);
+
+  // Drops onto the view: the operation offered for a drag (IgnoreAction:
+  // none; a colour's generic operation is MoveAction), and the drop itself.
+  Qt::DropAction dragOperation(const QMimeData& data, Qt::DropActions offered, const QObject* source) const;
+  bool performDrop(const QMimeData& data, Qt::DropAction action, QPointF local);
+  // Edit commands of the window; performEditCommand answers NO for other names.
+  void copy();
+  void cut();
+  void paste();
+  static bool performEditCommand(DocView* view, const std::string& name);
+  static ToolEvents* forView(const DocView* view);
 
   // View tools: a zoom click doubles (Alt halves), a zoom drag zooms to the
   // rectangle; the hand scrolls one to one; the crop tool draws or adjusts
@@ -141,6 +155,9 @@ class ToolEvents : public QObject {
   void drawOutline(Marquee& marquee);
   void drawResizing(Marquee& marquee);
   void hideAndRedisplay(GroupObject& object);
+  // Meta + click: the press, drags and release go to the plug-in panels.
+  void customClick(QMouseEvent* event);
+  bool dragEvent(QEvent* event);
   void knobDrag(const std::shared_ptr<GroupObject>& object, int knob, QMouseEvent* event);
   bool moveByDrag(QMouseEvent* event, bool selectionChanged);
   void prepareRulerLines(const GroupObjectList& objects);

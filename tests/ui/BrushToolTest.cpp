@@ -80,7 +80,7 @@ class BrushToolTest : public toolfixtures::ToolsTest {
   }
   void TearDown() override {
     ToolEvents::purgePersistentBrush();
-    ToolEvents::setPersistentBrush(true);
+    BitmapView::setPersistentBrush(true);
     ToolEvents::setActionSource(nullptr);
     BrushShapeSource::install(nullptr);
     toolfixtures::ToolsTest::TearDown();
@@ -120,7 +120,7 @@ TEST_F(BrushToolTest, AStrokePaintsExactlyTheStampedPixelsAndOneUndoTakesThemBac
 TEST_F(BrushToolTest, PersistentStrokesShareOneUndoStepAndWithoutItEachHasItsOwn) {
   for (bool persistent : {true, false}) {
     SCOPED_TRACE(persistent);
-    ToolEvents::setPersistentBrush(persistent);
+    BitmapView::setPersistentBrush(persistent);
     original = now();
     const QPoint a = inLayer(0.3, 0.3), b = inLayer(0.3, 0.7);
     click(a);
