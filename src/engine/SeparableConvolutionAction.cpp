@@ -91,6 +91,7 @@ void SeparableConvolutionAction::preLaunchExecThread() {
   rgba.assign(n, RGBAPixel{});
   cmyka.assign(n, CMYKAPixel{});
   row.assign(n * 6, 0);
+  blurred_.assign(n * 5, 0);
 }
 
 void SeparableConvolutionAction::postEndMainThread() {
@@ -101,6 +102,7 @@ void SeparableConvolutionAction::postEndMainThread() {
   std::vector<RGBAPixel>().swap(rgba);
   std::vector<CMYKAPixel>().swap(cmyka);
   std::vector<int>().swap(row);
+  std::vector<uint8_t>().swap(blurred_);
   if (cache_) {
     source = cache_->source();
     cache_.reset();
