@@ -12,12 +12,16 @@
 #include <QVBoxLayout>
 
 #include "actionmanager/AMBrowserMatrix.h"
+#include "actionmanager/OAMPrefs.h"
 #include "kit/MatrixSelection.h"
 
 namespace {
 
 constexpr int kLeafRole = Qt::UserRole + 1;
 constexpr int kTypeRole = Qt::UserRole + 2;
+// The width the branch arrow takes at the right of a folder's row.
+constexpr int kBranchWidth = 6;
+bool abbreviateFlag = true;
 
 // Entries without a file in italics; folders with the branch arrow.
 class CellDelegate : public QStyledItemDelegate {
@@ -26,8 +30,18 @@ class CellDelegate : public QStyledItemDelegate {
 
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
     QStyledItemDelegate::initStyleOption(option, index);
+    option->font = AMBrowser::cellFont();
+    option->fontMetrics = QFontMetrics(option->font);
     const int type = index.data(kTypeRole).toInt();
-    if (type != 0 && type != 1) option->font.setItalic(true);
+    if (type != 0 && type != 1) {
+      option->font.setItalic(true);
+      option->fontMetrics = QFontMetrics(option->font);
+    }
+    if (AMBrowser::abbreviatesByDeletingPrefix()) {
+      const QFontMetricsF metrics(option->font);
+      option->text = AMBrowser::abbreviatedName(option->text, option->rect.width(), kBranchWidth,
+                                                [&](const QString& s) { return metrics.horizontalAdvance(s); });
+    }
   }
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -39,7 +53,15 @@ class CellDelegate : public QStyledItemDelegate {
     QStyle* style = view ? view->style() : QApplication::style();
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, view);
     if (!leaf) opt.rect.adjust(0, 0, -12, 0);
-    QStyledItemDelegate::paint(painter, opt, index);
+    // The text as initStyleOption made it, abbreviated for this width.
+    if (AMBrowser::abbreviatesByDeletingPrefix()) {
+      const QFontMetricsF metrics(opt.font);
+      opt.text = AMBrowser::abbreviatedName(index.data().toString(), option.rect.width(), kBranchWidth,
+                                            [&](const QString& s) { return metrics.horizontalAdvance(s); });
+      opt.textElideMode = Qt::ElideNone;
+    }
+    if (const QWidget* w = opt.widget) opt.widget->style()->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
+    else QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &opt, painter, nullptr);
     if (leaf) return;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -61,6 +83,24 @@ class CellDelegate : public QStyledItemDelegate {
 };
 
 }  // namespace
+
+void AMBrowser::setAbbreviatesByDeletingPrefix(bool abbreviate) { abbreviateFlag = abbreviate; }
+
+bool AMBrowser::abbreviatesByDeletingPrefix() { return abbreviateFlag; }
+
+QString AMBrowser::abbreviatedName(const QString& name, double width, double branch,
+                                   const std::function<double(const QString&)>& measure) {
+  QString remaining = name;
+  QString candidate = name;
+  while (!remaining.isEmpty()) {
+    if (measure(candidate) < width - 2 * branch) return candidate;
+    remaining.remove(0, 1);
+    candidate = ".." + remaining;
+  }
+  return "..";
+}
+
+QFont AMBrowser::cellFont() { return OAMPrefs::sharedInstance()->browserFont(); }
 
 struct AMBrowser::Column {
   QWidget* box = nullptr;

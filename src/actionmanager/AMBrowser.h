@@ -8,6 +8,7 @@
 // The browser's path is "/" followed by the names selected from column 0
 // to the last column with a selection, joined with "/" (the current row of
 // a column with several selected). Main thread only.
+#include <QFont>
 #include <QWidget>
 
 #include <functional>
@@ -36,6 +37,17 @@ class AMBrowser : public QWidget {
   static constexpr int kRowHeight = 18;
 
   explicit AMBrowser(QWidget* parent = nullptr);
+
+  // The cells: names too wide for their column lose their beginning
+  // ("..ame") when the switch is on; the platform clips them otherwise.
+  static void setAbbreviatesByDeletingPrefix(bool abbreviate);
+  static bool abbreviatesByDeletingPrefix();
+  // The name as drawn in a cell of width `width` beside a branch image of
+  // `branch`, measured with `measure`.
+  static QString abbreviatedName(const QString& name, double width, double branch,
+                                 const std::function<double(const QString&)>& measure);
+  // The font of the entry and history browsers, from the preferences.
+  static QFont cellFont();
 
   // The rows of a column from the full path of the folder it lists.
   void setRowsProvider(std::function<std::vector<Cell>(int column, const std::string& folder)> provider) {
