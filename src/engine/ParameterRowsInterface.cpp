@@ -106,7 +106,8 @@ void ParameterRowsInterface::updateToReflectEngineData(const EngineData& data) {
     if (box) box->setChecked(data.boolForKey(key));
   for (auto& [key, group] : radios) {
     if (!group) continue;
-    const int tag = data.intForKey(key);
+    const Parameter* p = parameters().find(key);
+    const int tag = p && p->type == Parameter::Type::Boolean ? int(data.boolForKey(key)) : data.intForKey(key);
     if (QAbstractButton* b = group->button(tag)) b->setChecked(true);
   }
   rowsChanged();
