@@ -204,6 +204,8 @@ ActionManager::ActionManager(const std::string& path) {
   rootPath_ = stringByAbbreviatingWithTildeInPath(stringByExpandingTildeInPath(path));
   root_ = std::make_unique<ActionTree>(path);
 
+  browser_->setOwner(this);
+  fileView_->setOwner(this);
   browser_->setRowsProvider([this](int column, const std::string& folder) { return createRowsForColumn(column, folder); });
   browser_->setAction([this] { pressed1(); });
   browser_->loadColumnZero();
