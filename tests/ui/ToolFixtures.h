@@ -69,9 +69,15 @@ class ToolsTest : public ::testing::Test {
   // waiting for a drag sees it; a double click is that click, then the
   // second press as a double-click event.
   void click(QPoint at, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-    QTimer::singleShot(30, bitmap(), [this, at, mods] { QTest::mouseRelease(bitmap(), Qt::LeftButton, mods, at); });
-    QTest::mousePress(bitmap(), Qt::LeftButton, mods, at);
-    QApplication::processEvents();
+    bool released = false;
+    QWidget* target = bitmap();
+    QTimer::singleShot(30, target, [target, at, mods, &released] {
+      QTest::mouseRelease(target, Qt::LeftButton, mods, at);
+      released = true;
+    });
+    QTest::mousePress(target, Qt::LeftButton, mods, at);
+    // The release is in before the next step (and never outlives the test).
+    EXPECT_TRUE(QTest::qWaitFor([&released] { return released; }, 2000));
   }
   void doubleClick(QPoint at, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     click(at, mods);
