@@ -71,6 +71,15 @@ const bool hooksRegistered = [] {
   Orvella3Hooks& hooks = Orvella3Hooks::shared();
   hooks.openActionSet = [](const std::string& path) { ActionManager::managerWithActionsInPath(path); };
   hooks.closeAllActionManagers = [] { ActionManager::closeAll(); };
+  hooks.activeActionSetPath = []() -> std::optional<std::string> {
+    const ActionManager* manager = ActionManager::activeManager();
+    if (!manager) return std::nullopt;
+    return manager->rootPath();
+  };
+  hooks.saveActiveActionSet = [](const std::string& path) {
+    ActionManager* manager = ActionManager::activeManager();
+    return manager && manager->saveToPath(path);
+  };
   // The sets to open at launch: the "AutoloadOams" list of set paths.
   hooks.autolaunchOAMs = [] {
     std::vector<std::string> paths;
