@@ -45,10 +45,10 @@ TEST_F(LoadedPanelModule, RootNamesAreSortedIntoKindsByTheirEnding) {
   EXPECT_TRUE(info.loaded());
   EXPECT_EQ(info.principalClassName(), "PanelModule");
   EXPECT_EQ(info.description(), "PanelModule.ovmodule");
-  EXPECT_EQ(info.bundleClassRootNames(), (Names{"Blur", "Sharp.A", "Resize.M", "Hook.X", "Emboss.A", "Ghost"}));
-  EXPECT_EQ(manager.bundleClassRootNames(), (Names{"Blur", "Sharp", "Resize", "Hook", "Emboss", "Ghost"}));
+  EXPECT_EQ(info.bundleClassRootNames(), (Names{"Blur", "Sharp.A", "Rescale.M", "Hook.X", "Emboss.A", "Ghost"}));
+  EXPECT_EQ(manager.bundleClassRootNames(), (Names{"Blur", "Sharp", "Rescale", "Hook", "Emboss", "Ghost"}));
   EXPECT_EQ(manager.actionClassRootNames(), (Names{"Blur", "Sharp", "Emboss", "Ghost"}));
-  EXPECT_EQ(manager.modifierClassRootNames(), (Names{"Resize"}));
+  EXPECT_EQ(manager.modifierClassRootNames(), (Names{"Rescale"}));
   EXPECT_EQ(manager.extensionClassRootNames(), (Names{"Hook"}));
   EXPECT_EQ(info.bundleClassDisplayNames(),
             (Names{"Gaussian Blur.g", "Sharpen", "Resize Image.R", "Hook", "Emboss", "Ghost"}));
@@ -88,7 +88,7 @@ TEST_F(LoadedPanelModule, MenusHoldOneItemPerOperationUnderItsCategory) {
                                                                     {"Filters/Gaussian Blur.g", "Blur"},
                                                                     {"Filters/Sharpen.", "Sharp"},
                                                                     {"Ghost.", "Ghost"}}));
-  EXPECT_EQ(manager.toolsTitleTable(), (BundleManager::TitleTable{{"Resize Image.R", "Resize"}}));
+  EXPECT_EQ(manager.toolsTitleTable(), (BundleManager::TitleTable{{"Resize Image.R", "Rescale"}}));
 }
 
 TEST_F(LoadedPanelModule, LookupsByRootName) {

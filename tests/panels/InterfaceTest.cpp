@@ -66,7 +66,7 @@ TEST(Interface, IconsFallBackToTheKindsImage) {
   const std::pair<const char*, std::string> cases[] = {
       {"BlurInterface", kBlurIcon},     // the module's Blur.tiff
       {"SharpInterface", kModuleIcon},  // an action without icon
-      {"ResizeInterface", kEngineIcon},  // an engine without icon
+      {"RescaleInterface", kEngineIcon},  // an engine without icon
       {"Interface", kUnknownIcon},       // the base class itself
   };
   for (const auto& [name, icon] : cases) {
@@ -249,7 +249,7 @@ TEST(Interface, RunImmediateDialogOpensTheInspectorOfItsKind) {
   QMenu* filters = actions.actions()[1]->menu();
   ASSERT_TRUE(filters);
   filters->actions()[0]->trigger();
-  panelClass("ResizeInterface")->runImmediateDialog();
+  panelClass("RescaleInterface")->runImmediateDialog();
   panelClass("OddTypeInterface")->runImmediateDialog();  // neither kind: beeps
 
   ASSERT_EQ(inspected().size(), 2u);
@@ -263,7 +263,7 @@ TEST(Interface, RunImmediateDialogOpensTheInspectorOfItsKind) {
   EXPECT_EQ(resize.inspector, "EngineInspector");
   EXPECT_FALSE(std::dynamic_pointer_cast<ActionData>(resize.data));
   EXPECT_EQ(resize.data->title(), "Resize Image");
-  EXPECT_EQ(resize.data->module(), "Resize");
+  EXPECT_EQ(resize.data->module(), "Rescale");
 }
 
 TEST(Interface, LivePanelsLeaveTheListWhenTheLastHolderLetsGo) {
