@@ -22,6 +22,7 @@
 #include "actionmanager/AMBrowser.h"
 #include "actionmanager/AMBrowserMatrix.h"
 #include "actionmanager/ActionEntry.h"
+#include "actionmanager/ActionFinder.h"
 #include "actionmanager/ActionShelf.h"
 #include "actionmanager/ActionTree.h"
 #include "actionmanager/BundleEntry.h"
@@ -80,6 +81,7 @@ const bool hooksRegistered = [] {
     ActionManager* manager = ActionManager::activeManager();
     return manager && manager->saveToPath(path);
   };
+  hooks.openActionFinder = [] { ActionFinder::sharedInstance()->openPanel(); };
   // The sets to open at launch: the "AutoloadOams" list of set paths.
   hooks.autolaunchOAMs = [] {
     std::vector<std::string> paths;
