@@ -58,7 +58,9 @@ void NestInspector::buildInterface(const QString& name) {
 }
 
 DocView* NestInspector::activeView() {
-  return dynamic_cast<DocView*>(LayerEnvironment::current().activeContext());
+  // The application's context is the main window, which forwards to its view.
+  DocumentQuery* context = LayerEnvironment::current().activeContext();
+  return context ? dynamic_cast<DocView*>(context->viewController()) : nullptr;
 }
 
 void NestInspector::activate() {

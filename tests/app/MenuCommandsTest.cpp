@@ -5,6 +5,7 @@
 // action manager. Items are triggered from the application's own menus.
 #include <QAction>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -20,6 +21,7 @@
 #include "app/Orvella3Hooks.h"
 #include "document/Document.h"
 #include "document/Layer.h"
+#include "document/LayerGroup.h"
 #include "support/TestSupport.h"
 #include "ui/DocView.h"
 #include "ui/WindowFixtures.h"
@@ -47,7 +49,6 @@ class MenuCommands : public ::testing::Test {
   void SetUp() override {
     document = uifixtures::openTwoLayerDocument(80, 60);
     ASSERT_TRUE(document);
-    document->spawnView();
     view = uifixtures::viewOf(*document);
     ASSERT_TRUE(view && view->window());
     app().keyWindowChanged(view->window());
@@ -87,7 +88,6 @@ TEST_F(MenuCommands, PanelsLeaveTheMainWindowMainAndAClosedMainWindowResigns) {
   // A main window that goes away leaves no context behind.
   {
     auto other = uifixtures::openTwoLayerDocument(40, 30);
-    other->spawnView();
     app().keyWindowChanged(uifixtures::viewOf(*other)->window());
     ASSERT_TRUE(app().activeContext());
     uifixtures::closeAll(other);
@@ -150,12 +150,18 @@ TEST_F(MenuCommands, LayerMenuItemsFollowTheObjectsPane) {
 
 TEST_F(MenuCommands, MinimizeCanvasShrinksTheCanvasToTheLayers) {
   const QRectF before = view->canvas();
-  view->setCanvas(before.adjusted(-40, -40, 40, 40));
-  ASSERT_NE(view->canvas(), before);
+  // A layer moved far out and back: the canvas grew and stays grown.
+  const auto layer = document->rootLayer()->layers().front();
+  const QPointF anchor = layer->anchor();
+  layer->setAnchor(anchor + QPointF(3000, 0));
+  view->didRearrange();
+  layer->setAnchor(anchor);
+  view->didRearrange();
+  ASSERT_GT(view->canvas().width(), before.width() + 1000);
   QAction* minimize = menuItem("MenuWindows", "MenuMinimizeCanvas");
   ASSERT_TRUE(minimize && minimize->isEnabled());
   minimize->trigger();
-  EXPECT_LT(view->canvas().width(), before.width() + 80);
+  EXPECT_NEAR(view->canvas().width(), before.width(), 1.0);
   app().noMain();
   EXPECT_FALSE(menuItem("MenuWindows", "MenuMinimizeCanvas")->isEnabled());
 }
@@ -179,13 +185,13 @@ TEST_F(MenuCommands, SaveActionSetAsAndFindGoToTheActionManager) {
 
   active = folder + "/Mine.omx3";
   QString startedIn, proposed;
-  QTimer::singleShot(100, [&] {
+  QTimer::singleShot(0, [&] {
     auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
     ASSERT_TRUE(panel);
     startedIn = panel->directory().absolutePath();
     proposed = panel->selectedFiles().value(0);
     panel->selectFile(QString::fromStdString(folder + "/Copy"));
-    panel->accept();
+    static_cast<QDialog*>(panel)->accept();  // the OK button
   });
   app().saveOAMAs();
   EXPECT_EQ(startedIn.toStdString(), folder);
