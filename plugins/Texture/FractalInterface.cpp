@@ -74,7 +74,7 @@ QWidget* buildFractalNib(FractalInterface& panel, const QString& title, bool wit
   panel.iterations->setValidator(new QIntValidator(1, 1000000, panel.iterations));
   for (QLineEdit* f : {panel.cx.data(), panel.cy.data(), panel.xmin.data(), panel.xmax.data(), panel.ymin.data(),
                        panel.ymax.data()})
-    if (f) f->setMinimumWidth(150);
+    if (f) f->setMinimumWidth(170);
   auto* layout = new QVBoxLayout(window);
   layout->addWidget(inspector);
   panel.setInspectorView(inspector);

@@ -3,17 +3,9 @@
 #include "TextureParameters.h"
 #include "engine/ActionData.h"
 #include "kit/HVMaths.h"
-#include "kit/LibraryPaths.h"
-#include "kit/StringPaths.h"
 #include "platform/ClassRegistry.h"
 
 OV_REGISTER_CLASS(ImageAction, Action)
-
-std::string ImageAction::resolvedPath(const std::string& imageFile) {
-  const std::string path = stringByExpandingTildeInPath(imageFile);
-  if (!path.empty() && path[0] == '/') return path;
-  return stringByAppendingPathComponent(imagePath(), path);
-}
 
 void ImageAction::initWithEngineData(const std::shared_ptr<ActionData>& data) {
   ImageFillAction::initWithEngineData(data);

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "ImageFillAction.h"
+#include "kit/LibraryPaths.h"
+#include "kit/StringPaths.h"
 
 class ImageAction : public ImageFillAction {
  public:
@@ -13,7 +15,11 @@ class ImageAction : public ImageFillAction {
 
   // "ImageFile" as a path: "~" expanded, a relative path inside the images
   // folder.
-  static std::string resolvedPath(const std::string& imageFile);
+  static std::string resolvedPath(const std::string& imageFile) {
+    const std::string path = stringByExpandingTildeInPath(imageFile);
+    if (!path.empty() && path[0] == '/') return path;
+    return stringByAppendingPathComponent(imagePath(), path);
+  }
 
   std::string file;
   int align = 0;

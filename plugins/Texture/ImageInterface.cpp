@@ -46,18 +46,6 @@ void ImageInterface::sourceChanged() {
   if (nameField) nameField->setEnabled(file);
 }
 
-std::pair<std::string, std::string> ImageInterface::panelStartFor(const std::string& fieldText) {
-  const std::string path = ImageAction::resolvedPath(fieldText);
-  return {pathDeletingLastComponent(path), fieldText.empty() ? "" : pathLastComponent(path)};
-}
-
-std::string ImageInterface::fieldTextForChosenPath(const std::string& chosen) {
-  const std::string path = stringByExpandingTildeInPath(chosen);
-  const std::string images = imagePath();
-  if (path.compare(0, images.size(), images) == 0) return pathLastComponent(path);
-  return stringByAbbreviatingWithTildeInPath(path);
-}
-
 void ImageInterface::setFilename() {
   if (!nameField) return;
   const auto [folder, name] = panelStartFor(nameField->text().toStdString());

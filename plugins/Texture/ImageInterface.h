@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "ImageAction.h"
 #include "engine/Interface.h"
 
 class ImageInterface : public Interface {
@@ -23,10 +24,18 @@ class ImageInterface : public Interface {
 
   // Where the open panel starts for the field's text: its folder (tilde
   // expanded; a relative one inside the images folder) and its name.
-  static std::pair<std::string, std::string> panelStartFor(const std::string& fieldText);
+  static std::pair<std::string, std::string> panelStartFor(const std::string& fieldText) {
+    const std::string path = ImageAction::resolvedPath(fieldText);
+    return {pathDeletingLastComponent(path), fieldText.empty() ? "" : pathLastComponent(path)};
+  }
   // What the field shows for a chosen path: its last component when it lies
   // in the images folder, else the path with "~" for the home folder.
-  static std::string fieldTextForChosenPath(const std::string& path);
+  static std::string fieldTextForChosenPath(const std::string& chosen) {
+    const std::string path = stringByExpandingTildeInPath(chosen);
+    const std::string images = imagePath();
+    if (path.compare(0, images.size(), images) == 0) return pathLastComponent(path);
+    return stringByAbbreviatingWithTildeInPath(path);
+  }
 
   QPointer<QButtonGroup> align, source, outside;
   QPointer<QLineEdit> nameField;

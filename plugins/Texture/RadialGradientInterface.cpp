@@ -3,9 +3,9 @@
 #include <QGridLayout>
 #include <QVBoxLayout>
 
-#include "CentreClick.h"
 #include "TextureParameters.h"
 #include "engine/ActionData.h"
+#include "engine/CentreClick.h"
 #include "kit/HVQtControls.h"
 #include "platform/ClassRegistry.h"
 #include "platform/NumberText.h"
@@ -36,7 +36,7 @@ void RadialGradientInterface::modifyDataToReflectSettings(EngineData& data) {
 }
 
 void RadialGradientInterface::customMouseDown(NSPoint point, Layer* layer, Document* document) {
-  showCentreForClick(point, layer, document, selectedTag(bounds, ActionData::defaultBoundsTypeTag), originX, originY);
+  setCentreFromClick(point, layer, document, bounds.data(), originX, originY);
 }
 
 namespace {
