@@ -157,7 +157,14 @@ class BatchQueue : public ::testing::Test {
   void showQueueWithAllSelected(size_t rows) {
     manager->openWindow();
     QApplication::setActiveWindow(panel());
-    ASSERT_TRUE(spinUntil([&] { return size_t(panel()->rowCount()) == rows; }));
+    // The rows reload when the loop is idle: wait for these documents' rows.
+    ASSERT_TRUE(spinUntil([&] {
+      if (size_t(panel()->rowCount()) != rows) return false;
+      for (int r = 0; r < panel()->rowCount(); ++r)
+        if (!manager->documentWithUniqueStamp(panel()->list()->item(r)->data(DBBrowserCell::tagRole).toInt()))
+          return false;
+      return true;
+    }));
     if (!panel()->scheduleButton()->isChecked()) QTest::mouseClick(panel()->scheduleButton(), Qt::LeftButton);
     ASSERT_TRUE(manager->isScheduling());
     panel()->list()->setFocus();
