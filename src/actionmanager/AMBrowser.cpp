@@ -89,6 +89,10 @@ AMBrowser::AMBrowser(QWidget* parent) : QWidget(parent) {
   setMinimumSize(2 * kMinColumnWidth, 4 * kRowHeight);
 }
 
+AMBrowser::~AMBrowser() {
+  for (Column* column : columns_) delete column;
+}
+
 AMBrowserMatrix* AMBrowser::matrixInColumn(int column) const {
   return column >= 0 && column < numberOfColumns() ? columns_[column]->matrix : nullptr;
 }

@@ -36,6 +36,7 @@ class AMBrowser : public QWidget {
   static constexpr int kRowHeight = 18;
 
   explicit AMBrowser(QWidget* parent = nullptr);
+  ~AMBrowser() override;
 
   // The rows of a column from the full path of the folder it lists.
   void setRowsProvider(std::function<std::vector<Cell>(int column, const std::string& folder)> provider) {
