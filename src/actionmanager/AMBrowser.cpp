@@ -12,12 +12,29 @@
 #include <QVBoxLayout>
 
 #include "actionmanager/AMBrowserMatrix.h"
+#include "actionmanager/ActionEntry.h"
+#include "actionmanager/ActionManager.h"
+#include "actionmanager/ActionReferenceSource.h"
+#include "actionmanager/ActionTree.h"
+#include "app/IOManager.h"
+#include "app/Orvella3.h"
+#include "app/Orvella3Hooks.h"
+#include "kit/StringPaths.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+#include "actionmanager/OAMPrefs.h"
 #include "kit/MatrixSelection.h"
 
 namespace {
 
 constexpr int kLeafRole = Qt::UserRole + 1;
 constexpr int kTypeRole = Qt::UserRole + 2;
+// The width the branch arrow takes at the right of a folder's row.
+constexpr int kBranchWidth = 6;
+bool abbreviateFlag = true;
 
 // Entries without a file in italics; folders with the branch arrow.
 class CellDelegate : public QStyledItemDelegate {
@@ -26,8 +43,18 @@ class CellDelegate : public QStyledItemDelegate {
 
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
     QStyledItemDelegate::initStyleOption(option, index);
+    option->font = AMBrowser::cellFont();
+    option->fontMetrics = QFontMetrics(option->font);
     const int type = index.data(kTypeRole).toInt();
-    if (type != 0 && type != 1) option->font.setItalic(true);
+    if (type != 0 && type != 1) {
+      option->font.setItalic(true);
+      option->fontMetrics = QFontMetrics(option->font);
+    }
+    if (AMBrowser::abbreviatesByDeletingPrefix()) {
+      const QFontMetricsF metrics(option->font);
+      option->text = AMBrowser::abbreviatedName(option->text, option->rect.width(), kBranchWidth,
+                                                [&](const QString& s) { return metrics.horizontalAdvance(s); });
+    }
   }
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -39,7 +66,15 @@ class CellDelegate : public QStyledItemDelegate {
     QStyle* style = view ? view->style() : QApplication::style();
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, view);
     if (!leaf) opt.rect.adjust(0, 0, -12, 0);
-    QStyledItemDelegate::paint(painter, opt, index);
+    // The text as initStyleOption made it, abbreviated for this width.
+    if (AMBrowser::abbreviatesByDeletingPrefix()) {
+      const QFontMetricsF metrics(opt.font);
+      opt.text = AMBrowser::abbreviatedName(index.data().toString(), option.rect.width(), kBranchWidth,
+                                            [&](const QString& s) { return metrics.horizontalAdvance(s); });
+      opt.textElideMode = Qt::ElideNone;
+    }
+    if (const QWidget* w = opt.widget) opt.widget->style()->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
+    else QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &opt, painter, nullptr);
     if (leaf) return;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -61,6 +96,24 @@ class CellDelegate : public QStyledItemDelegate {
 };
 
 }  // namespace
+
+void AMBrowser::setAbbreviatesByDeletingPrefix(bool abbreviate) { abbreviateFlag = abbreviate; }
+
+bool AMBrowser::abbreviatesByDeletingPrefix() { return abbreviateFlag; }
+
+QString AMBrowser::abbreviatedName(const QString& name, double width, double branch,
+                                   const std::function<double(const QString&)>& measure) {
+  QString remaining = name;
+  QString candidate = name;
+  while (!remaining.isEmpty()) {
+    if (measure(candidate) < width - 2 * branch) return candidate;
+    remaining.remove(0, 1);
+    candidate = ".." + remaining;
+  }
+  return "..";
+}
+
+QFont AMBrowser::cellFont() { return OAMPrefs::sharedInstance()->browserFont(); }
 
 struct AMBrowser::Column {
   QWidget* box = nullptr;
@@ -87,6 +140,7 @@ AMBrowser::AMBrowser(QWidget* parent) : QWidget(parent) {
   scroll_->viewport()->installEventFilter(this);
   layout->addWidget(scroll_);
   setMinimumSize(2 * kMinColumnWidth, 4 * kRowHeight);
+  setAcceptDrops(true);
 }
 
 AMBrowser::~AMBrowser() {
@@ -299,4 +353,122 @@ void AMBrowser::resizeEvent(QResizeEvent* event) {
 bool AMBrowser::eventFilter(QObject* watched, QEvent* event) {
   if (watched == scroll_->viewport() && event->type() == QEvent::Resize && !laying_) layoutColumns();
   return QWidget::eventFilter(watched, event);
+}
+
+// --- drops ---
+
+namespace {
+
+std::vector<std::string> localFiles(const QMimeData* data) {
+  std::vector<std::string> files;
+  if (!data->hasUrls()) return files;
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile()) {
+      std::string file = url.toLocalFile().toStdString();
+      while (file.size() > 1 && file.back() == '/') file.pop_back();
+      files.push_back(file);
+    }
+  return files;
+}
+
+std::vector<std::string> texts(const QMimeData* data, const char* type) {
+  if (!data->hasFormat(type)) return {};
+  return EntryMimeData::decodeArray(data->data(type)).value_or(std::vector<std::string>{});
+}
+
+bool hasExtensionIn(const std::string& path, const std::vector<std::string>& extensions) {
+  const std::string extension = pathExtension(path);
+  return std::find(extensions.begin(), extensions.end(), extension) != extensions.end();
+}
+
+}  // namespace
+
+int AMBrowser::draggingColumn(const QPoint& point) const {
+  const QRect visible(scroll_->viewport()->mapTo(this, QPoint(0, 0)), scroll_->viewport()->size());
+  if (!visible.contains(point)) return -1;
+  for (int i = 0; i < numberOfColumns(); ++i) {
+    const QWidget* box = columns_[i]->box;
+    if (QRect(box->mapTo(this, QPoint(0, 0)), box->size()).contains(point)) return i;
+  }
+  return -1;
+}
+
+Qt::DropAction AMBrowser::dropOperation(const QMimeData* data, Qt::DropActions allowed, int column) const {
+  if (!data || !owner_ || column < 0) return Qt::IgnoreAction;
+  if (data->hasFormat(kOMXReferenceType) && (allowed & Qt::MoveAction)) {
+    const auto* entries = qobject_cast<const EntryMimeData*>(data);
+    ActionManager* source = entries ? entries->owner() : nullptr;
+    const auto paths = texts(data, kOMXReferenceType);
+    if (!source || paths.empty()) return Qt::IgnoreAction;
+    auto folder = owner_->directoryInColumn(column);
+    if (!owner_->canMoveEntries(paths, folder.get())) return Qt::IgnoreAction;
+    return (allowed & Qt::CopyAction) && source != owner_ ? Qt::CopyAction : Qt::MoveAction;
+  }
+  const std::string set = stringByExpandingTildeInPath(owner_->tree().diskPath());
+  const auto files = localFiles(data);
+  const auto registered = ObjMgrEntry::registeredFileTypes();
+  for (const auto& file : files)
+    if (hasExtensionIn(file, registered) && stringByExpandingTildeInPath(file) != set) return Qt::CopyAction;
+  for (const auto& file : files)
+    if (hasExtensionIn(file, IOManager::readableDocuments()) && stringByExpandingTildeInPath(file) != set)
+      return Qt::LinkAction;
+  if (!texts(data, kActionType).empty()) return Qt::CopyAction;
+  if (!texts(data, kEngineType).empty()) return Qt::CopyAction;
+  return Qt::IgnoreAction;
+}
+
+bool AMBrowser::performDrop(const QMimeData* data, Qt::DropActions allowed, int column) {
+  const Qt::DropAction operation = dropOperation(data, allowed, column);
+  if (operation == Qt::IgnoreAction) return false;
+  const auto* entries = qobject_cast<const EntryMimeData*>(data);
+  ActionManager* source = entries ? entries->owner() : nullptr;
+  if (operation == Qt::MoveAction && source) {
+    const auto paths = dragRef_ ? *dragRef_ : texts(data, kOMXReferenceType);
+    return owner_->moveEntries(paths, column, source);
+  }
+  const auto files = localFiles(data);
+  if (!files.empty()) {
+    if (operation == Qt::LinkAction) {
+      for (const auto& file : files) {
+        if (Orvella3* app = Orvella3::application())
+          app->openFile(file);
+        else if (const auto& open = Orvella3Hooks::shared().openDocuments)
+          open({file});
+      }
+      return true;
+    }
+    return owner_->copyFiles(files, column);
+  }
+  const bool actions = !texts(data, kActionType).empty();
+  ObjMgrEntryList made;
+  for (const auto& text : texts(data, actions ? kActionType : kEngineType))
+    if (auto entry = EngineEntry::entryWithDescriptionString(text, actions)) made.push_back(entry);
+  return owner_->copyEntries(made, column);
+}
+
+void AMBrowser::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
+
+void AMBrowser::dragMoveEvent(QDragMoveEvent* event) {
+  if (event->mimeData()->hasFormat(kOMXReferenceType) && !dragRef_)
+    dragRef_ = texts(event->mimeData(), kOMXReferenceType);
+  const Qt::DropAction operation =
+      dropOperation(event->mimeData(), event->possibleActions(), draggingColumn(event->position().toPoint()));
+  if (operation == Qt::IgnoreAction) return event->ignore();
+  event->setDropAction(operation);
+  event->accept();
+}
+
+void AMBrowser::dragLeaveEvent(QDragLeaveEvent* event) {
+  dragRef_.reset();
+  QWidget::dragLeaveEvent(event);
+}
+
+void AMBrowser::dropEvent(QDropEvent* event) {
+  const int column = draggingColumn(event->position().toPoint());
+  const Qt::DropAction operation = dropOperation(event->mimeData(), event->possibleActions(), column);
+  const bool done = performDrop(event->mimeData(), event->possibleActions(), column);
+  dragRef_.reset();
+  if (!done) return event->ignore();
+  event->setDropAction(operation);
+  event->accept();
 }

@@ -8,13 +8,17 @@
 // The browser's path is "/" followed by the names selected from column 0
 // to the last column with a selection, joined with "/" (the current row of
 // a column with several selected). Main thread only.
+#include <QFont>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 class AMBrowserMatrix;
+class ActionManager;
+class QMimeData;
 class QLabel;
 class QScrollArea;
 class QHBoxLayout;
@@ -37,6 +41,29 @@ class AMBrowser : public QWidget {
 
   explicit AMBrowser(QWidget* parent = nullptr);
   ~AMBrowser() override;
+
+  // The window whose set this browser shows (not owned).
+  void setOwner(ActionManager* owner) { owner_ = owner; }
+  ActionManager* owner() const { return owner_; }
+  // The visible column under the point (browser coordinates); -1 when none.
+  int draggingColumn(const QPoint& point) const;
+  // What a drop of the data over the column would do: a move of entries
+  // (MoveAction), a copy of entries, files or engine texts (CopyAction),
+  // opening documents (LinkAction) or nothing (IgnoreAction).
+  Qt::DropAction dropOperation(const QMimeData* data, Qt::DropActions allowed, int column) const;
+  // Carries the drop out; whether it succeeded.
+  bool performDrop(const QMimeData* data, Qt::DropActions allowed, int column);
+
+  // The cells: names too wide for their column lose their beginning
+  // ("..ame") when the switch is on; the platform clips them otherwise.
+  static void setAbbreviatesByDeletingPrefix(bool abbreviate);
+  static bool abbreviatesByDeletingPrefix();
+  // The name as drawn in a cell of width `width` beside a branch image of
+  // `branch`, measured with `measure`.
+  static QString abbreviatedName(const QString& name, double width, double branch,
+                                 const std::function<double(const QString&)>& measure);
+  // The font of the entry and history browsers, from the preferences.
+  static QFont cellFont();
 
   // The rows of a column from the full path of the folder it lists.
   void setRowsProvider(std::function<std::vector<Cell>(int column, const std::string& folder)> provider) {
@@ -74,6 +101,10 @@ class AMBrowser : public QWidget {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   struct Column;
@@ -84,6 +115,9 @@ class AMBrowser : public QWidget {
   void columnClicked(int column);
   void layoutColumns();
 
+  ActionManager* owner_ = nullptr;
+  // The references of the drag over the browser, read once per drag.
+  std::optional<std::vector<std::string>> dragRef_;
   std::function<std::vector<Cell>(int, const std::string&)> provider_;
   std::function<void()> action_;
   std::function<void()> doubleAction_;

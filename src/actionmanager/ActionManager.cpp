@@ -204,6 +204,8 @@ ActionManager::ActionManager(const std::string& path) {
   rootPath_ = stringByAbbreviatingWithTildeInPath(stringByExpandingTildeInPath(path));
   root_ = std::make_unique<ActionTree>(path);
 
+  browser_->setOwner(this);
+  fileView_->setOwner(this);
   browser_->setRowsProvider([this](int column, const std::string& folder) { return createRowsForColumn(column, folder); });
   browser_->setAction([this] { pressed1(); });
   browser_->loadColumnZero();
@@ -278,7 +280,7 @@ void ActionManager::buildWindow() {
   browser_ = new AMBrowser(mainBlock_);
   browser_->setObjectName("browser");
   browser_->setTitleOfColumn0("/");
-  browser_->setDoubleAction([] {});
+  browser_->setDoubleAction([this] { pressed2(); });
   top->addWidget(browser_, 1);
   auto* side = new QVBoxLayout;
   side->setSpacing(4);
@@ -325,9 +327,12 @@ void ActionManager::buildWindow() {
   QAction* runItem = menu->addAction(text("AMRun"), [this] { run(); });
   QAction* maskItem = menu->addAction(text("AMRunMask"), [this] { runMask(); });
   menu->addSeparator();
+  QAction* redefineItem = menu->addAction(text("AMRedefine"), [this] { redefine(); });
+  menu->addSeparator();
   menu->addAction(text("AMSaveSet"), [this] { saveToPath(root_->diskPath(), false); });
   // The items enable themselves from the selection when the menu opens.
-  connect(menu, &QMenu::aboutToShow, this, [this, runItem, maskItem] {
+  connect(menu, &QMenu::aboutToShow, this, [this, runItem, maskItem, redefineItem] {
+    redefineItem->setEnabled(selectedAction() != nullptr);
     runItem->setEnabled(selectedEngine() != nullptr);
     maskItem->setEnabled(selectedAction() != nullptr);
   });
@@ -422,6 +427,12 @@ void ActionManager::buildWindow() {
   connect(intField_, &QLineEdit::editingFinished, this,
           [this] { intensityChanged(intField_->text().toInt()); });
   connect(applyButton_, &QPushButton::clicked, this, [this] { run(); });
+  connect(newAction_, &QPushButton::clicked, this, [this] { newAction(); });
+  connect(newFolder_, &QPushButton::clicked, this, [this] { newDirectory(); });
+  connect(duplicate_, &QPushButton::clicked, this, [this] { duplicate(); });
+  connect(recycle_, &QPushButton::clicked, this, [this] { remove(); });
+  connect(inspect_, &QPushButton::clicked, this, [this] { inspect(); });
+  connect(actionName_, &QLineEdit::returnPressed, this, [this] { rename(); });
   connect(applyMask_, &QPushButton::clicked, this, [this] { runMask(); });
   connect(shelfSplitView_, &QSplitter::splitterMoved, this, [this] { resizeShelfSplitView(); });
   connect(historySplitView_, &QSplitter::splitterMoved, this, [this] { resizeHistorySplitView(); });

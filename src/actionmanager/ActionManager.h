@@ -122,7 +122,49 @@ class ActionManager : public QObject {
   // A copy of the single selected engine or action entry's data as stored.
   std::shared_ptr<EngineData> selectedEngineData();
 
+  // --- editing commands ---
+  void newAction();
+  // A new action in the selected folder: a pseudo-folder of the loaded
+  // modules, in memory until a module is picked.
+  void newActionNamed(const std::string& name);
+  // The new action holding the selected module leaf becomes an action entry.
+  void assignFamily();
+  void redefine();
+  void newDirectory();
+  // The entry at the browser's path takes the name field's text; a beep for
+  // an empty name or one a sibling has.
+  void rename();
+  void duplicate();
+  void remove();
+  void inspect();
+  // The browser's double click.
+  void pressed2();
+  // Posts "DeleteAction" first; YES when every entry was deleted.
+  bool removeEntries(const ObjMgrEntryList& entries);
+  // Copies of the files in the folder under unique names; the answer holds
+  // the provisional entry of every registered file, copied or not.
+  ObjMgrEntryList mergeFiles(const std::vector<std::string>& paths, const std::shared_ptr<ObjMgrDirectory>& folder);
+  bool copyFiles(const std::vector<std::string>& paths, int column);
+  bool copyFiles(const std::vector<std::string>& paths, const std::shared_ptr<ObjMgrDirectory>& folder);
+  // Copies merged with the merge preference and written; the copies selected.
+  bool copyEntries(const ObjMgrEntryList& entries, int column);
+  bool copyEntries(const ObjMgrEntryList& entries, const std::shared_ptr<ObjMgrDirectory>& folder, bool select = false);
+  // The owner's entries at the full paths copied here, then deleted where
+  // their copy exists.
+  bool moveEntries(const std::vector<std::string>& paths, int column, ActionManager* owner);
+  bool moveEntries(const std::vector<std::string>& paths, const std::shared_ptr<ObjMgrDirectory>& folder,
+                   ActionManager* owner);
+  // NO when the folder is one of the entries or lies below one.
+  bool canMoveEntries(const std::vector<std::string>& paths, const ObjMgrEntry* folder) const;
+
   // --- ActionManager(Tools) ---
+  static void setCreatesNested(bool nested);
+  static bool createsNested();
+  // Fills a new action with the loaded action modules, grouped by category
+  // with a folder of all modules when nested.
+  static void assignAvailableModulesToEntry(const std::shared_ptr<ObjMgrDirectory>& pseudo);
+  // Each entry and everything below it reads its file.
+  void recLoadEntries(const ObjMgrEntryList& entries);
   static ActionManager* managerWithEntry(const ObjMgrEntry* entry);
   // The lazy loading of entry data: the window holding the entry reads it.
   static void assignDataToEntry(ObjMgrEntry* entry);
@@ -180,6 +222,15 @@ class ActionManager : public QObject {
   // documents; a beep when there is none.
   static void runDispatch(const std::shared_ptr<EngineData>& data, bool mask);
   std::string frameString() const;
+  void selectNameField();
+  void bringToFront();
+  // One file copied into the folder under a unique name; the provisional
+  // entry (nil for an unregistered file), `copied` whether the copy exists.
+  std::shared_ptr<ObjMgrEntry> mergeFile(const std::string& path, const std::shared_ptr<ObjMgrDirectory>& folder,
+                                         bool* copied);
+  // The paths that may be copied into the folder: registered, and neither
+  // the folder nor one that holds it.
+  std::vector<std::string> filesToCopy(const std::vector<std::string>& paths, const ObjMgrDirectory& folder) const;
   bool setFrameFromString(const std::string& frame);
 
   std::string rootPath_;

@@ -91,11 +91,12 @@ class ActionTree : private HVWalkerDelegate {
   // to start a set afresh.
   static bool isActionSetFolder(const std::string& path);
 
- private:
-  bool fileFound(const std::string& path) override;
   // The entry's file name when it lies inside the set folder and every name
   // on the way is valid; nil otherwise.
   std::optional<std::string> safeFileNameFor(const ObjMgrEntry* entry) const;
+
+ private:
+  bool fileFound(const std::string& path) override;
   bool isInsideSet(const std::string& path, bool allowSetItself) const;
   bool ensureSetFolder() const;
 

@@ -1,7 +1,13 @@
 #include "actionmanager/FileView.h"
 
 #include <QLineEdit>
+#include <QDrag>
+#include <QMouseEvent>
 #include <QPainter>
+
+#include "actionmanager/ActionManager.h"
+#include "kit/MouseDragged.h"
+#include "platform/NotificationCenter.h"
 
 FileView::FileView(QWidget* parent) : QWidget(parent) {
   setMinimumSize(kSide + 8, kSide + 8);
@@ -33,4 +39,29 @@ void FileView::paintEvent(QPaintEvent*) {
   const QSize size = image_.size().scaled(kSide, kSide, Qt::KeepAspectRatio);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.drawImage(QRect(imageOrigin(), size.boundedTo(image_.size().expandedTo(size))), image_);
+}
+
+std::shared_ptr<ObjMgrEntry> FileView::absoluteRoot() const {
+  return entries_.empty() ? nullptr : entries_.front()->absoluteRoot();
+}
+
+QMimeData* FileView::dragData() const {
+  return new EntryMimeData(const_cast<FileView*>(this), owner_, entries_, types());
+}
+
+void FileView::mousePressEvent(QMouseEvent* event) {
+  NotificationCenter::defaultCenter().postNotificationName("ActionSelected", nullptr);
+  if (event->button() != Qt::LeftButton || !edit_ || entries_.empty()) return;
+  if (!waitForMouseDrag(this, *event)) return;
+  auto* drag = new QDrag(this);
+  drag->setMimeData(dragData());
+  const QSize size = image_.size().scaled(kSide, kSide, Qt::KeepAspectRatio);
+  drag->setPixmap(QPixmap::fromImage(image_.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+  drag->setHotSpot(event->position().toPoint() - imageOrigin());
+  drag->exec(Qt::CopyAction | Qt::LinkAction | Qt::MoveAction, Qt::CopyAction);
+}
+
+void FileView::mouseDoubleClickEvent(QMouseEvent*) {
+  NotificationCenter::defaultCenter().postNotificationName("ActionSelected", nullptr);
+  if (owner_) owner_->pressed2();
 }

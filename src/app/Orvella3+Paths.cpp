@@ -16,7 +16,7 @@ std::string Orvella3::gradientPath() { return inLibrary("Gradients"); }
 std::string Orvella3::marqueePath() { return inLibrary("Marquees"); }
 std::string Orvella3::modulePath() { return ::modulePath(); }
 std::string Orvella3::texturePath() { return inLibrary("Textures"); }
-std::string Orvella3::imagePath() { return inLibrary("Images"); }
+std::string Orvella3::imagePath() { return ::imagePath(); }
 std::string Orvella3::previewPath() { return ::previewPath(); }
 
 std::vector<std::string> Orvella3::libraryFolders() {

@@ -22,6 +22,9 @@ class Action : public PixelSource {
   Action& operator=(const Action&) = delete;
 
   // --- hooks a subclass may override ---
+  // Asked of a bare instance before an engine is made for the data: false
+  // refuses the data (no job is made; the caller beeps). The base takes any.
+  virtual bool canWorkWithData(const ActionData&) const { return true; }
   // Subclasses call the base version first, then read their own parameters.
   virtual void initWithEngineData(const std::shared_ptr<ActionData>& data);
   virtual void preLaunchMainThread();

@@ -40,6 +40,8 @@ bool ActionEngine::initWithEngineData(const EngineData& data) {
   if (!actionClass_) return false;
   actionData_ = std::dynamic_pointer_cast<ActionData>(data.copy());
   if (!actionData_) return false;
+  if (auto probe = ClassRegistry::shared().create<Action>(*actionClass_); probe && !probe->canWorkWithData(*actionData_))
+    return false;
   actionMode_ = kApplyMode;
   scanLine_ = 0;
   timeCount = 0;

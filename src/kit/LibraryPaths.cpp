@@ -19,3 +19,5 @@ std::string userLibraryPath() {
 std::string modulePath() { return userLibraryPath() + "/Modules"; }
 
 std::string previewPath() { return userLibraryPath() + "/Previews"; }
+
+std::string imagePath() { return userLibraryPath() + "/Images"; }

@@ -7,3 +7,4 @@
 std::string userLibraryPath();
 std::string modulePath();   // "Modules": modules of the user's own
 std::string previewPath();  // "Previews": preview icons the user set
+std::string imagePath();    // "Images": pictures for the image fill

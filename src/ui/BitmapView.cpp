@@ -182,8 +182,12 @@ void BitmapView::resizeEvent(QResizeEvent* event) {
 
 namespace {
 bool gDragReplacesMarquee = true;
-bool gDragTransparent = false;
+bool gDragTransparent = true;
+bool gPersistentBrush = true;
 }  // namespace
+
+void BitmapView::setPersistentBrush(bool flag) { gPersistentBrush = flag; }
+bool BitmapView::persistentBrush() { return gPersistentBrush; }
 
 void BitmapView::setDragReplacesMarquee(bool flag) { gDragReplacesMarquee = flag; }
 bool BitmapView::dragReplacesMarquee() { return gDragReplacesMarquee; }

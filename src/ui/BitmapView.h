@@ -74,6 +74,7 @@ class BitmapView : public QWidget {
   QRectF cropFrame() const;
   bool hasCropFrame() const { return cropFrame_ != nullptr; }
   void setCropFrame(std::shared_ptr<CropFrameHandle> frame) { cropFrame_ = std::move(frame); }
+  const std::shared_ptr<CropFrameHandle>& cropFrameHandle() const { return cropFrame_; }
   void resetCropFrame();
   // With the crop tool current: the frame with the next phase of its dashes.
   void drawCropFrame(QPainter& painter);
@@ -84,6 +85,9 @@ class BitmapView : public QWidget {
   // Layers fade while the arrow tool drags them.
   static void setDragTransparent(bool flag);
   static bool dragTransparent();
+  // The brush engine stays alive between strokes (the brush pane's switch).
+  static void setPersistentBrush(bool flag);
+  static bool persistentBrush();
   // The text tool's editing layer, over the whole view.
   FlippedView* editView() const { return editView_; }
 

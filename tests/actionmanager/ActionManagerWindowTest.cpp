@@ -40,7 +40,7 @@ struct Window : ::testing::Test {
     writeAction(set / "Soft.ovaction", "Convolution", "Soft");
     writeAction(set / "Hard.ovaction", "Convolution", "Hard");
     writeAction(set / "Blurs.omx3" / "Wide.ovaction", "Convolution", "Wide");
-    auto resize = EngineData::engineDataForRootName("Resize");
+    auto resize = EngineData::engineDataForRootName("Rescale");
     resize->setTitle("Half");
     ASSERT_TRUE(resize->writeEngineDataToFile((set / "Half.ovengine").string()));
     // What a run hands to the document manager reaches its history first.

@@ -42,6 +42,14 @@ std::vector<std::string> loadedOperations() {
   return roots;
 }
 
+// The modifiers whose own engine class is loaded.
+std::vector<std::string> loadedModifiers() {
+  std::vector<std::string> roots;
+  for (const auto& root : modules().modifierClassRootNames())
+    if (EngineData::engineDataForRootName(root)->engineClass().value_or("Engine") != "Engine") roots.push_back(root);
+  return roots;
+}
+
 // Only the operations of the modules the build ships (the test modules are
 // loaded too).
 bool isShipped(const std::string& root) {
@@ -62,11 +70,28 @@ TEST(DefaultSets, ExpertHoldsEveryLoadedOperationWithItsDefaults) {
   }
 }
 
+TEST(DefaultSets, ExpertHoldsEveryLoadedModifierWithItsDefaults) {
+  const auto expert = operationsIn(kCatalogues / "Expert.omx3");
+  const auto modifiers = loadedModifiers();
+  EXPECT_FALSE(modifiers.empty());
+  for (const auto& root : modifiers) {
+    if (!isShipped(root)) continue;
+    auto it = expert.find(root);
+    ASSERT_NE(it, expert.end()) << root << " is missing from Expert.omx3";
+    auto defaults = EngineData::engineDataForRootName(root);
+    defaults->setTitle(it->second->title().value_or(""));
+    EXPECT_TRUE(defaults->isEqual(*it->second)) << root << " does not hold its module's defaults";
+  }
+}
+
 TEST(DefaultSets, BasicHoldsTheNewcomersOperationsWithTheirDefaultsAndEverySetAShelf) {
   const auto basic = operationsIn(kCatalogues / "Basic.omx3");
   for (const char* root : {"Convolution", "Brightness", "GaussianBlur"}) ASSERT_TRUE(basic.count(root)) << root;
+  const auto modifiers = loadedModifiers();
   for (const auto& [root, data] : basic) {
-    auto defaults = ActionData::engineDataForRootName(root);
+    const bool modifier = std::find(modifiers.begin(), modifiers.end(), root) != modifiers.end();
+    std::shared_ptr<EngineData> defaults = modifier ? EngineData::engineDataForRootName(root)
+                                                    : ActionData::engineDataForRootName(root);
     defaults->setTitle(data->title().value_or(""));
     EXPECT_TRUE(defaults->isEqual(*data)) << root << " does not hold its module's defaults";
   }

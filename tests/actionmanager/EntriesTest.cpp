@@ -242,7 +242,7 @@ TEST(EngineEntry, EntriesFromDictionaryText) {
   EXPECT_TRUE(std::dynamic_pointer_cast<ActionData>(fromAction->dataReference()));
   EXPECT_EQ(fromAction->name(), "Edges");
   // A modifier's parameters give an engine entry with plain engine data.
-  auto modifier = EngineData::engineDataForRootName("Resize");
+  auto modifier = EngineData::engineDataForRootName("Rescale");
   modifier->setTitle("Half");
   ASSERT_FALSE(modifier->isActionData());
   auto fromModifier = EngineEntry::entryWithDescriptionString(modifier->description(), true);

@@ -243,12 +243,12 @@ TEST_F(OpeningFilesTest, ParameterFilesFromOutsideBuildOnlyTheEnginesOfLoadedMod
   };
   const Case cases[] = {
       {"an action of a module", "{ ModuleName = Blur; Radius = 4; }", "action Blur mode 2"},
-      {"a module's own engine", "{ ModuleName = Resize; EngineName = ResizeEngine; }", "engine Resize mode 2"},
-      {"the save job", "{ ModuleName = Resize; EngineName = SaveEngine; Parameters = { OutputFileName = \"/tmp/x\"; }; }",
+      {"a module's own engine", "{ ModuleName = Rescale; EngineName = RescaleEngine; }", "engine Rescale mode 2"},
+      {"the save job", "{ ModuleName = Rescale; EngineName = SaveEngine; Parameters = { OutputFileName = \"/tmp/x\"; }; }",
        nullptr},
-      {"an engine of the application", "{ ModuleName = Resize; EngineName = CopyEngine; }", nullptr},
-      {"an unregistered class", "{ ModuleName = Resize; EngineName = NoSuchEngine; }", nullptr},
-      {"a class of another kind", "{ ModuleName = Resize; EngineName = OVOutput; }", nullptr},
+      {"an engine of the application", "{ ModuleName = Rescale; EngineName = CopyEngine; }", nullptr},
+      {"an unregistered class", "{ ModuleName = Rescale; EngineName = NoSuchEngine; }", nullptr},
+      {"a class of another kind", "{ ModuleName = Rescale; EngineName = OVOutput; }", nullptr},
       {"no module", "{ Radius = 4; }", nullptr},
       {"damaged text", "{ ModuleName = ", nullptr},
   };

@@ -61,7 +61,8 @@ class ServicesOverTheBus : public ::testing::Test {
     QDir(home_).mkpath("config/Orvella3");
     QFile defaults(home_ + "/config/Orvella3/Orvella3.plist");
     ASSERT_TRUE(defaults.open(QIODevice::WriteOnly));
-    defaults.write("{ FirstTimeSetup = YES; }");
+    // No set opens at launch, so the only selection is the one the test makes.
+    defaults.write("{ FirstTimeSetup = YES; AutoloadOams = \"()\"; }");
   }
 
   void TearDown() override {

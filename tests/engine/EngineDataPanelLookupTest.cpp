@@ -30,7 +30,7 @@ TEST(EngineDataClassLookup, PanelSideOfTheData) {
   };
   const Case cases[] = {
       {"Blur", "BlurInterface", kBlurIcon, kDefaultPreview, "Gaussian Blur"},
-      {"Resize", "ResizeInterface", kEngineIcon, kDefaultPreview, "Resize Image"},
+      {"Rescale", "RescaleInterface", kEngineIcon, kDefaultPreview, "Resize Image"},
       {"Hook", std::nullopt, kUnknownIcon, kDefaultPreview, "Hook"},
       {"WrongKind", std::nullopt, kUnknownIcon, kDefaultPreview, "WrongKind"},
       {nullptr, std::nullopt, kUnknownIcon, kDefaultPreview, ""},

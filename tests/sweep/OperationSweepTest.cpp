@@ -2,12 +2,16 @@
 // sets its table gives (the defaults, the range ends and in-range mixes),
 // over a small layer of every bitmap layout and both pixel kinds: nothing
 // may crash, the layer keeps its size and layout, and undo gives the pixels
-// back. New plug-ins join the sweep by being built.
+// back. Modifiers (".M" roots) may change the layer's size, depth and
+// colour space, or refuse data they cannot serve; they run with their
+// defaults, and undo gives back the bitmap and the placement. New plug-ins
+// join the sweep by being built.
 #include "document/DocumentTestSupport.h"
 #include "engine/ActionData.h"
 #include "engine/BundleInfo.h"
 #include "engine/BundleManager.h"
 #include "engine/Engine.h"
+#include "engine/EngineData.h"
 #include "engine/JobTestSupport.h"
 #include "engine/ParameterTable.h"
 #include "engine/Scheduler.h"
@@ -40,6 +44,15 @@ std::vector<std::string> sweptRoots(BundleManager& manager) {
   std::vector<std::string> roots;
   for (const std::string& root : manager.actionClassRootNames())
     if (ActionData::engineDataForRootName(root)->actionClass()) roots.push_back(root);
+  return roots;
+}
+
+// The modifiers of all loaded modules whose own engine class exists (data
+// naming none falls back to the bare engine, which does nothing).
+std::vector<std::string> sweptModifiers(BundleManager& manager) {
+  std::vector<std::string> roots;
+  for (const std::string& root : manager.modifierClassRootNames())
+    if (EngineData::engineDataForRootName(root)->engineClass().value_or("Engine") != "Engine") roots.push_back(root);
   return roots;
 }
 
@@ -109,6 +122,66 @@ TEST_F(OperationSweep, EveryActionOverEveryLayoutKeepsTheLayer) {
         ASSERT_TRUE(doc->canUndo());
         doc->undo();
         EXPECT_EQ(testsupport::planeContents(*layer->bitmap()), before);
+      }
+    }
+    ASSERT_TRUE(MainLoop::waitUntil([] { return !Scheduler::sharedInstance().isBusy(); }));
+    doc->close();
+  }
+}
+
+TEST_F(OperationSweep, EveryModifierOverEveryLayoutUndoesToTheLayer) {
+  const std::vector<std::string> roots = sweptModifiers(manager());
+  ASSERT_FALSE(roots.empty());
+  std::mt19937 rng(2025);
+  for (const Layout& l : everyLayout()) {
+    const int w = 11, h = 7;
+    auto bitmap = testsupport::makeRandomBitmap<OBitmap>(l, w, h, rng);
+    ASSERT_TRUE(bitmap) << l.describe();
+    auto doc = allocWithDedicatedZone<Document>();
+    doc->setDocumentName("M");
+    doc->spawnView();
+    std::vector<std::string> events;
+    docsupport::NotificationLog notifications(&events);
+    notifications.onPost = [](const std::string&, const Notification&) { MainLoop::poke(); };
+    notifications.watch(static_cast<const Document*>(doc.get()), "M");
+    auto layer = Layer::initWithBitmap(bitmap, doc.get());
+    doc->addLayer(layer);
+    // Turned and stretched, so placement changes show.
+    HVAffineTransform placed = HVAffineTransform::rotationTransform(30);
+    placed.appendScaleBy(1.5, 0.75);
+    layer->setTransform(placed);
+    const auto before = testsupport::planeContents(*bitmap);
+    double matrixBefore[6];
+    layer->transform().getMatrix(matrixBefore);
+
+    for (const std::string& root : roots) {
+      const ParameterTable* table = ParameterTable::forRootName(root);
+      ASSERT_TRUE(table) << root << " declares no parameter table";
+      for (const ParameterTable::ValueSet& set : table->sweepSets()) {
+        SCOPED_TRACE(root + " (" + set.name + ") over " + l.describe());
+        auto data = EngineData::engineDataForRootName(root);
+        table->write(set, *data);
+        auto engine = data->engineForLevel(1);
+        ASSERT_TRUE(engine);
+        engine->setDocument(doc.get());
+        const auto idle = std::count(events.begin(), events.end(), "M DocumentIdle");
+        doc->addJob(engine);
+        ASSERT_TRUE(MainLoop::waitUntil(
+            [&] { return std::count(events.begin(), events.end(), "M DocumentIdle") > idle; }));
+        if (set.name == "defaults") {
+          ASSERT_TRUE(doc->canUndo()) << "the defaults must run";
+        }
+        if (doc->canUndo()) doc->undo();  // else refused, and nothing may have changed
+        const OBitmap& after = *layer->bitmap();
+        EXPECT_EQ(after.pixelsWide(), w);
+        EXPECT_EQ(after.pixelsHigh(), h);
+        EXPECT_EQ(after.bitsPerSample(), l.bps);
+        EXPECT_EQ(after.isPlanar(), l.planar);
+        EXPECT_EQ(after.hasAlpha(), l.alpha);
+        EXPECT_EQ(testsupport::planeContents(*layer->bitmap()), before);
+        double matrix[6];
+        layer->transform().getMatrix(matrix);
+        for (int i = 0; i < 6; ++i) EXPECT_DOUBLE_EQ(matrix[i], matrixBefore[i]) << i;
       }
     }
     ASSERT_TRUE(MainLoop::waitUntil([] { return !Scheduler::sharedInstance().isBusy(); }));
