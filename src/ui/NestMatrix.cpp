@@ -192,7 +192,7 @@ void NestMatrix::mousePressEvent(QMouseEvent* event) {
     controller_->selectAtOffset(row);
     controller_->cycleActivationAtOffset(row);
   } else if (at.x() >= kDragZoneLeft && at.x() < kDragZoneRight) {
-    if (!isEnabled()) {
+    if (!listEnabled_) {
       QApplication::beep();
       return;
     }
