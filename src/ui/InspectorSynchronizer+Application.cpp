@@ -4,7 +4,9 @@
 #include "platform/UserDefaults.h"
 #include "ui/BrushInspector.h"
 #include "ui/InspectorSynchronizer.h"
+#include "ui/LayerInspector.h"
 #include "ui/SelectionInspector.h"
+#include "ui/UndoInspector.h"
 
 namespace {
 
@@ -17,7 +19,9 @@ const bool kRegistered = [] {
     inspector->setRootName("OVMainInspector");
     InspectorSynchronizer::setMainInspector(inspector);
     SelectionInspector::sharedInstance().registerWithInspector(inspector);
+    LayerInspector::sharedInstance().registerWithInspector(inspector);
     BrushInspector::sharedInstance().registerWithInspector(inspector);
+    UndoInspector::sharedInstance().registerWithInspector(inspector);  // last
   };
   hooks.openInspector = [] {
     if (auto* inspector = InspectorSynchronizer::mainInspector()) inspector->detachInspector();
