@@ -162,6 +162,7 @@ void BrushInspector::buildInterface() {
   densityRow->addWidget(densityField_);
   layout->addLayout(densityRow);
   persistent_ = new QCheckBox(text("BrushPersistent"), bigInspector_);
+  persistent_->setChecked(BitmapView::persistentBrush());  // on until the user says otherwise
   connect(persistent_, &QCheckBox::clicked, this, [this] { persistent(); });
   layout->addWidget(persistent_);
   layout->addStretch(1);
@@ -194,7 +195,7 @@ void BrushInspector::registerWithInspector(InspectorSynchronizer* inspector) {
   if (has("persistentBrush")) persistent_->setChecked(defaults.boolForKey("persistentBrush"));
   persistent();
   ToolPalette::setBrushPane(this);
-  BrushSource::setCurrent(this);
+  BrushShapeSource::install(this);
   changeMode();
   setSizeFromText();
 }
@@ -288,10 +289,10 @@ void BrushInspector::persistent() {
 
 // The brush
 
-std::unique_ptr<BrushShape> BrushInspector::brushShape() {
-  std::unique_ptr<BrushShape> shape;
+std::shared_ptr<BrushShape> BrushInspector::brushShape() const {
+  std::shared_ptr<BrushShape> shape;
   if (type_ == kElliptic || type_ == kRectangular) {
-    auto sized = type_ == kElliptic ? std::make_unique<EllipticBrushShape>() : std::make_unique<RectangularBrushShape>();
+    auto sized = type_ == kElliptic ? std::make_shared<EllipticBrushShape>() : std::make_shared<RectangularBrushShape>();
     sized->setWidth(brushWidth());
     sized->setHeight(brushHeight());
     sized->setSmoothstep(brushSmooth());
@@ -299,7 +300,7 @@ std::unique_ptr<BrushShape> BrushInspector::brushShape() {
   } else if (type_ == kPasteboard) {
     // The pasteboard's image, as the pane shows it, not the hidden size fields.
     if (auto bitmap = HVBitmap::imageRepWithPasteboard<OBitmap>(Pasteboard::generalPasteboard()))
-      shape = std::make_unique<BitmapBrushShape>(bitmap);
+      shape = std::make_shared<BitmapBrushShape>(bitmap);
   } else {
     shape = iconMatrix_->brushShape();
   }
