@@ -195,7 +195,7 @@ void BrushInspector::registerWithInspector(InspectorSynchronizer* inspector) {
   if (has("persistentBrush")) persistent_->setChecked(defaults.boolForKey("persistentBrush"));
   persistent();
   ToolPalette::setBrushPane(this);
-  BrushShapeSource::install(this);
+  BrushSource::setCurrent(this);
   changeMode();
   setSizeFromText();
 }
@@ -289,10 +289,10 @@ void BrushInspector::persistent() {
 
 // The brush
 
-std::shared_ptr<BrushShape> BrushInspector::brushShape() const {
-  std::shared_ptr<BrushShape> shape;
+std::unique_ptr<BrushShape> BrushInspector::brushShape() {
+  std::unique_ptr<BrushShape> shape;
   if (type_ == kElliptic || type_ == kRectangular) {
-    auto sized = type_ == kElliptic ? std::make_shared<EllipticBrushShape>() : std::make_shared<RectangularBrushShape>();
+    auto sized = type_ == kElliptic ? std::make_unique<EllipticBrushShape>() : std::make_unique<RectangularBrushShape>();
     sized->setWidth(brushWidth());
     sized->setHeight(brushHeight());
     sized->setSmoothstep(brushSmooth());
@@ -300,7 +300,7 @@ std::shared_ptr<BrushShape> BrushInspector::brushShape() const {
   } else if (type_ == kPasteboard) {
     // The pasteboard's image, as the pane shows it, not the hidden size fields.
     if (auto bitmap = HVBitmap::imageRepWithPasteboard<OBitmap>(Pasteboard::generalPasteboard()))
-      shape = std::make_shared<BitmapBrushShape>(bitmap);
+      shape = std::make_unique<BitmapBrushShape>(bitmap);
   } else {
     shape = iconMatrix_->brushShape();
   }

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "ui/BrushShapeSource.h"
+#include "ui/BrushSource.h"
 #include "ui/InspectorClient.h"
 #include "ui/ToolPalette.h"
 
@@ -29,7 +29,7 @@ class QStackedWidget;
 class QWidget;
 struct Notification;
 
-class BrushInspector : public QObject, public InspectorClient, public BrushShapeSource, public BrushPane {
+class BrushInspector : public QObject, public InspectorClient, public BrushSource, public BrushPane {
  public:
   enum Kind { kElliptic = 0, kRectangular = 1, kPasteboard = 2, kBrushFile = 3 };
 
@@ -43,10 +43,10 @@ class BrushInspector : public QObject, public InspectorClient, public BrushShape
   void deactivate() override;
   void registerWithInspector(InspectorSynchronizer* inspector) override;
 
-  // What the tools ask (BrushShapeSource, BrushPane). A new shape of the
+  // What the tools ask (BrushSource, BrushPane). A new shape of the
   // current kind, with the airbrush density when airbrushing; nil when
   // there is none (no image on the pasteboard, no brush file chosen).
-  std::shared_ptr<BrushShape> brushShape() const override;
+  std::unique_ptr<BrushShape> brushShape() override;
   bool isAirbrushMode() const override;
   void resetToResizableBrush() override;
   int brushWidth() const override;

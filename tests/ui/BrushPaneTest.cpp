@@ -33,7 +33,7 @@
 #include "ui/BitmapView.h"
 #include "ui/BrushIconMatrix.h"
 #include "ui/BrushInspector.h"
-#include "ui/BrushShapeSource.h"
+#include "ui/BrushSource.h"
 #include "ui/FloatSwitchPanel.h"
 #include "ui/InspectorSynchronizer.h"
 #include "ui/SelectionInspector.h"
@@ -82,7 +82,7 @@ TEST_F(BrushPane, EachKindGivesItsBrush) {
   for (int kind : {BrushInspector::kElliptic, BrushInspector::kRectangular}) {
     choose(kind);
     EXPECT_EQ(pane().inspector()->currentWidget(), pane().brushView());
-    std::shared_ptr<BrushShape> brush = pane().brushShape();
+    std::unique_ptr<BrushShape> brush = pane().brushShape();
     ASSERT_TRUE(brush);
     EXPECT_EQ(dynamic_cast<EllipticBrushShape*>(brush.get()) != nullptr, kind == BrushInspector::kElliptic);
     auto* sized = dynamic_cast<RectangularBrushShape*>(brush.get());
@@ -266,7 +266,7 @@ TEST_F(BrushPane, SizesGoBetweenThePaneAndThePalettes) {
   EXPECT_EQ(pane().heightField()->text(), "5");
   EXPECT_EQ(pane().heightSlider()->value(), 5);
   ToolPalette::setBrushPane(nullptr);
-  BrushShapeSource::install(nullptr);
+  BrushSource::setCurrent(nullptr);
   NotificationCenter::defaultCenter().removeObserver(&observer);
 }
 
@@ -301,13 +301,13 @@ TEST_F(BrushPane, SettingsAreKeptAndRestored) {
   EXPECT_EQ(pane().widthField()->text(), "14");
   EXPECT_EQ(pane().widthSlider()->value(), 14);
   EXPECT_EQ(pane().densityField()->text(), "0.70");
-  EXPECT_EQ(BrushShapeSource::installed(), &pane());
+  EXPECT_EQ(BrushSource::current(), &pane());
   EXPECT_EQ(pane().persistentSwitch()->isChecked(), !wasOn);
   EXPECT_EQ(BitmapView::persistentBrush(), !wasOn);
   QTest::mouseClick(pane().persistentSwitch(), Qt::LeftButton, {}, QPoint(6, 6));
   EXPECT_EQ(BitmapView::persistentBrush(), wasOn);
   ToolPalette::setBrushPane(nullptr);
-  BrushShapeSource::install(nullptr);
+  BrushSource::setCurrent(nullptr);
 }
 
 // The pane in the panels' pane area, every control inside it and wide
@@ -362,7 +362,7 @@ TEST(MainInspectorPanes, TheObjectsAndTheBrushPane) {
   InspectorSynchronizer::setMainInspector(nullptr);
   delete inspector;  // its panel keeps the numbered frame names otherwise
   ToolPalette::setBrushPane(nullptr);
-  BrushShapeSource::install(nullptr);
+  BrushSource::setCurrent(nullptr);
 }
 
 }  // namespace
