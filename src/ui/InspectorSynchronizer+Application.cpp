@@ -5,6 +5,8 @@
 #include "ui/BrushInspector.h"
 #include "ui/InspectorSynchronizer.h"
 #include "ui/LayerInspector.h"
+#include "ui/MarqueeInspector.h"
+#include "ui/ToolEvents.h"
 #include "ui/SelectionInspector.h"
 #include "ui/UndoInspector.h"
 
@@ -20,6 +22,10 @@ const bool kRegistered = [] {
     InspectorSynchronizer::setMainInspector(inspector);
     SelectionInspector::sharedInstance().registerWithInspector(inspector);
     LayerInspector::sharedInstance().registerWithInspector(inspector);
+    MarqueeInspector::sharedInstance().registerWithInspector(inspector);
+    // New selections take the marquee pane's style, shown or not.
+    ToolEvents::setMarqueeSettings(
+        [](Marquee& marquee) { MarqueeInspector::sharedInstance().modifySelectionAccordingToSettings(marquee); });
     BrushInspector::sharedInstance().registerWithInspector(inspector);
     UndoInspector::sharedInstance().registerWithInspector(inspector);  // last
   };

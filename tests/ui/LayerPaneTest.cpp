@@ -133,6 +133,7 @@ TEST_F(LayerPane, LayoutKeepsBlocksApartAndNovicesLoseOneRow) {
   novice.update();
   QApplication::processEvents();
   for (LayerInspector* each : {&pane, &novice}) {
+    EXPECT_LE(each->box()->minimumSizeHint().width(), 260);  // the panels' pane width
     const QRect position = each->positionBox()->geometry(), bottom = each->bottomGroup()->geometry();
     EXPECT_TRUE(each->box()->rect().contains(bottom));
     EXPECT_LE(position.bottom(), bottom.top());

@@ -15,6 +15,8 @@
 #include "ui/FloatSwitchPanel.h"
 #include "ui/InspectorSynchronizer.h"
 #include "ui/LayerInspector.h"
+#include "ui/MarqueeInspector.h"
+#include "document/BezierMarquee.h"
 #include "ui/SyncInspector.h"
 #include "ui/UndoInspector.h"
 #include "InspectorFixtures.h"
@@ -40,9 +42,15 @@ TEST_F(PanesShot, DISABLED_ShowPane) {
   for (const char* step : steps) document->undoHistory().addUndoEntry(std::make_shared<NamedStep>(step, size *= 3));
   document->undo();
   view->setToProcessLayer(document->rootLayer()->layers().at(0));
+  auto star = BezierMarquee::initStarMarqueeWithAnchor(QPointF(30, 25), 0.45, 8);
+  star->setIsOutline(true);
+  star->setOutline(3);
+  document->addMarquee(star);
+  view->selectLayers({star});
 
   InspectorSynchronizer inspector;
-  InspectorClient* panes[] = {&LayerInspector::sharedInstance(), &UndoInspector::sharedInstance()};
+  InspectorClient* panes[] = {&LayerInspector::sharedInstance(), &MarqueeInspector::sharedInstance(),
+                             &UndoInspector::sharedInstance()};
   for (InspectorClient* pane : panes) pane->registerWithInspector(&inspector);
   inspector.detachWithPreferredTag(std::getenv("ORVELLA_SHOT_PANE") ? std::atoi(std::getenv("ORVELLA_SHOT_PANE")) : 0);
   if (!inspector.openPanels().empty()) inspector.openPanels().front()->panel()->move(700, 40);
