@@ -26,6 +26,7 @@
 #include "actionmanager/ActionTree.h"
 #include "actionmanager/BundleEntry.h"
 #include "actionmanager/ChoiceMatrix.h"
+#include "actionmanager/EHBrowser.h"
 #include "actionmanager/FileView.h"
 #include "actionmanager/LayerEntry.h"
 #include "actionmanager/MarqueeEntry.h"
@@ -259,8 +260,11 @@ void ActionManager::buildWindow() {
   shelfSplitView_->addWidget(historySplitView_);
   shelfSplitView_->setCollapsible(1, false);
 
-  auto* history = new AMBrowserMatrix(historySplitView_);
+  auto* history = new EHBrowser(historySplitView_);
   history->setObjectName("historyBrowser");
+  history->registerSelf();
+  history->setAction([this](const EngineData& item) { historyPressed(item); });
+  history->setDoubleAction([this] { pressed2(); });
   historyBrowser_ = history;
   mainBlock_ = new QWidget(historySplitView_);
   mainBlock_->setObjectName("mainBlock");
