@@ -1,0 +1,91 @@
+#include "RotateAction.h"
+
+#include "GeometryParameters.h"
+#include "GeometrySupport.h"
+#include "engine/ActionData.h"
+#include "platform/ClassRegistry.h"
+
+#include <algorithm>
+#include <cmath>
+
+OV_REGISTER_CLASS(RotateAction, Action)
+OV_REGISTER_PARAMETERS(geometry::rotate::parameters)
+
+void RotateAction::initWithEngineData(const std::shared_ptr<ActionData>& data) {
+  Action::initWithEngineData(data);
+  // The integer part of the text, so 12.7 turns by 12 degrees.
+  const int degrees = data ? data->intForKey(geometry::rotate::angleKey) : 0;
+  angle = std::atan(1.0) * -double(degrees) / 45.0;
+  quarterTurns = degrees % 90 == 0 ? ((degrees / 90) % 4 + 4) % 4 : -1;
+  offsetX = data ? data->doubleForKey(geometry::centerXKey) : 0.5;
+  offsetY = data ? data->doubleForKey(geometry::centerYKey) : 0.5;
+}
+
+void RotateAction::preLaunchMainThread() {
+  Action::preLaunchMainThread();
+  if (!source) return;
+  int minX, minY, maxX, maxY;
+  getBounds(&minX, &minY, &maxX, &maxY);
+  centerX = geometry::centreOf(offsetX, minX, maxX);
+  centerY = geometry::centreOf(offsetY, minY, maxY);
+  interpolator = std::make_shared<PixelInterpolation>(source);
+  // The rows one result row crosses.
+  interpolator->hintCacheSize(
+      geometry::boundedHint(std::fabs(std::sin(angle) * (double(maxX) - minX)), source->height()));
+  source = interpolator;
+}
+
+namespace {
+template <class Pixel>
+void read(PixelSource& source, Pixel* pixels, int x, int y, int count);
+template <>
+void read<RGBAPixel>(PixelSource& source, RGBAPixel* pixels, int x, int y, int count) {
+  source.getRGBAPixel(pixels, x, y, count);
+}
+template <>
+void read<CMYKAPixel>(PixelSource& source, CMYKAPixel* pixels, int x, int y, int count) {
+  source.getCMYKAPixel(pixels, x, y, count);
+}
+}  // namespace
+
+// The turned positions are whole pixels: (C, S) is (1, 0), (0, 1), (-1, 0)
+// or (0, -1) for the negated angle. Reads go through the interpolator's row
+// cache, which answers outside the layer by the edge mode.
+template <class Pixel>
+void RotateAction::quarterRun(Pixel* pixels, int x, int y, int count) {
+  const int dx = x - centerX, dy = y - centerY;
+  switch (quarterTurns) {
+    case 0:
+      read(*interpolator, pixels, x, y, count);
+      return;
+    case 2:  // u = cx - dx - i, v = cy - dy
+      read(*interpolator, pixels, centerX - dx - (count - 1), centerY - dy, count);
+      std::reverse(pixels, pixels + count);
+      return;
+    case 1:  // C = 0, S = -1: u = cx + dy, v = cy - dx - i
+      for (int i = 0; i < count; ++i) read(*interpolator, pixels + i, centerX + dy, centerY - dx - i, 1);
+      return;
+    default:  // C = 0, S = 1: u = cx - dy, v = cy + dx + i
+      for (int i = 0; i < count; ++i) read(*interpolator, pixels + i, centerX - dy, centerY + dx + i, 1);
+      return;
+  }
+}
+
+template <class Pixel>
+void RotateAction::turnRun(Pixel* pixels, int x, int y, int count) {
+  if (!interpolator) return;
+  if (quarterTurns >= 0) return quarterRun(pixels, x, y, count);
+  const double c = std::cos(angle), s = std::sin(angle);
+  const double dx = double(x) - centerX, dy = double(y) - centerY;
+  double u = centerX + c * dx - s * dy;
+  double v = centerY + s * dx + c * dy;
+  PixelInterpolation& in = *interpolator;
+  for (int i = 0; i < count; ++i) {
+    geometry::interpolated(in, pixels + i, u, v);
+    u += c;
+    v += s;
+  }
+}
+
+void RotateAction::getRGBAPixel(RGBAPixel* pixels, int x, int y, int count) { turnRun(pixels, x, y, count); }
+void RotateAction::getCMYKAPixel(CMYKAPixel* pixels, int x, int y, int count) { turnRun(pixels, x, y, count); }
