@@ -31,6 +31,7 @@
 #include "actionmanager/LayerEntry.h"
 #include "actionmanager/MarqueeEntry.h"
 #include "actionmanager/MatrixCallButton.h"
+#include "actionmanager/QuickPreView.h"
 #include "app/DocMgr.h"
 #include "app/Orvella3.h"
 #include "app/Orvella3Hooks.h"
@@ -295,11 +296,9 @@ void ActionManager::buildWindow() {
   actionName_->setAlignment(Qt::AlignCenter);
   actionName_->setFixedWidth(112);
   fileView_->setEditField(actionName_);
-  preView_ = new QLabel(mainBlock_);
+  preView_ = new QuickPreView(this, mainBlock_);
   preView_->setObjectName("preView");
-  preView_->setFrameShape(QFrame::StyledPanel);
-  preView_->setAlignment(Qt::AlignCenter);
-  preView_->setFixedSize(112, 84);
+  preView_->setFixedSize(112, QuickPreView::kPreviewSide + QuickPreView::kHaloHeight + 4);
   side->addWidget(fileView_, 0, Qt::AlignHCenter);
   side->addWidget(actionName_, 0, Qt::AlignHCenter);
   side->addWidget(preView_, 0, Qt::AlignHCenter);
@@ -586,6 +585,7 @@ void ActionManager::close() {
       if (auto panelClass = ClassRegistry::shared().create<Interface>(*name)) panelClass->interfaceDeselected();
     lastData_.reset();
   }
+  if (preView_) preView_->invalidate();
   if (panel_) panel_->hide();
   deleteLater();
 }
