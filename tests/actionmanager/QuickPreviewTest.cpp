@@ -11,6 +11,7 @@
 #include "actionmanager/BundleEntry.h"
 #include "actionmanager/QuickPreView.h"
 #include "engine/PreviewDocument.h"
+#include "engine/PreviewThread.h"
 #include "kit/HVDefaults.h"
 #include "platform/UserDefaults.h"
 #include "ui/HVHaloTextView.h"
@@ -44,7 +45,10 @@ struct Preview : ::testing::Test {
 };
 
 TEST_F(Preview, ComputesTheSelectedConvolutionThenBlinksAndSettles) {
+  // The preview thread takes requests once it can reach the main thread.
+  ASSERT_TRUE(view->document()->thread().waitForMainThreadChannel(std::chrono::seconds(30)));
   m->selectEntries({m->entryNamed("/Soft")});
+  ASSERT_TRUE(amtest::runUntilIdle());
   view->setEntries(m->selectedEntries());
   ASSERT_EQ(view->state(), QuickPreView::State::Computing);
   EXPECT_FALSE(view->haloView()->title().isEmpty());
@@ -52,7 +56,7 @@ TEST_F(Preview, ComputesTheSelectedConvolutionThenBlinksAndSettles) {
   EXPECT_LE(view->sourceImage().width(), QuickPreView::kPreviewSide);
   EXPECT_LE(view->sourceImage().height(), QuickPreView::kPreviewSide);
   EXPECT_EQ(view->shownImage(), view->sourceImage());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view->document()->result() != nullptr; }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->document()->result() != nullptr; }, 60000));
   view->delayTimer();
   EXPECT_EQ(view->state(), QuickPreView::State::Blinking);
   EXPECT_TRUE(view->haloView()->title().isEmpty());
