@@ -219,6 +219,7 @@ ActionManager::ActionManager(const std::string& path) {
 
   browser_->setOwner(this);
   fileView_->setOwner(this);
+  shelf_->setOwner(this);
   browser_->setRowsProvider([this](int column, const std::string& folder) { return createRowsForColumn(column, folder); });
   browser_->setAction([this] { pressed1(); });
   browser_->loadColumnZero();
