@@ -29,7 +29,6 @@ double NoiseReductionAction::horizontalKernelAt(double offset) { return gaussian
 
 void NoiseReductionAction::preLaunchExecThread() {
   SeparableConvolutionAction::preLaunchExecThread();
-  buffer.assign(rgba.size() * 5, 0);  // a row of either pixel kind
   int v[256];
   for (int d = 0; d < 256; ++d) {
     const double u = std::clamp(double(d - fade) / double(level - fade + 1), 0.0, 1.0);
@@ -42,41 +41,21 @@ void NoiseReductionAction::preLaunchExecThread() {
     }
 }
 
-void NoiseReductionAction::postEndExecThread() {
-  SeparableConvolutionAction::postEndExecThread();
-  std::vector<uint8_t>().swap(buffer);
-}
-
 template <class Pixel>
 void NoiseReductionAction::pass(Pixel* pixels, int x, int y, int count) {
   constexpr int P = int(sizeof(Pixel));
-  const int capacity = int(buffer.size() / size_t(P));
-  while (count > 0) {
-    const int n = std::min(count, capacity);
-    auto* blurred = reinterpret_cast<Pixel*>(buffer.data());
-    if constexpr (P == 5) {
-      SeparableConvolutionAction::getCMYKAPixel(blurred, x, y, n);
-      source->getCMYKAPixel(pixels, x, y, n);
-    } else {
-      SeparableConvolutionAction::getRGBAPixel(blurred, x, y, n);
-      source->getRGBAPixel(pixels, x, y, n);
-    }
-    auto* out = reinterpret_cast<uint8_t*>(pixels);
-    const uint8_t* b = buffer.data();
+  blurBesideSource(pixels, x, y, count, [this](uint8_t* out, const uint8_t* b, int n) {
     for (int i = 0; i < n; ++i, out += P, b += P)
       for (int c = 0; c < P - 1; ++c) out[c] = transfer[size_t(out[c]) * 256 + b[c]];
-    pixels += n;
-    x += n;
-    count -= n;
-  }
+  });
 }
 
 void NoiseReductionAction::getRGBAPixel(RGBAPixel* pixels, int x, int y, int count) {
-  if (buffer.empty() || !source || count <= 0) return;
+  if (!source || count <= 0) return;
   pass(pixels, x, y, count);
 }
 
 void NoiseReductionAction::getCMYKAPixel(CMYKAPixel* pixels, int x, int y, int count) {
-  if (buffer.empty() || !source || count <= 0) return;
+  if (!source || count <= 0) return;
   pass(pixels, x, y, count);
 }

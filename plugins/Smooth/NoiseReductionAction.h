@@ -15,7 +15,6 @@ class NoiseReductionAction : public SeparableConvolutionAction {
   double kernelWidth() override { return 5; }
   double horizontalKernelAt(double offset) override;
   void preLaunchExecThread() override;
-  void postEndExecThread() override;
   void getRGBAPixel(RGBAPixel* pixels, int x, int y, int count) override;
   void getCMYKAPixel(CMYKAPixel* pixels, int x, int y, int count) override;
 
@@ -31,5 +30,4 @@ class NoiseReductionAction : public SeparableConvolutionAction {
   int level = 0, fade = 0;
   double reduction = 0;
   std::array<uint8_t, 65536> transfer{};
-  std::vector<uint8_t> buffer;  // one row of blurred pixels
 };

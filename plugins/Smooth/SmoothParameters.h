@@ -76,3 +76,46 @@ inline const ParameterTable& parameters() {
   return table;
 }
 }  // namespace smooth::noisereduction
+
+namespace smooth::median {
+inline const std::string rootName = "Median";
+// How many times the centre pixel counts.
+inline const std::string centerWeightKey = "CenterWeight";
+inline const ParameterTable& parameters() {
+  static const ParameterTable table = ParameterTable(rootName)
+                                          .length(widthKey, 3.0, 0.0, 30.0, HVMeasurementUnit::point)
+                                          .length(heightKey, 3.0, 0.0, 30.0, HVMeasurementUnit::point)
+                                          .integer(centerWeightKey, 1, 1, 50);
+  return table;
+}
+}  // namespace smooth::median
+
+namespace smooth::antibanding {
+// The side of the square window and the tolerance, a fraction of full
+// scale shown in percent.
+inline const std::string sizeKey = "Size";
+inline const std::string levelKey = "Level";
+inline ParameterTable tableFor(const std::string& root, double size, double level) {
+  return ParameterTable(root)
+      .length(sizeKey, size, 0.0, 60.0, HVMeasurementUnit::point)
+      .real(levelKey, level, 0.0, 0.2, "%", {.scale = 100.0, .decimals = 2});
+}
+inline const ParameterTable& antiBandingParameters() {
+  static const ParameterTable table = tableFor("AntiBanding", 15.0, 0.005);
+  return table;
+}
+inline const ParameterTable& deditherParameters() {
+  static const ParameterTable table = tableFor("Dedither", 4.0, 0.04);
+  return table;
+}
+}  // namespace smooth::antibanding
+
+namespace smooth::deinterlace {
+inline const std::string rootName = "Deinterlace";
+// YES: the odd rows (counted from the bottom row 0) are replaced.
+inline const std::string oddLinesKey = "OddLines";
+inline const ParameterTable& parameters() {
+  static const ParameterTable table = ParameterTable(rootName).boolean(oddLinesKey, true);
+  return table;
+}
+}  // namespace smooth::deinterlace

@@ -19,8 +19,10 @@ int kernelSize(double size) {
 }
 
 // Integer weights at offsets i − size / 2 whose magnitudes add up to at most
-// `gain`. The two directions' gains multiply to keep every sum of the
-// horizontal pass below 2^31.
+// `gain`. The gain is large beside the widest kernel, so that no weight of a
+// wide flat kernel truncates to 0; the column sums of the vertical pass stay
+// below 2^31 and the horizontal pass sums in 64 bits.
+constexpr double kGain = double(1 << 20);
 template <class ValueAt>
 std::vector<int> integerKernel(int size, double gain, ValueAt valueAt) {
   std::vector<double> values(static_cast<size_t>(size));
@@ -46,7 +48,7 @@ std::vector<int> integerKernel(int size, double gain, ValueAt valueAt) {
 void sourceRead(PixelSource& s, RGBAPixel* p, int x, int y, int n) { s.getRGBAPixel(p, x, y, n); }
 void sourceRead(PixelSource& s, CMYKAPixel* p, int x, int y, int n) { s.getCMYKAPixel(p, x, y, n); }
 
-inline int clampByte(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
+inline int clampByte(int64_t v) { return v < 0 ? 0 : v > 255 ? 255 : int(v); }
 
 }  // namespace
 
@@ -72,10 +74,8 @@ void SeparableConvolutionAction::preLaunchExecThread() {
   Action::preLaunchExecThread();
   kernelWidth_ = kernelSize(kernelWidth());
   kernelHeight_ = kernelSize(kernelHeight());
-  horizontalKernel = integerKernel(kernelWidth_, std::sqrt(2147483648.0 / 255.0),
-                                   [this](double o) { return horizontalKernelAt(o); });
-  verticalKernel = integerKernel(kernelHeight_, std::sqrt(1073741824.0 / 255.0),
-                                 [this](double o) { return verticalKernelAt(o); });
+  horizontalKernel = integerKernel(kernelWidth_, kGain, [this](double o) { return horizontalKernelAt(o); });
+  verticalKernel = integerKernel(kernelHeight_, kGain, [this](double o) { return verticalKernelAt(o); });
   scale.resize(static_cast<size_t>(kernelHeight_) * 256);
   for (int j = 0; j < kernelHeight_; ++j)
     for (int v = 0; v < 256; ++v) scale[static_cast<size_t>(j) * 256 + static_cast<size_t>(v)] = v * verticalKernel[j];
@@ -91,6 +91,7 @@ void SeparableConvolutionAction::preLaunchExecThread() {
   rgba.assign(n, RGBAPixel{});
   cmyka.assign(n, CMYKAPixel{});
   row.assign(n * 6, 0);
+  blurred_.assign(n * 5, 0);
 }
 
 void SeparableConvolutionAction::postEndMainThread() {
@@ -101,6 +102,7 @@ void SeparableConvolutionAction::postEndMainThread() {
   std::vector<RGBAPixel>().swap(rgba);
   std::vector<CMYKAPixel>().swap(cmyka);
   std::vector<int>().swap(row);
+  std::vector<uint8_t>().swap(blurred_);
   if (cache_) {
     source = cache_->source();
     cache_.reset();
@@ -147,7 +149,7 @@ void SeparableConvolutionAction::convolveChunk(Pixel* pixels, int x, int y, int 
         a[C] += opaqueWeight;
       } else {
         const int u = (alpha + (alpha >> 7)) * v;
-        for (int c = 0; c < C; ++c) a[c] += (p[c] * u) >> 8;
+        for (int c = 0; c < C; ++c) a[c] += static_cast<int>((int64_t(p[c]) * u) >> 8);
         a[C] += u;
       }
       a[C + 1] += v;
@@ -158,15 +160,15 @@ void SeparableConvolutionAction::convolveChunk(Pixel* pixels, int x, int y, int 
   const int* const hk = horizontalKernel.data();
   auto* out = reinterpret_cast<uint8_t*>(pixels);
   for (int i = 0; i < n; ++i, out += C + 1) {
-    int sums[S] = {};
+    int64_t sums[S] = {};
     const int* a = acc + static_cast<size_t>(i) * S;
     for (int k = 0; k < kw; ++k, a += S) {
-      const int h = hk[k];
+      const int64_t h = hk[k];
       for (int c = 0; c < S; ++c) sums[c] += h * a[c];
     }
-    const int weight = sums[C + 1], alphaWeight = sums[C];
+    const int64_t weight = sums[C + 1], alphaWeight = sums[C];
     out[C] = static_cast<uint8_t>(weight < 1 ? 0 : clampByte(alphaWeight / weight));
-    const int coverage = alphaWeight >> 8;
+    const int64_t coverage = alphaWeight >> 8;
     for (int c = 0; c < C; ++c) out[c] = static_cast<uint8_t>(coverage < 1 ? 0 : clampByte(sums[c] / coverage));
   }
 }

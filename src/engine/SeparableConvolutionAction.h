@@ -12,6 +12,8 @@
 // the layer.
 #include "engine/Action.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -39,12 +41,20 @@ class SeparableConvolutionAction : public Action {
   void postEndMainThread() override;
 
  protected:
+  // For the filters that compare each pixel with its blur (unsharp masks,
+  // noise reduction): in pieces of at most a row, the blurred pixels into a
+  // buffer of the action's and the source pixels into `pixels`, then
+  // combine(uint8_t* pixels, const uint8_t* blurred, int n) on each piece.
+  template <class Pixel, class Combine>
+  void blurBesideSource(Pixel* pixels, int x, int y, int count, Combine combine);
+
   int kernelWidth_ = 0, kernelHeight_ = 0;
   std::vector<int> horizontalKernel, verticalKernel;
   std::vector<int> scale;  // [j × 256 + v] = v × verticalKernel[j]
   std::vector<RGBAPixel> rgba;
   std::vector<CMYKAPixel> cmyka;
   std::vector<int> row;  // the column accumulators of one span
+  std::vector<uint8_t> blurred_;  // one row of blurred pixels of either kind
 
  private:
   template <class Pixel>
@@ -57,3 +67,25 @@ class SeparableConvolutionAction : public Action {
   std::shared_ptr<PixelCache> cache_;  // the source during a run
   int spanCapacity_ = 0;               // output pixels one pass can take
 };
+
+template <class Pixel, class Combine>
+void SeparableConvolutionAction::blurBesideSource(Pixel* pixels, int x, int y, int count, Combine combine) {
+  constexpr int P = int(sizeof(Pixel));
+  const int capacity = int(blurred_.size() / size_t(P));
+  if (!source || capacity < 1) return;
+  while (count > 0) {
+    const int n = std::min(count, capacity);
+    auto* blurred = reinterpret_cast<Pixel*>(blurred_.data());
+    if constexpr (P == 5) {
+      SeparableConvolutionAction::getCMYKAPixel(blurred, x, y, n);
+      source->getCMYKAPixel(pixels, x, y, n);
+    } else {
+      SeparableConvolutionAction::getRGBAPixel(blurred, x, y, n);
+      source->getRGBAPixel(pixels, x, y, n);
+    }
+    combine(reinterpret_cast<uint8_t*>(pixels), blurred_.data(), n);
+    pixels += n;
+    x += n;
+    count -= n;
+  }
+}

@@ -183,7 +183,11 @@ void BitmapView::resizeEvent(QResizeEvent* event) {
 namespace {
 bool gDragReplacesMarquee = true;
 bool gDragTransparent = false;
+bool gPersistentBrush = false;
 }  // namespace
+
+void BitmapView::setPersistentBrush(bool flag) { gPersistentBrush = flag; }
+bool BitmapView::persistentBrush() { return gPersistentBrush; }
 
 void BitmapView::setDragReplacesMarquee(bool flag) { gDragReplacesMarquee = flag; }
 bool BitmapView::dragReplacesMarquee() { return gDragReplacesMarquee; }

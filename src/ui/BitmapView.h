@@ -84,6 +84,9 @@ class BitmapView : public QWidget {
   // Layers fade while the arrow tool drags them.
   static void setDragTransparent(bool flag);
   static bool dragTransparent();
+  // The brush engine stays alive between strokes (the brush pane's switch).
+  static void setPersistentBrush(bool flag);
+  static bool persistentBrush();
   // The text tool's editing layer, over the whole view.
   FlippedView* editView() const { return editView_; }
 

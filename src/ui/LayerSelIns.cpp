@@ -15,15 +15,55 @@
 #include "platform/SharedColorPanel.h"
 #include "raster/OBitmap.h"
 #include "raster/PixelRow.h"
+#include "document/LayerGroupPasteboard.h"
+#include "raster/UndoHistory.h"
+#include "ui/ClearUndoEntry.h"
 #include "ui/DocView.h"
+#include "ui/LayerSelInsCell.h"
+#include "ui/LayerSelInsMatrix.h"
 
 LayerSelIns::LayerSelIns() {
-  buildInterface(QStringLiteral("LayerList"));
+  buildInterface(QStringLiteral("LayerList"), new LayerSelInsMatrix);
   connect(convertButton(), &QPushButton::clicked, this, [this] { convertToMarquee(); });
+}
+
+void LayerSelIns::activate() {
+  NestInspector::activate();
+  auto& center = NotificationCenter::defaultCenter();
+  center.addObserver(this, "LayerPlus", nullptr, [this](const Notification&) { updateMainWindow(); });
+  center.addObserver(this, "LayerMinus", nullptr, [this](const Notification&) { updateMainWindow(); });
+}
+
+// A new main layer rebuilds the rows, so that the red name moves.
+void LayerSelIns::autoselectNotified() {
+  DocView* view = activeView();
+  const Layer* main = view ? view->toProcessLayer().get() : nullptr;
+  if (main == oldMain_) NestInspector::autoselectNotified();
+  else updateMainWindow();
+  oldMain_ = main;
+}
+
+void LayerSelIns::selectAtOffset(int row) {
+  DocView* view = activeView();
+  if (view)
+    if (auto object = objectAtRow(row)) view->setToProcessLayer(object);  // a group keeps the main layer
+  NestInspector::selectAtOffset(row);
+}
+
+void LayerSelIns::commandClickAtRow(int) {
+  DocView* view = activeView();
+  const GroupObjectList selected = selectedObjects();
+  if (view && !selected.empty()) view->setToProcessLayer(selected.front());
+}
+
+void LayerSelIns::setSpecialAttributesToCell(NestCell& cell, GroupObject& object, DocView* context) {
+  if (auto* layerCell = dynamic_cast<LayerSelInsCell*>(&cell))
+    layerCell->setIsMainLayer(context && context->toProcessLayer().get() == &object);
 }
 
 std::shared_ptr<GroupRoot> LayerSelIns::rootOf(Document* document) const { return document->rootLayer(); }
 const GroupObjectList& LayerSelIns::viewSelection(DocView* view) const { return view->selectedLayers(); }
+const GroupObjectList& LayerSelIns::activeLayers(DocView* view) const { return view->activeLayers(); }
 std::shared_ptr<GroupRoot> LayerSelIns::makeGroup(GroupRoot* supergroup) const {
   return std::make_shared<LayerGroup>(supergroup);
 }
@@ -60,11 +100,21 @@ void LayerSelIns::clear() {
   DocView* view = beginLayerEdit(selected);
   if (!view) return;
   const Color color = SharedColorPanel::color();
+  // The old bitmaps go into the undo step; each layer gets a cleared copy.
+  auto entry = std::make_shared<ClearUndoEntry>(localizedUi("ClearUndo"));
   for (auto it = selected.rbegin(); it != selected.rend(); ++it)
     if (auto layer = std::dynamic_pointer_cast<Layer>(*it); layer && layer->bitmap()) {
-      clearWithColor(*layer->bitmap(), color);
-      layer->assignNewBitmap(layer->bitmap());  // drops the icons, recalcs the group
+      auto cleared = std::dynamic_pointer_cast<OBitmap>(layer->bitmap()->copy());
+      if (!cleared) continue;
+      clearWithColor(*cleared, color);
+      entry->addLayer(layer);
+      layer->assignNewBitmap(std::move(cleared));  // drops the icons, recalcs the group
     }
+  if (!entry->isEmpty()) {
+    entry->setDocument(view->document());
+    view->document()->undoHistory().addUndoEntry(entry);
+    view->document()->touch();
+  }
   updateMainWindow();
   view->notifyDidChange();
 }
@@ -99,7 +149,13 @@ void LayerSelIns::copyTo(Pasteboard& pasteboard) {
   if (auto layer = view->toProcessLayer()) layer->copyTo(pasteboard);
 }
 
+// The copies are written as the removal begins ("MayChange"), so the
+// pasteboard holds the objects as they were.
 void LayerSelIns::cutTo(Pasteboard& pasteboard) {
-  copyTo(pasteboard);
+  DocView* view = activeView();
+  std::shared_ptr<GroupRoot> root = selectedRoot();
+  if (!view || !root || isDocumentBusy()) return;
+  pasteboard.declareTypes({LayerGroupType, NSTIFFPboardType}, &LayerGroupPasteboard::shared());
+  root->setPBContext(sharedContext(view), &pasteboard);
   removeSelectedLayers();
 }

@@ -2,13 +2,12 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <optional>
 
 #include "document/Document.h"
 #include "document/GOUndoEntry.h"
@@ -17,6 +16,10 @@
 #include "engine/Scheduler.h"
 #include "platform/NotificationCenter.h"
 #include "ui/DocView.h"
+#include "ui/NestCell.h"
+#include "ui/NestMatrix.h"
+#include "raster/UndoHistory.h"
+#include "ui/RenameUndoEntry.h"
 
 std::string localizedUi(const std::string& key) { return LayerEnvironment::current().localizedString(key); }
 
@@ -29,19 +32,27 @@ bool contains(const GroupObjectList& list, const GroupObject* object) {
 NestInspector::NestInspector() = default;
 NestInspector::~NestInspector() { NotificationCenter::defaultCenter().removeObserver(this); }
 
-void NestInspector::buildInterface(const QString& name) {
+void NestInspector::buildInterface(const QString& name, NestMatrix* matrix) {
   box_ = new QWidget;
   box_->setObjectName(name);
-  matrix_ = new QTreeWidget(box_);
-  matrix_->setHeaderHidden(true);
-  matrix_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  matrix_->setRootIsDecorated(true);
+  matrix_ = matrix;
+  matrix_->setController(this);
+  scroll_ = new QScrollArea(box_);
+  scroll_->setObjectName(QStringLiteral("scroll"));
+  scroll_->setWidget(matrix_);
+  scroll_->setWidgetResizable(true);
+  scroll_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  scroll_->setBackgroundRole(QPalette::Button);
+  scroll_->setMinimumWidth(NestMatrix::kWidth + 24);
   group_ = new QPushButton(QString::fromStdString(localizedUi("GroupButton")), box_);
   ungroup_ = new QPushButton(QString::fromStdString(localizedUi("UngroupButton")), box_);
   convert_ = new QPushButton(convertTitle(), box_);
   group_->setObjectName(QStringLiteral("group"));
   ungroup_->setObjectName(QStringLiteral("ungroup"));
   convert_->setObjectName(QStringLiteral("convert"));
+  for (QPushButton* button : {group_, ungroup_, convert_}) button->setFocusPolicy(Qt::NoFocus);
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(4);
   buttons->addWidget(group_);
@@ -50,77 +61,78 @@ void NestInspector::buildInterface(const QString& name) {
   auto* layout = new QVBoxLayout(box_);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(4);
-  layout->addWidget(matrix_, 1);
+  layout->addWidget(scroll_, 1);
   layout->addLayout(buttons);
   connect(group_, &QPushButton::clicked, this, [this] { group(); });
   connect(ungroup_, &QPushButton::clicked, this, [this] { ungroup(); });
-  connect(matrix_, &QTreeWidget::itemSelectionChanged, this, [this] { selectionFromList(); });
 }
 
 DocView* NestInspector::activeView() {
   return dynamic_cast<DocView*>(LayerEnvironment::current().activeContext());
 }
 
+std::shared_ptr<DocumentQuery> NestInspector::sharedContext(DocView* view) {
+  if (!view || !view->document()) return nullptr;
+  for (const auto& controller : view->document()->documentViews())
+    if (controller.get() == static_cast<DocumentWindowController*>(view))
+      return std::shared_ptr<DocumentQuery>(controller, static_cast<DocumentQuery*>(view));
+  return nullptr;
+}
+
 void NestInspector::activate() {
-  NotificationCenter::defaultCenter().addObserver(this, "EventSent", nullptr, [this](const Notification&) { enableButtons(); });
-  NotificationCenter::defaultCenter().addObserver(this, "LayerSelect", nullptr,
-                                                  [this](const Notification& n) {
-                                                    if (n.object != this) updateMainWindow();
-                                                  });
+  auto& center = NotificationCenter::defaultCenter();
+  center.addObserver(this, "LayerSelect", nullptr, [this](const Notification&) { autoselectNotified(); });
+  center.addObserver(this, "ContextSwitch", nullptr, [this](const Notification&) { updateMainWindow(); });
+  center.addObserver(this, "EventSent", nullptr, [this](const Notification&) { enableButtons(); });
+  update();
 }
 
 void NestInspector::deactivate() { NotificationCenter::defaultCenter().removeObserver(this); }
 
 GroupObjectList NestInspector::displayedList(DocView* view) const {
-  GroupObjectList list;
-  if (!view || !view->document()) return list;
+  if (!view || !view->document()) return {};
   std::shared_ptr<GroupRoot> root = rootOf(view->document());
-  if (!root) return list;
-  return root->deepLayers();  // the root first
+  return root ? root->deepLayers() : GroupObjectList{};  // the root first
 }
 
+std::shared_ptr<GroupObject> NestInspector::objectAtRow(int row) const {
+  NestCell* cell = matrix_->cellAtRow(row);
+  return cell ? cell->representedObject() : nullptr;
+}
+
+// Rows are made afresh each time; a cell's object goes with its cell.
 void NestInspector::reloadWithContext(DocView* context) {
-  reloading_ = true;
-  matrix_->clear();
-  rows_ = displayedList(context);
-  std::map<const GroupObject*, QTreeWidgetItem*> items;
-  for (const auto& object : rows_) {
-    auto* parent = object->supergroup() ? items[object->supergroup()] : nullptr;
-    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(matrix_);
-    item->setText(0, QString::fromStdString(object->name()));
-    items[object.get()] = item;
-    if (context && contains(viewSelection(context), object.get())) item->setSelected(true);
+  const QPoint scrolled(scroll_->horizontalScrollBar()->value(), scroll_->verticalScrollBar()->value());
+  if (!context) context = activeView();
+  const GroupObjectList list = displayedList(context);
+  matrix_->renewRows(static_cast<int>(list.size()));
+  const GroupObjectList& visible = context ? activeLayers(context) : GroupObjectList{};
+  for (int i = 0; i < static_cast<int>(list.size()); ++i) {
+    const auto& object = list[static_cast<size_t>(i)];
+    NestCell& cell = *matrix_->cellAtRow(i);
+    cell.setLevel(object->level());
+    cell.setRepresentedObject(object);
+    cell.setTag(i);
+    cell.setName(QString::fromStdString(object->name()));
+    cell.setDescription(QString::fromStdString(object->description()));
+    setSpecialAttributesToCell(cell, *object, context);
+    cell.setLayerState(contains(visible, object.get()) ? 0 : 2);
   }
-  matrix_->expandAll();
-  reloading_ = false;
+  matrix_->sizeToCells();
+  autoselect();
+  scroll_->horizontalScrollBar()->setValue(scrolled.x());
+  scroll_->verticalScrollBar()->setValue(scrolled.y());
   enableButtons();
 }
 
-void NestInspector::updateMainWindow() { reloadWithContext(activeView()); }
+void NestInspector::updateMainWindow() {
+  const GroupObjectList kept = selectedObjects();
+  reloadWithContext(activeView());
+  selectLayers(kept);
+  update();
+}
 
 void NestInspector::setIsEnabled(bool enabled) { matrix_->setEnabled(enabled); }
-
-// The view takes the rows' selection: the first clicked row becomes the
-// selection, each further one joins it.
-void NestInspector::selectionFromList() {
-  if (reloading_) return;
-  DocView* view = activeView();
-  if (!view) return;
-  GroupObjectList chosen;
-  std::function<void(QTreeWidgetItem*)> walk;
-  int row = 0;
-  walk = [&](QTreeWidgetItem* item) {
-    if (item->isSelected() && row < static_cast<int>(rows_.size())) chosen.push_back(rows_[row]);
-    ++row;
-    for (int i = 0; i < item->childCount(); ++i) walk(item->child(i));
-  };
-  for (int i = 0; i < matrix_->topLevelItemCount(); ++i) walk(matrix_->topLevelItem(i));
-  for (const auto& object : viewSelection(view)) view->toggleLayer(object, false);
-  for (const auto& object : chosen) view->toggleLayer(object, true);
-  view->displayView();
-  NotificationCenter::defaultCenter().postNotificationName("LayerSelect", this);
-  enableButtons();
-}
 
 GroupObjectList NestInspector::selectedObjects() const {
   DocView* view = activeView();
@@ -140,11 +152,95 @@ std::shared_ptr<GroupRoot> NestInspector::selectedRoot() const {
     if (!candidate->containsLayer(selected[i].get(), true)) candidate = candidate->supergroup();
   if (candidate && !candidate->canBeNested()) candidate = candidate->supergroup();
   if (!candidate) return nullptr;
-  // Find the owning pointer among the displayed rows.
+  // The owning pointer is among the displayed rows.
   for (const auto& object : displayedList(activeView()))
     if (object.get() == candidate) return std::dynamic_pointer_cast<GroupRoot>(object);
   return nullptr;
 }
+
+void NestInspector::selectLayers(const GroupObjectList& objects) {
+  if (!activeView()) return;
+  matrix_->deselectAllCells();
+  for (int row = 0; row < matrix_->numberOfRows(); ++row)
+    if (contains(objects, matrix_->cellAtRow(row)->representedObject().get())) matrix_->addSelection(row);
+  matrix_->update();
+}
+
+void NestInspector::autoselect() {
+  selectLayers(selectedObjects());
+  enableButtons();
+}
+
+void NestInspector::autoselectNotified() {
+  autoselect();
+  update();
+}
+
+// Row actions
+
+void NestInspector::selectAtOffset(int row) {
+  DocView* view = activeView();
+  auto object = objectAtRow(row);
+  if (!view || !object) return;
+  view->selectLayer(object);
+  autoselect();
+}
+
+void NestInspector::toggleAtOffset(int row, bool on) {
+  DocView* view = activeView();
+  auto object = objectAtRow(row);
+  if (!view || !object) return;
+  view->toggleLayer(object, on);
+  autoselect();
+}
+
+void NestInspector::makeExclusiveAtOffset(int row) {
+  DocView* view = activeView();
+  auto object = objectAtRow(row);
+  if (!view || !object) return;
+  const GroupObjectList objects = object->canBeNested() ? object->deepLayers() : GroupObjectList{object};
+  view->notifyMayChange();
+  view->makeExclusive(objects);
+  view->notifyDidRearrange();
+  NotificationCenter::defaultCenter().postNotificationName("LayerSelect", this);
+}
+
+void NestInspector::cycleActivationAtOffset(int row) {
+  DocView* view = activeView();
+  NestCell* cell = matrix_->cellAtRow(row);
+  if (!view || !cell) return;
+  const GroupObjectList selected = selectedObjects();
+  view->notifyMayChange();
+  if (cell->layerState() == 1 || cell->layerState() == 2) view->makeActive(selected);
+  else view->makeHidden(selected);
+  view->notifyDidRearrange();
+}
+
+void NestInspector::selectLayer() {
+  if (DocView* view = activeView()) view->displayView();
+  NotificationCenter::defaultCenter().postNotificationName("LayerSelect", this);
+}
+
+void NestInspector::editName() {
+  const int row = matrix_->selectedRow();
+  matrix_->endEditing();
+  if (row >= 0) matrix_->editCellAtRow(row);
+}
+
+void NestInspector::cellRenamedTo(NestCell& cell, const QString& name) {
+  DocView* view = activeView();
+  auto object = cell.representedObject();
+  const std::string newName = name.toStdString();
+  if (!view || !view->document() || !object || object->name() == newName) return;
+  auto entry = std::make_shared<RenameUndoEntry>(object, object->name(), newName, localizedUi("RenameUndo"));
+  entry->setDocument(view->document());
+  object->setName(newName);
+  view->document()->undoHistory().addUndoEntry(entry);
+  view->document()->touch();
+  updateMainWindow();
+}
+
+// Commands
 
 bool NestInspector::isDocumentBusy() const {
   DocView* view = activeView();
@@ -178,7 +274,6 @@ std::optional<bool> NestInspector::validateMenuItem(int tag) const {
     default: return std::nullopt;
   }
 }
-
 void NestInspector::group() {
   DocView* view = activeView();
   const GroupObjectList selected = selectedObjects();

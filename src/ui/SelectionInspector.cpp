@@ -4,6 +4,8 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include <map>
+
 #include "document/Document.h"
 #include "platform/NotificationCenter.h"
 #include "ui/DocView.h"
@@ -23,7 +25,7 @@ SelectionInspector::SelectionInspector() {
   marqueeIns_->setParent(this);
   box_ = new QWidget;
   box_->setObjectName(QStringLiteral("SelectionInspector"));
-  box_->resize(260, 420);
+  box_->resize(260, 420);  // the inspector panels' pane area
   auto* title = new QLabel(QString::fromStdString(localizedUi("ObjectsInsp")), box_);
   title->setAlignment(Qt::AlignCenter);
   topPopup_ = title;
@@ -31,6 +33,8 @@ SelectionInspector::SelectionInspector() {
   splitView_->addWidget(layerIns_->box());
   splitView_->addWidget(marqueeIns_->box());
   splitView_->setChildrenCollapsible(false);
+  splitView_->setStretchFactor(0, 3);  // layers are usually the longer list
+  splitView_->setStretchFactor(1, 2);
   auto* layout = new QVBoxLayout(box_);
   layout->setContentsMargins(4, 4, 4, 4);
   layout->addWidget(title);
@@ -98,6 +102,7 @@ void SelectionInspector::ungroupLayers() { layerIns_->ungroup(); }
 void SelectionInspector::ungroupMarquees() { marqueeIns_->ungroup(); }
 bool SelectionInspector::removeSelectedLayers() { return layerIns_->removeSelectedLayers(); }
 bool SelectionInspector::removeSelectedMarquees() { return marqueeIns_->removeSelectedLayers(); }
+bool SelectionInspector::removeAllMarquees() { return marqueeIns_->removeAllLayers(); }
 void SelectionInspector::duplicateSelectedLayers() { layerIns_->duplicateSelectedLayers(); }
 void SelectionInspector::duplicateSelectedMarquees() { marqueeIns_->duplicateSelectedLayers(); }
 void SelectionInspector::convertLayersToMarquee() { layerIns_->convertToMarquee(); }
@@ -110,3 +115,34 @@ bool SelectionInspector::canUngroupLayers() const { return layerIns_->canUngroup
 bool SelectionInspector::canUngroupMarquees() const { return marqueeIns_->canUngroup(); }
 bool SelectionInspector::hasLayerSelection() const { return layerIns_->hasSelection(); }
 bool SelectionInspector::hasMarqueeSelection() const { return marqueeIns_->hasSelection(); }
+
+std::optional<bool> SelectionInspector::validateMenuTag(int tag) const {
+  switch (tag) {
+    case 11: return canGroupLayers();
+    case 12: return canUngroupLayers();
+    case 13: return hasLayerSelection();
+    case 14: return canGroupMarquees();
+    case 15: return canUngroupMarquees();
+    case 16: return hasMarqueeSelection();
+    default: return std::nullopt;
+  }
+}
+
+bool SelectionInspector::performMenuCommand(const std::string& name) {
+  static const std::map<std::string, void (*)(SelectionInspector&)> commands = {
+      {"layerMarquee", [](SelectionInspector& p) { p.convertLayersToMarquee(); }},
+      {"layerClear", [](SelectionInspector& p) { p.clearLayer(); }},
+      {"layerGroup", [](SelectionInspector& p) { p.groupLayers(); }},
+      {"layerUngroup", [](SelectionInspector& p) { p.ungroupLayers(); }},
+      {"layerRemove", [](SelectionInspector& p) { p.removeSelectedLayers(); }},
+      {"layerDuplicate", [](SelectionInspector& p) { p.duplicateSelectedLayers(); }},
+      {"marqueeGroup", [](SelectionInspector& p) { p.groupMarquees(); }},
+      {"marqueeUngroup", [](SelectionInspector& p) { p.ungroupMarquees(); }},
+      {"marqueeRemove", [](SelectionInspector& p) { p.removeSelectedMarquees(); }},
+      {"marqueeDuplicate", [](SelectionInspector& p) { p.duplicateSelectedMarquees(); }},
+  };
+  auto found = commands.find(name);
+  if (found == commands.end()) return false;
+  found->second(*this);
+  return true;
+}

@@ -4,6 +4,9 @@
 // commands through the singleton whether or not the pane is shown.
 #include <QObject>
 
+#include <optional>
+#include <string>
+
 #include "ui/InspectorClient.h"
 
 class LayerSelIns;
@@ -39,6 +42,7 @@ class SelectionInspector : public QObject, public InspectorClient {
   void ungroupMarquees();
   bool removeSelectedLayers();
   bool removeSelectedMarquees();
+  bool removeAllMarquees();
   void duplicateSelectedLayers();
   void duplicateSelectedMarquees();
   void convertLayersToMarquee();
@@ -51,6 +55,12 @@ class SelectionInspector : public QObject, public InspectorClient {
   bool canUngroupMarquees() const;
   bool hasLayerSelection() const;
   bool hasMarqueeSelection() const;
+  // The application's menu tags of the pane's tests (11 to 16); nullopt
+  // for any other tag.
+  std::optional<bool> validateMenuTag(int tag) const;
+  // A Layer or Selection menu command by its action name ("layerGroup",
+  // "marqueeRemove", ...); false for a name that is not one.
+  bool performMenuCommand(const std::string& name);
 
  private:
   SelectionInspector();

@@ -5,6 +5,7 @@
 #include "engine/ActionData.h"
 #include "engine/BundleMain.h"
 #include "engine/Interface.h"
+#include "engine/ParameterTable.h"
 #include "platform/ClassRegistry.h"
 
 #include <QAction>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -71,23 +73,29 @@ TEST_F(EdgeModule, ListsItsTenActionRootsInOrder) {
   EXPECT_EQ(manager.displayNameForRootName("GaussianSharp"), "Gaussian Sharpen");
 }
 
+// Roots whose classes are delivered; the others stay harmless.
+const Names kDelivered = kRoots;
+bool delivered(const std::string& root) {
+  return std::find(kDelivered.begin(), kDelivered.end(), root) != kDelivered.end();
+}
+
 TEST_F(EdgeModule, OnlyOperationsWithAPanelClassHaveAnEnabledMenuItem) {
   QAction* convolution = findItem(*actions, "Convolution...");
   ASSERT_TRUE(convolution);
   EXPECT_TRUE(convolution->isEnabled());
   EXPECT_EQ(convolution->data().toString(), "ConvolutionInterface");
-  // The filters of later deliveries are listed, but open nothing yet.
-  for (const char* title : {"Dilate...", "Erode...", "Sobel Edges...", "Span..."}) {
-    QAction* item = findItem(*actions, title);
-    ASSERT_TRUE(item) << title;
-    EXPECT_FALSE(item->isEnabled()) << title;
+  const Names displays = info->bundleClassDisplayNames();
+  for (size_t i = 0; i < kRoots.size(); ++i) {
+    QAction* item = findItem(*actions, QString::fromStdString(displays[i]) + "...");
+    ASSERT_TRUE(item) << displays[i];
+    EXPECT_EQ(item->isEnabled(), delivered(kRoots[i])) << displays[i];
   }
   EXPECT_EQ(manager.actionsTitleTable().at("Dilate."), "Dilation");  // title "." shortcut
 }
 
 TEST_F(EdgeModule, RootsWithoutClassesGiveNoPanelNoActionAndNoEngine) {
   for (const std::string& root : kRoots) {
-    if (root == "Convolution") continue;
+    if (delivered(root)) continue;
     SCOPED_TRACE(root);
     auto data = ActionData::engineDataForRootName(root);
     ASSERT_TRUE(data);
@@ -101,6 +109,31 @@ TEST_F(EdgeModule, RootsWithoutClassesGiveNoPanelNoActionAndNoEngine) {
     EXPECT_EQ(data->maskAction(), nullptr);
     EXPECT_TRUE(BundleMain::iconForClassRootName(root).isNull());
     EXPECT_EQ(data->icon(), Interface().icon());  // the base panel's image
+  }
+}
+
+// Each delivered filter: its action and panel classes, its nib (shared by
+// the erosion with the dilation, by the Prewitt and Abdou operators with
+// Sobel's), and new data holding its table's defaults.
+TEST_F(EdgeModule, DeliveredRootsResolveToTheirClassesAndNibs) {
+  const std::map<std::string, std::string> nibs{{"Dilation", "Dilation"}, {"Erosion", "Dilation"},
+                                                {"Sharp", "Sharp"},       {"GaussianSharp", "GaussianSharp"},
+                                                {"Sobel", "Sobel"},       {"Prewitt", "Sobel"},
+                                                {"Abdou", "Sobel"},       {"Extremum", "Extremum"},
+                                                {"Span", "Span"}};
+  for (const std::string& root : kDelivered) {
+    if (root == "Convolution") continue;
+    SCOPED_TRACE(root);
+    auto data = ActionData::engineDataForRootName(root);
+    EXPECT_EQ(data->actionClass(), root + "Action");
+    EXPECT_EQ(data->interfaceClass(), root + "Interface");
+    EXPECT_TRUE(data->engineForLevel(1));
+    auto panel = ClassRegistry::shared().create<Interface>(root + "Interface");
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->nibName(), nibs.at(root));
+    const ParameterTable* table = ParameterTable::forRootName(root);
+    ASSERT_TRUE(table);
+    for (const Parameter& p : table->parameters()) EXPECT_FALSE(data->objectForKey(p.key).isNil()) << p.key;
   }
 }
 

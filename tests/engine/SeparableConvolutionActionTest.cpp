@@ -134,8 +134,10 @@ Px referencePixel(RowImage& img, int x, int y, int mode, const std::vector<int>&
   return out;
 }
 
-const double kHorizontalGain = std::sqrt(2147483648.0 / 255.0);
-const double kVerticalGain = std::sqrt(1073741824.0 / 255.0);
+// The fixed-point scale of both directions' weights: large beside any
+// kernel, so no tap of a wide flat kernel truncates to 0.
+const double kHorizontalGain = 1048576.0;
+const double kVerticalGain = 1048576.0;
 
 }  // namespace
 

@@ -45,13 +45,13 @@ TEST_F(LoadedPanelModule, RootNamesAreSortedIntoKindsByTheirEnding) {
   EXPECT_TRUE(info.loaded());
   EXPECT_EQ(info.principalClassName(), "PanelModule");
   EXPECT_EQ(info.description(), "PanelModule.ovmodule");
-  EXPECT_EQ(info.bundleClassRootNames(), (Names{"Blur", "Sharp.A", "Rescale.M", "Hook.X", "Emboss.A", "Ghost"}));
-  EXPECT_EQ(manager.bundleClassRootNames(), (Names{"Blur", "Sharp", "Rescale", "Hook", "Emboss", "Ghost"}));
-  EXPECT_EQ(manager.actionClassRootNames(), (Names{"Blur", "Sharp", "Emboss", "Ghost"}));
+  EXPECT_EQ(info.bundleClassRootNames(), (Names{"Blur", "Whet.A", "Rescale.M", "Hook.X", "Emboss.A", "Ghost"}));
+  EXPECT_EQ(manager.bundleClassRootNames(), (Names{"Blur", "Whet", "Rescale", "Hook", "Emboss", "Ghost"}));
+  EXPECT_EQ(manager.actionClassRootNames(), (Names{"Blur", "Whet", "Emboss", "Ghost"}));
   EXPECT_EQ(manager.modifierClassRootNames(), (Names{"Rescale"}));
   EXPECT_EQ(manager.extensionClassRootNames(), (Names{"Hook"}));
   EXPECT_EQ(info.bundleClassDisplayNames(),
-            (Names{"Gaussian Blur.g", "Sharpen", "Resize Image.R", "Hook", "Emboss", "Ghost"}));
+            (Names{"Gaussian Blur.g", "Wheten", "Resize Image.R", "Hook", "Emboss", "Ghost"}));
   ASSERT_TRUE(info.bundleClassCategoryNames());
   EXPECT_EQ(*info.bundleClassCategoryNames(), (Names{"Filters", "Filters", "", "", "", ""}));
 }
@@ -69,7 +69,7 @@ TEST_F(LoadedPanelModule, MenusHoldOneItemPerOperationUnderItsCategory) {
   ASSERT_EQ(filters.size(), 2);
   EXPECT_EQ(filters[0]->text(), "Gaussian Blur...");
   EXPECT_EQ(filters[0]->shortcut(), QKeySequence("Ctrl+G"));
-  EXPECT_EQ(filters[1]->text(), "Sharpen...");
+  EXPECT_EQ(filters[1]->text(), "Wheten...");
   EXPECT_TRUE(filters[1]->shortcut().isEmpty());
   EXPECT_TRUE(top[0]->shortcut().isEmpty());
 
@@ -86,7 +86,7 @@ TEST_F(LoadedPanelModule, MenusHoldOneItemPerOperationUnderItsCategory) {
 
   EXPECT_EQ(manager.actionsTitleTable(), (BundleManager::TitleTable{{"Emboss.", "Emboss"},
                                                                     {"Filters/Gaussian Blur.g", "Blur"},
-                                                                    {"Filters/Sharpen.", "Sharp"},
+                                                                    {"Filters/Wheten.", "Whet"},
                                                                     {"Ghost.", "Ghost"}}));
   EXPECT_EQ(manager.toolsTitleTable(), (BundleManager::TitleTable{{"Resize Image.R", "Rescale"}}));
 }
@@ -101,11 +101,11 @@ TEST_F(LoadedPanelModule, LookupsByRootName) {
   };
   const Case cases[] = {
       {"Blur", "Gaussian Blur", "g", "Filters", true},
-      {"Sharp", "Sharpen", "", "Filters", true},
+      {"Whet", "Wheten", "", "Filters", true},
       {"Emboss", "Emboss", "", "", true},  // an empty table entry
       {"Hook", "Hook", "", "", true},      // no table entry
       {"Nowhere", "Nowhere", "", "", false},
-      {"Sharp.A", "Sharp.A", "", "", false},  // lookups take stripped names
+      {"Whet.A", "Whet.A", "", "", false},  // lookups take stripped names
   };
   for (const Case& c : cases) {
     EXPECT_EQ(manager.displayNameForRootName(c.name), c.display) << c.name;

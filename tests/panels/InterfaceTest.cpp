@@ -22,7 +22,7 @@ const std::string kModuleIcon = "#2040c0 32x32";
 const std::string kEngineIcon = "#20a040 32x32";
 const std::string kUnknownIcon = "#c02020 32x32";
 const std::string kBlurIcon = "#e0e020 16x16";
-const std::string kSharpPreview = "#e020e0 24x24";
+const std::string kWhetPreview = "#e020e0 24x24";
 
 class MotionBlurInterface : public Interface {};
 OV_REGISTER_CLASS(MotionBlurInterface, Interface)
@@ -65,7 +65,7 @@ TEST(Interface, RootNameIsTheClassNameWithoutInterface) {
 TEST(Interface, IconsFallBackToTheKindsImage) {
   const std::pair<const char*, std::string> cases[] = {
       {"BlurInterface", kBlurIcon},     // the module's Blur.tiff
-      {"SharpInterface", kModuleIcon},  // an action without icon
+      {"WhetInterface", kModuleIcon},  // an action without icon
       {"RescaleInterface", kEngineIcon},  // an engine without icon
       {"Interface", kUnknownIcon},       // the base class itself
   };
@@ -82,7 +82,7 @@ TEST(Interface, TextsAndDefaultsFromTheModule) {
   EXPECT_EQ(blur->localizedStringForKey("Greeting"), "Hello");
   EXPECT_EQ(blur->localizedStringForKey("Missing"), std::nullopt);
   EXPECT_EQ(blur->defaultEngineComment(), "Softens the image");
-  EXPECT_EQ(panelClass("SharpInterface")->defaultEngineComment(), "");
+  EXPECT_EQ(panelClass("WhetInterface")->defaultEngineComment(), "");
 
   auto data = ActionData::engineDataForRootName("Blur");
   EXPECT_EQ(data->comment(), "Softens the image");
@@ -95,7 +95,7 @@ TEST(Interface, TextsAndDefaultsFromTheModule) {
   EXPECT_EQ(data->comment(), "mine");
 
   // The module's own settings survive the shared action defaults.
-  auto sharp = ActionData::engineDataForRootName("Sharp");
+  auto sharp = ActionData::engineDataForRootName("Whet");
   EXPECT_EQ(sharp->compositing(), "Add");
   EXPECT_EQ(sharp->intensity(), 0.5);
   EXPECT_EQ(sharp->filtering(), "All");
@@ -114,7 +114,7 @@ TEST(Interface, TextsAndDefaultsFromTheModule) {
 
 struct PreviewIcons : ::testing::Test {
   void SetUp() override {
-    sharp = panelClass("SharpInterface");
+    sharp = panelClass("WhetInterface");
     fs::create_directories(previewPath());
   }
   void TearDown() override { fs::remove_all(previewPath()); }
@@ -127,24 +127,24 @@ struct PreviewIcons : ::testing::Test {
 };
 
 TEST_F(PreviewIcons, PathOrderDataThenOverrideThenTheClasssOwn) {
-  auto data = ActionData::engineDataForRootName("Sharp");
+  auto data = ActionData::engineDataForRootName("Whet");
   data->setTitle("Soft");
   ASSERT_TRUE(sharp->setDefaultPreviewIcon(solid("#102030", 8), *data));
   ASSERT_TRUE(sharp->setDefaultPreviewIcon(solid("#405060", 9)));
-  const std::string own = previewPath() + "/SharpSoft.tiff";
-  EXPECT_EQ(data->objectForKey(previewFileNameKey).asString(), "~/data/Hollvane/Orvella/Previews/SharpSoft.tiff");
+  const std::string own = previewPath() + "/WhetSoft.tiff";
+  EXPECT_EQ(data->objectForKey(previewFileNameKey).asString(), "~/data/Hollvane/Orvella/Previews/WhetSoft.tiff");
   EXPECT_EQ(sharp->previewIconPathForEngineData(data.get()), own);
   EXPECT_EQ(looks(data->previewIcon()), "#102030 8x8");
 
   fs::remove(own);  // deleted: the override the user set for the class
-  EXPECT_EQ(sharp->previewIconPathForEngineData(data.get()), previewPath() + "/.SharpPreview.tiff");
-  EXPECT_EQ(sharp->existingOverrideClassPreviewIconPath(), previewPath() + "/.SharpPreview.tiff");
+  EXPECT_EQ(sharp->previewIconPathForEngineData(data.get()), previewPath() + "/.WhetPreview.tiff");
+  EXPECT_EQ(sharp->existingOverrideClassPreviewIconPath(), previewPath() + "/.WhetPreview.tiff");
   EXPECT_EQ(looks(data->previewIcon()), "#405060 9x9");
 
-  fs::remove(sharp->overrideClassPreviewIconPath());  // then the module's SharpPreview.tiff
+  fs::remove(sharp->overrideClassPreviewIconPath());  // then the module's WhetPreview.tiff
   EXPECT_FALSE(sharp->existingOverrideClassPreviewIconPath());
-  EXPECT_EQ(looks(data->previewIcon()), kSharpPreview);
-  EXPECT_EQ(looks(BundleMain::previewIconForClassRootName("Sharp")), kSharpPreview);
+  EXPECT_EQ(looks(data->previewIcon()), kWhetPreview);
+  EXPECT_EQ(looks(BundleMain::previewIconForClassRootName("Whet")), kWhetPreview);
 
   // A relative name is a resource of the module.
   data->setObject(PlistValue("Blur"), previewFileNameKey);
@@ -164,26 +164,26 @@ TEST_F(PreviewIcons, AStoredPathOutsideThePreviewFolderIsNotRead) {
   const auto tiff = rep->TIFFRepresentation();
   std::ofstream(elsewhere, std::ios::binary).write(reinterpret_cast<const char*>(tiff.data()), tiff.size());
   fs::create_symlink(elsewhere, fs::path(previewPath()) / "Link.tiff");
-  auto data = ActionData::engineDataForRootName("Sharp");
+  auto data = ActionData::engineDataForRootName("Whet");
   for (const std::string& path : {elsewhere.string(), previewPath() + "/Link.tiff",
                                   previewPath() + "/../../../../cache/../" + elsewhere.filename().string(),
                                   std::string("/dev/zero"), std::string("../../Blur")}) {
     data->setObject(PlistValue(path), previewFileNameKey);
-    EXPECT_EQ(looks(data->previewIcon()), kSharpPreview) << path;
+    EXPECT_EQ(looks(data->previewIcon()), kWhetPreview) << path;
   }
 }
 
 TEST_F(PreviewIcons, UniqueNamesCountOnAndStayInTheFolder) {
-  auto data = ActionData::engineDataForRootName("Sharp");
+  auto data = ActionData::engineDataForRootName("Whet");
   data->setTitle("Soft");
-  writeText(fs::path(previewPath()) / "SharpSoft.tiff", "x");
-  writeText(fs::path(previewPath()) / "SharpSoft1.tiff", "x");
-  EXPECT_EQ(sharp->uniquePreviewIconNameForEngineData(*data), previewPath() + "/SharpSoft2.tiff");
+  writeText(fs::path(previewPath()) / "WhetSoft.tiff", "x");
+  writeText(fs::path(previewPath()) / "WhetSoft1.tiff", "x");
+  EXPECT_EQ(sharp->uniquePreviewIconNameForEngineData(*data), previewPath() + "/WhetSoft2.tiff");
   ASSERT_TRUE(sharp->setDefaultPreviewIcon(solid("#123456", 5), *data));
-  auto written = BitmapImageRep::imageRepWithContentsOfFile(previewPath() + "/SharpSoft2.tiff");
+  auto written = BitmapImageRep::imageRepWithContentsOfFile(previewPath() + "/WhetSoft2.tiff");
   ASSERT_TRUE(written);
   EXPECT_EQ(written->compression(), NSTIFFCompressionLZW);
-  EXPECT_EQ(sharp->uniquePreviewIconNameForEngineData(*data), previewPath() + "/SharpSoft3.tiff");
+  EXPECT_EQ(sharp->uniquePreviewIconNameForEngineData(*data), previewPath() + "/WhetSoft3.tiff");
 
   struct Case {
     const char* module;
@@ -191,7 +191,7 @@ TEST_F(PreviewIcons, UniqueNamesCountOnAndStayInTheFolder) {
     const char* file;
   };
   const Case cases[] = {
-      {"Sharp", "../../x", "Sharp.._.._x.tiff"},
+      {"Whet", "../../x", "Whet.._.._x.tiff"},
       {nullptr, "../up", "_up.tiff"},
       {nullptr, ".hidden", "hidden.tiff"},
       {nullptr, "...", "Preview.tiff"},
@@ -285,7 +285,7 @@ TEST(Interface, LivePanelsLeaveTheListWhenTheLastHolderLetsGo) {
   ASSERT_TRUE(window);
 
   // A panel without nib has no views.
-  std::shared_ptr<Interface> bare = ActionData::engineDataForRootName("Sharp")->interface();
+  std::shared_ptr<Interface> bare = ActionData::engineDataForRootName("Whet")->interface();
   ASSERT_TRUE(bare);
   EXPECT_FALSE(bare->inspectorView());
   EXPECT_FALSE(bare->inspectorPanel());

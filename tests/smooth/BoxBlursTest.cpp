@@ -290,3 +290,35 @@ TEST_F(BoxBlurs, TheBlursRunThroughTheMaskAndCompositing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Windows wider and taller than a few thousand pixels still weigh every tap:
+// the mean of the nearest-edge image, not black.
+TEST_F(BoxBlurs, WindowsOfThousandsOfPixelsKeepTheirWeights) {
+  struct Wide {
+    const char* width;
+    const char* height;
+    int ww, wh, w, h;
+  } const kWide[] = {
+      {"3001 points", "1 point", 3001, 1, 37, 3},
+      {"1 point", "4097 points", 1, 4097, 3, 29},
+      {"3001 points", "2101 points", 3001, 2101, 3, 2},
+  };
+  for (const Wide& k : kWide)
+    for (bool cmyka : {false, true}) {
+      auto image = noiseImage(k.w, k.h, cmyka, 11u, true);
+      const auto got = rawRows(lengths("BoxBlur", k.width, k.height), image);
+      ASSERT_EQ(got.size(), image->bytes().size());
+      const int n = image->channels();
+      for (int y = 0; y < k.h; ++y)
+        for (int x = 0; x < k.w; ++x) {
+          const auto want = boxMean(*image, x, y, k.ww, k.wh, 1);
+          for (int c = 0; c < n; ++c)
+            ASSERT_NEAR(got[size_t((y * k.w + x) * n + c)], want[size_t(c)], 1.0)
+                << k.width << " × " << k.height << " at (" << x << ", " << y << ") channel " << c;
+        }
+    }
+}
+
+}  // namespace

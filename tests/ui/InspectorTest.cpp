@@ -7,7 +7,6 @@
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QTest>
-#include <QTreeWidget>
 
 #include <string>
 #include <vector>
@@ -23,6 +22,8 @@
 #include "ui/InspectorSynchronizer.h"
 #include "ui/InspectorView.h"
 #include "ui/LayerSelIns.h"
+#include "ui/NestCell.h"
+#include "ui/NestMatrix.h"
 #include "ui/SelectionInspector.h"
 #include "ui/SyncInspector.h"
 #include "InspectorFixtures.h"
@@ -194,22 +195,22 @@ using ObjectsPane = inspectorfixtures::ActiveDocument;
 TEST_F(ObjectsPane, ListsFollowTheDocumentAndItsSelection) {
   SelectionInspector& pane = SelectionInspector::sharedInstance();
   pane.activate();
-  QTreeWidget* list = pane.layerInspector()->matrix();
-  ASSERT_EQ(list->topLevelItemCount(), 1);  // the root
-  EXPECT_EQ(list->topLevelItem(0)->childCount(), 2);
+  NestMatrix* list = pane.layerInspector()->matrix();
+  ASSERT_EQ(list->numberOfRows(), 3);  // the root, then its two layers
+  EXPECT_EQ(list->cellAtRow(0)->level(), 0);
+  EXPECT_EQ(list->cellAtRow(1)->level(), 1);
   EXPECT_FALSE(pane.hasLayerSelection());
   // Clicking a row selects the layer in the view.
-  QTreeWidgetItem* row = list->topLevelItem(0)->child(1);
   pane.box()->show();
   QApplication::processEvents();
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(row).center());
+  QTest::mouseClick(list, Qt::LeftButton, {}, list->cellFrame(2).center());
   EXPECT_TRUE(pane.hasLayerSelection());
   EXPECT_FALSE(pane.canGroupLayers());
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
-                    list->visualItemRect(list->topLevelItem(0)->child(0)).center());
+  QTest::mouseClick(list, Qt::LeftButton, Qt::ShiftModifier, list->cellFrame(1).center());
   EXPECT_TRUE(pane.canGroupLayers());
   EXPECT_TRUE(pane.layerInspector()->groupButton()->isEnabled());
   pane.deactivate();
+  pane.box()->hide();
   EXPECT_GT(pane.splitView()->count(), 1);
 }
 

@@ -1,4 +1,4 @@
-// Root names of every kind; Blur has an icon and a nib, Sharp a preview
+// Root names of every kind; Blur has an icon and a nib, Whet a preview
 // image and defaults of its own, Rescale is a modifier, Hook an extension,
 // Ghost an action without panel class.
 #include "engine/ActionData.h"
@@ -14,7 +14,7 @@
 class PanelModule : public BundleMain {
  public:
   std::vector<std::string> bundleClassRootNames() const override {
-    return {"Blur", "Sharp.A", "Rescale.M", "Hook.X", "Emboss.A", "Ghost"};
+    return {"Blur", "Whet.A", "Rescale.M", "Hook.X", "Emboss.A", "Ghost"};
   }
 };
 OV_REGISTER_CLASS(PanelModule, BundleMain)
@@ -52,7 +52,7 @@ QWidget* buildBlurNib(Interface& owner) {
 OV_REGISTER_NIB("Blur.nib", buildBlurNib)
 
 // Its own compositing and intensity must survive the shared action defaults.
-class SharpInterface : public Interface {
+class WhetInterface : public Interface {
  public:
   void modifyDataToReflectDefaults(EngineData& data) const override {
     Interface::modifyDataToReflectDefaults(data);
@@ -60,7 +60,7 @@ class SharpInterface : public Interface {
     data.setDouble(0.5, intensityKey);
   }
 };
-OV_REGISTER_CLASS(SharpInterface, Interface)
+OV_REGISTER_CLASS(WhetInterface, Interface)
 
 class RescaleInterface : public Interface {
  public:

@@ -1,0 +1,24 @@
+#include "ui/LayerSelInsMatrix.h"
+
+#include "document/LayerGroupPasteboard.h"
+#include "platform/Pasteboard.h"
+#include "ui/LayerSelIns.h"
+#include "ui/LayerSelInsCell.h"
+
+std::vector<std::string> LayerSelInsMatrix::draggingSourceObjects() const {
+  return {LayerGroupReferenceType, LayerGroupType, NSTIFFPboardType, NSFilenamesPboardType};
+}
+
+std::string LayerSelInsMatrix::refType() const { return LayerGroupReferenceType; }
+
+GroupRoot::ClassSide& LayerSelInsMatrix::rootEntryClass() const { return LayerGroupPasteboard::shared(); }
+
+std::unique_ptr<NestCell> LayerSelInsMatrix::makeCell() const { return std::make_unique<LayerSelInsCell>(); }
+
+void LayerSelInsMatrix::copy() {
+  if (auto* layers = dynamic_cast<LayerSelIns*>(controller())) layers->copyTo(Pasteboard::generalPasteboard());
+}
+
+void LayerSelInsMatrix::cut() {
+  if (auto* layers = dynamic_cast<LayerSelIns*>(controller())) layers->cutTo(Pasteboard::generalPasteboard());
+}

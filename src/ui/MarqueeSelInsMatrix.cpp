@@ -1,0 +1,23 @@
+#include "ui/MarqueeSelInsMatrix.h"
+
+#include "document/MarqueeGroupPasteboard.h"
+#include "platform/Pasteboard.h"
+#include "ui/DocView.h"
+#include "ui/NestInspector.h"
+
+std::vector<std::string> MarqueeSelInsMatrix::draggingSourceObjects() const {
+  return {SelGroupReferenceType, SelGroupType, NSFilenamesPboardType};
+}
+
+std::string MarqueeSelInsMatrix::refType() const { return SelGroupReferenceType; }
+
+GroupRoot::ClassSide& MarqueeSelInsMatrix::rootEntryClass() const { return MarqueeGroupPasteboard::shared(); }
+
+void MarqueeSelInsMatrix::copy() {
+  DocView* view = NestInspector::activeView();
+  std::shared_ptr<GroupRoot> root = controller() ? controller()->selectedRoot() : nullptr;
+  if (!view || !root) return;
+  Pasteboard& pasteboard = Pasteboard::generalPasteboard();
+  pasteboard.declareTypes({SelGroupType}, &MarqueeGroupPasteboard::shared());
+  root->setPBContext(NestInspector::sharedContext(view), &pasteboard);
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The selection list: drags carry selection references and copies and a
+// file; selections may be reordered while the document is busy.
+#include "ui/NestMatrix.h"
+
+class MarqueeSelInsMatrix : public NestMatrix {
+ public:
+  using NestMatrix::NestMatrix;
+
+  std::vector<std::string> draggingSourceObjects() const override;
+  std::string refType() const override;
+  std::string reorderNotification() const override { return "SelectionReordered"; }
+  GroupRoot::ClassSide& rootEntryClass() const override;
+  bool canReorder() const override { return true; }
+  // The selected selections on the application's pasteboard, as copies
+  // written when a reader asks.
+  void copy() override;
+};

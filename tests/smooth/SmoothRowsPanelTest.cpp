@@ -1,0 +1,118 @@
+// The panels of the median, anti-banding, dedither and deinterlace, built
+// from their nibs and driven with key and mouse events: their defaults,
+// the integer and percent rows, the dedither's own defaults and the
+// deinterlace radio's tags; and their controls inside the window.
+#include "Smooth/SmoothParameters.h"
+#include "engine/ActionData.h"
+#include "engine/Interface.h"
+#include "support/ModuleTestSupport.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Panel {
+  std::shared_ptr<ActionData> data;
+  std::shared_ptr<Interface> panel;
+  QWidget* view = nullptr;
+  QLineEdit* field(int r) const { return view->findChild<QLineEdit*>(QStringLiteral("field%1").arg(r)); }
+  QSlider* slider(int r) const { return view->findChild<QSlider*>(QStringLiteral("slider%1").arg(r)); }
+};
+
+Panel open(const std::string& root) {
+  testsupport::sharedManagerWithBuiltModules();
+  Panel p;
+  p.data = ActionData::engineDataForRootName(root);
+  p.panel = p.data->interface();
+  if (p.panel) p.view = p.panel->inspectorView();
+  return p;
+}
+
+TEST(SmoothRowsPanels, ShowTheirDefaults) {
+  struct Case {
+    const char* root;
+    std::vector<std::pair<QString, int>> rows;
+  } const kCases[] = {
+      {"Median", {{"3.0 points", 300}, {"3.0 points", 300}, {"1", 1}}},
+      {"AntiBanding", {{"15.0 points", 1500}, {"0.50", 50}}},
+      {"Dedither", {{"4.0 points", 400}, {"4.00", 400}}},
+  };
+  for (const Case& k : kCases) {
+    SCOPED_TRACE(k.root);
+    Panel p = open(k.root);
+    ASSERT_TRUE(p.view);
+    for (int r = 0; r < int(k.rows.size()); ++r) {
+      ASSERT_TRUE(p.field(r) && p.slider(r)) << r;
+      EXPECT_EQ(p.field(r)->text(), k.rows[size_t(r)].first) << r;
+      EXPECT_EQ(p.slider(r)->value(), k.rows[size_t(r)].second) << r;
+    }
+  }
+}
+
+TEST(SmoothRowsPanels, IntegerAndPercentRowsWriteBackWhatTheyShow) {
+  Panel m = open("Median");
+  ASSERT_TRUE(m.view);
+  m.field(2)->selectAll();
+  QTest::keyClicks(m.field(2), "7");
+  EXPECT_EQ(m.slider(2)->value(), 7);
+  m.panel->modifyDataToReflectSettings(*m.data);
+  EXPECT_EQ(m.data->intForKey(smooth::median::centerWeightKey), 7);
+
+  Panel a = open("AntiBanding");
+  ASSERT_TRUE(a.view);
+  QTest::keyClick(a.slider(1), Qt::Key_Right);
+  EXPECT_EQ(a.field(1)->text(), "0.51");
+  a.panel->modifyDataToReflectSettings(*a.data);
+  EXPECT_DOUBLE_EQ(a.data->doubleForKey(smooth::antibanding::levelKey), 0.0051);
+}
+
+TEST(SmoothRowsPanels, DeinterlaceStoresTheCheckedRowsTag) {
+  Panel p = open("Deinterlace");
+  ASSERT_TRUE(p.view);
+  auto* even = p.view->findChild<QRadioButton*>("OddLines0");
+  auto* odd = p.view->findChild<QRadioButton*>("OddLines1");
+  ASSERT_TRUE(even && odd);
+  EXPECT_TRUE(odd->isChecked());
+  QTest::mouseClick(even, Qt::LeftButton);
+  p.panel->modifyDataToReflectSettings(*p.data);
+  EXPECT_FALSE(p.data->boolForKey(smooth::deinterlace::oddLinesKey));
+  p.data->setBool(true, smooth::deinterlace::oddLinesKey);
+  p.panel->updateToReflectEngineData(*p.data);
+  EXPECT_TRUE(odd->isChecked());
+}
+
+TEST(SmoothRowsPanels, ControlsSitInsideTheWindowWithoutOverlapping) {
+  for (const char* root : {"Median", "AntiBanding", "Dedither", "Deinterlace"}) {
+    SCOPED_TRACE(root);
+    Panel p = open(root);
+    ASSERT_TRUE(p.view);
+    QWidget* window = p.view->window();
+    window->adjustSize();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    std::vector<QWidget*> controls;
+    for (QWidget* w : p.view->findChildren<QWidget*>())
+      if (qobject_cast<QLineEdit*>(w) || qobject_cast<QSlider*>(w) || qobject_cast<QAbstractButton*>(w) ||
+          qobject_cast<QLabel*>(w))
+        controls.push_back(w);
+    ASSERT_FALSE(controls.empty());
+    for (QWidget* a : controls) {
+      const QRect ra(a->mapTo(p.view, QPoint(0, 0)), a->size());
+      EXPECT_TRUE(p.view->rect().contains(ra)) << a->objectName().toStdString();
+      for (QWidget* b : controls)
+        if (a != b) {
+          const QRect rb(b->mapTo(p.view, QPoint(0, 0)), b->size());
+          EXPECT_FALSE(ra.intersects(rb)) << a->objectName().toStdString() << " / " << b->objectName().toStdString();
+        }
+    }
+    window->hide();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+// Not a check: a document with nested layer groups and two selections in
+// its window, and an inspector panel showing the objects pane, kept up for
+// looking at on a virtual display. Run with --gtest_also_run_disabled_tests;
+// ORVELLA_SHOT_PANE picks the pane shown (an index).
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "document/BezierMarquee.h"
+#include "document/Document.h"
+#include "document/Layer.h"
+#include "document/LayerGroup.h"
+#include "engine/JobTestSupport.h"
+#include "ui/DocView.h"
+#include "ui/FloatSwitchPanel.h"
+#include "ui/InspectorSynchronizer.h"
+#include "ui/SelectionInspector.h"
+#include "ui/SyncInspector.h"
+#include "InspectorFixtures.h"
+
+using ObjectListsShot = inspectorfixtures::ActiveDocument;
+
+TEST_F(ObjectListsShot, DISABLED_ShowObjectsPane) {
+  SelectionInspector& pane = SelectionInspector::sharedInstance();
+  const auto layers = document->rootLayer()->layers();
+  view->selectLayers(layers);
+  pane.groupLayers();
+  document->rootLayer()->layers().at(0)->setName("Rings and gradient");
+  auto inner = Layer::initWithBitmap(jobtest::filledBitmap(200, 30, 20), document.get());
+  inner->setName("Grey patch");
+  document->addLayer(inner);
+  view->selectLayers({layers[1]});
+  pane.groupLayers();  // a group inside the group
+  auto marquee = BezierMarquee::initRectangularMarqueeWithAnchor(QPointF(40, 30));
+  HVAffineTransform t = HVAffineTransform::translationTransform(20, 20);
+  t.appendScaleBy(30, 20);
+  marquee->setTransform(t);
+  document->addMarquee(marquee);
+  document->addMarquee(BezierMarquee::initEllipticMarqueeWithAnchor(QPointF(10, 10)));
+  view->setToProcessLayer(layers[0]);
+  view->selectLayer(inner);
+  view->makeHidden({inner});
+
+  InspectorSynchronizer inspector;
+  pane.registerWithInspector(&inspector);
+  inspector.detachWithPreferredTag(std::getenv("ORVELLA_SHOT_PANE") ? std::atoi(std::getenv("ORVELLA_SHOT_PANE")) : 0);
+  if (!inspector.openPanels().empty()) inspector.openPanels().front()->panel()->move(700, 40);
+  QTest::qWait(std::getenv("ORVELLA_SHOT_MS") ? std::atoi(std::getenv("ORVELLA_SHOT_MS")) : 6000);
+  for (SyncInspector* panel : inspector.openPanels()) panel->panel()->close();
+  pane.deactivate();
+}
