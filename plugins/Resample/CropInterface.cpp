@@ -106,7 +106,6 @@ QWidget* buildCropNib(Interface& owner) {
   panel.right = resample::numberField(inspector, "right", 120);
   panel.background = new HVColorWell(inspector, Color::calibratedRGB(1, 1, 1, 0));
   panel.background->setObjectName(QStringLiteral("background"));
-  panel.background->setMinimumSize(48, 24);
   panel.size = new QLabel(inspector);
   panel.size->setObjectName(QStringLiteral("size"));
   panel.size->setMinimumWidth(160);

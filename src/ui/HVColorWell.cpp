@@ -17,7 +17,13 @@ void HVColorWell::setColor(const std::optional<Color>& color) {
   swatch.fill(Qt::transparent);
   QPainter painter(&swatch);
   painter.fillRect(swatch.rect(), Qt::black);
-  painter.fillRect(swatch.rect().adjusted(1, 1, -1, -1), color_.toQColor());
+  // Checks under the colour, so that a translucent one shows as such.
+  const QRect inner = swatch.rect().adjusted(1, 1, -1, -1);
+  painter.fillRect(inner, Qt::white);
+  for (int y = inner.top(); y <= inner.bottom(); y += 4)
+    for (int x = inner.left() + ((y - inner.top()) / 4 % 2) * 4; x <= inner.right(); x += 8)
+      painter.fillRect(QRect(x, y, 4, 4).intersected(inner), QColor(204, 204, 204));
+  painter.fillRect(inner, color_.toQColor());
   painter.end();
   setIcon(QIcon(swatch));
   setIconSize(swatch.size());

@@ -2,6 +2,7 @@
 // its panes registered in order.
 #include "app/Orvella3Hooks.h"
 #include "platform/UserDefaults.h"
+#include "ui/BrushInspector.h"
 #include "ui/InspectorSynchronizer.h"
 #include "ui/SelectionInspector.h"
 
@@ -16,6 +17,7 @@ const bool kRegistered = [] {
     inspector->setRootName("OVMainInspector");
     InspectorSynchronizer::setMainInspector(inspector);
     SelectionInspector::sharedInstance().registerWithInspector(inspector);
+    BrushInspector::sharedInstance().registerWithInspector(inspector);
   };
   hooks.openInspector = [] {
     if (auto* inspector = InspectorSynchronizer::mainInspector()) inspector->detachInspector();
