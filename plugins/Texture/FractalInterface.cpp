@@ -7,25 +7,13 @@
 #include "TextureParameters.h"
 #include "engine/EngineData.h"
 #include "kit/HVQtControls.h"
-#include "platform/ClassRegistry.h"
 #include "platform/NumberText.h"
-
-OV_REGISTER_CLASS(JuliaSetInterface, Interface)
-OV_REGISTER_CLASS(MandelbrotInterface, Interface)
 
 void FractalInterface::writeDefaults(EngineData& data, const ParameterTable& table) const {
   PaletteInterface::modifyDataToReflectDefaults(data);
   writeDefaultPalette(data);
   table.writeDefaults(data);
   data.removeObjectForKey(fractal::subsamplingKey);  // new data reads NO
-}
-
-void JuliaSetInterface::modifyDataToReflectDefaults(EngineData& data) const {
-  writeDefaults(data, fractal::juliaParameters());
-}
-
-void MandelbrotInterface::modifyDataToReflectDefaults(EngineData& data) const {
-  writeDefaults(data, fractal::mandelbrotParameters());
 }
 
 std::vector<std::pair<std::string, QLineEdit*>> FractalInterface::doubleFields() const {
@@ -81,17 +69,3 @@ QWidget* buildFractalNib(FractalInterface& panel, const QString& title, bool wit
   panel.setInitialFirstResponder(withConstant ? panel.cx : panel.xmin);
   return window;
 }
-
-namespace {
-
-QWidget* buildJuliaSetNib(Interface& owner) {
-  return buildFractalNib(static_cast<FractalInterface&>(owner), QStringLiteral("Julia Set"), true);
-}
-QWidget* buildMandelbrotNib(Interface& owner) {
-  return buildFractalNib(static_cast<FractalInterface&>(owner), QStringLiteral("Mandelbrot"), false);
-}
-
-}  // namespace
-
-OV_REGISTER_NIB("JuliaSet.nib", buildJuliaSetNib)
-OV_REGISTER_NIB("Mandelbrot.nib", buildMandelbrotNib)

@@ -1,5 +1,5 @@
 #pragma once
-// The panels of the two fractals: palette, the window in the plane, the
+// The part of the two fractal panels they share: palette, the window in the plane, the
 // iteration limit and, for the Julia set, the constant c. Storing the
 // settings always turns subsampling on.
 #include "PaletteInterface.h"
@@ -17,16 +17,6 @@ class FractalInterface : public PaletteInterface {
   void writeDefaults(EngineData& data, const ParameterTable& table) const;
   // The double fields by key; cx and cy only where the panel has them.
   std::vector<std::pair<std::string, QLineEdit*>> doubleFields() const;
-};
-
-class JuliaSetInterface : public FractalInterface {
- public:
-  void modifyDataToReflectDefaults(EngineData& data) const override;
-};
-
-class MandelbrotInterface : public FractalInterface {
- public:
-  void modifyDataToReflectDefaults(EngineData& data) const override;
 };
 
 // The nib of either panel, with or without the constant's fields.

@@ -28,12 +28,13 @@ class ImageInterface : public Interface {
     const std::string path = ImageAction::resolvedPath(fieldText);
     return {pathDeletingLastComponent(path), fieldText.empty() ? "" : pathLastComponent(path)};
   }
-  // What the field shows for a chosen path: its last component when it lies
-  // in the images folder, else the path with "~" for the home folder.
+  // What the field shows for a chosen path: inside the images folder its
+  // path relative to that folder (so a file in a subfolder is found again
+  // where it is), else the path with "~" for the home folder.
   static std::string fieldTextForChosenPath(const std::string& chosen) {
     const std::string path = stringByExpandingTildeInPath(chosen);
-    const std::string images = imagePath();
-    if (path.compare(0, images.size(), images) == 0) return pathLastComponent(path);
+    const std::string images = imagePath() + "/";
+    if (path.size() > images.size() && path.compare(0, images.size(), images) == 0) return path.substr(images.size());
     return stringByAbbreviatingWithTildeInPath(path);
   }
 

@@ -30,6 +30,7 @@
 #include "raster/OBitmap.h"
 #include "raster/UndoHistory.h"
 #include "ui/DocView.h"
+#include "ui/ToolEvents.h"
 
 namespace {
 
@@ -403,7 +404,8 @@ bool DocMgr::performCommand(const std::string& name) {
       {"fullWindow", &DocMgr::fullWindow}, {"openWindow", &DocMgr::openWindow},
   };
   const auto command = commands.find(name);
-  if (command == commands.end()) return false;
+  // The edit commands belong to the active window's document view.
+  if (command == commands.end()) return ToolEvents::performEditCommand(activeDocView(), name);
   (this->*command->second)();
   return true;
 }
@@ -433,6 +435,10 @@ bool DocMgr::validateMenuItem(int tag, bool currentlyEnabled) const {
 
 void DocMgr::setActionHistory(std::function<void(const std::shared_ptr<EngineData>&)> record) {
   actionHistory() = std::move(record);
+}
+
+void DocMgr::addToActionHistory(const std::shared_ptr<EngineData>& data) {
+  if (data && actionHistory()) actionHistory()(data);
 }
 
 void DocMgr::processEngine(const std::shared_ptr<EngineData>& data) { processEngine(selectedDocuments(), data); }

@@ -132,6 +132,8 @@ class DocMgr {
   // Where applied operations are remembered (the action history); nothing
   // is recorded without it.
   static void setActionHistory(std::function<void(const std::shared_ptr<EngineData>&)> record);
+  // Remembers data in the action history (for operations run outside processEngine).
+  static void addToActionHistory(const std::shared_ptr<EngineData>& data);
 
   // Saving. A save is a job queued behind the document's other jobs.
   std::shared_ptr<Engine> addSaveEngineToDocument(const std::shared_ptr<Document>& document,

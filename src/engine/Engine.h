@@ -60,6 +60,7 @@ class Engine {
   bool isSuspended() const { return suspended_; }
   void setIsSuspended(bool suspended) { suspended_ = suspended; }
   bool isClean() const { return clean_; }
+  void setIsClean(bool clean) { clean_ = clean; }
   double progress() const { return progress_; }
   int returnCode() const { return returnCode_; }
   bool isAborted() const { return abort_; }

@@ -182,8 +182,8 @@ void BitmapView::resizeEvent(QResizeEvent* event) {
 
 namespace {
 bool gDragReplacesMarquee = true;
-bool gDragTransparent = false;
-bool gPersistentBrush = false;
+bool gDragTransparent = true;
+bool gPersistentBrush = true;
 }  // namespace
 
 void BitmapView::setPersistentBrush(bool flag) { gPersistentBrush = flag; }

@@ -74,6 +74,7 @@ class BitmapView : public QWidget {
   QRectF cropFrame() const;
   bool hasCropFrame() const { return cropFrame_ != nullptr; }
   void setCropFrame(std::shared_ptr<CropFrameHandle> frame) { cropFrame_ = std::move(frame); }
+  const std::shared_ptr<CropFrameHandle>& cropFrameHandle() const { return cropFrame_; }
   void resetCropFrame();
   // With the crop tool current: the frame with the next phase of its dashes.
   void drawCropFrame(QPainter& painter);

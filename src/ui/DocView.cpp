@@ -35,6 +35,7 @@
 #include "ui/BitmapView.h"
 #include "ui/DisplayCache.h"
 #include "ui/DocWindow.h"
+#include "ui/ToolEvents.h"
 #include "ui/RulerView.h"
 #include "ui/ToolPalette.h"
 
@@ -522,6 +523,9 @@ bool DocView::getMouseCoordinates(QPointF& point) const {
   point = p;
   return true;
 }
+
+// The brush engine lives in the tools; any view ends it.
+void DocView::purgePersistentBrush() { ToolEvents::purgePersistentBrush(); }
 
 void DocView::clearEdited() {
   if (window_ && document_) window_->setWindowModified(document_->isEdited());

@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "document/DocumentWindowController.h"
@@ -37,6 +38,8 @@ class BitmapScroll;
 class BitmapView;
 class DocWindow;
 class HVDisplayBitmap;
+class OBitmap;
+class Pasteboard;
 class QCheckBox;
 class QComboBox;
 class QImage;
@@ -116,7 +119,7 @@ class DocView : public DocumentWindowController, public LayerContext, public Mar
   void flushWindow() override;
   void clearEdited() override;
   void autosizeCanvas() override;
-  void purgePersistentBrush() override {}
+  void purgePersistentBrush() override;
   void layerPlus(GroupObject* object) override;
   void layerMinus(GroupObject* object) override;
   void marqueePlus(GroupObject* object) override;
@@ -229,6 +232,30 @@ class DocView : public DocumentWindowController, public LayerContext, public Mar
   double lastZoom() const { return lastZoom_; }
   QPointF lastCenter() const { return lastCenter_; }
   bool isFirstActivation() const { return firstActivation_; }
+
+  // --- DocView(Drop): dropped, pasted and served things become edits ---
+  // Image files the file manager reads plus the native object and parameter files.
+  static const std::vector<std::string>& droppableExtensions();
+  // Droppable and not the document's own file.
+  bool isDroppableFile(const std::string& path) const;
+  // Adds (removes) the objects under one undo step and selects them.
+  bool snapshotAddedObjects(const GroupObjectList& objects);
+  bool removeLayers(const GroupObjectList& objects);
+  bool fileDragged(const std::string& path, QPointF at);
+  // A new layer centred on the point (HVCenterPoint: the visible centre).
+  bool bitmapDragged(std::shared_ptr<OBitmap> bitmap, QPointF at);
+  // A new layer from the pasteboard's TIFF or PostScript, where a copied
+  // layer was (10 further when copied from this document).
+  bool pasteboardDragged(Pasteboard& pasteboard, QPointF at);
+  // Objects new to the document, centred on the visible centre or the point.
+  bool layersDragged(const GroupObjectList& objects);
+  bool layersDragged(const GroupObjectList& objects, QPointF at);
+  // Objects dragged from an object list: moved within the document, or
+  // taken from the other document.
+  bool layersMoved(const GroupObjectList& objects, QPointF at, DocView* from);
+  // A parameter dictionary run as a job of the document; NO without an engine.
+  bool actionDragged(const std::string& text);
+  bool actionFileDragged(const std::string& path);
 
   static constexpr int kCropTool = 11;
 

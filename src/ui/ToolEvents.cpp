@@ -9,7 +9,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "actionmanager/ActionManager.h"
+#include "actionmanager/RightClickMenu.h"
 #include "app/DocMgr.h"
+#include "app/DocPrefs.h"
 #include "document/BezierMarquee.h"
 #include "document/Document.h"
 #include "document/FreehandMarquee.h"
@@ -19,12 +22,15 @@
 #include "document/Layer.h"
 #include "document/LayerEnvironment.h"
 #include "document/MarqueeGroup.h"
+#include "engine/Interface.h"
 #include "engine/Scheduler.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SharedColorPanel.h"
 #include "ui/BitmapView.h"
 #include "ui/DocView.h"
 #include "ui/QtTrackingSource.h"
+#include "ui/SelectionInspector.h"
+#include "ui/ToolFrame.h"
 #include "ui/ToolPalette.h"
 
 namespace {
@@ -42,18 +48,9 @@ ToolEvents::SourceMaker& sourceMaker() {
 // The tool keys, in the order of the tool numbers.
 constexpr char kToolKeys[] = "refbtswpaozch";
 
-// Engines of every document stop for a drag; exactly those resume.
-struct SuspendedEngines {
-  SuspendedEngines() { Scheduler::sharedInstance().suspendAllLocalEngines(); }
-  ~SuspendedEngines() { Scheduler::sharedInstance().releaseSuspendedEngines(); }
-};
-
-struct Caching {
-  Caching() { GroupObject::setIsCaching(true); }
-  ~Caching() { GroupObject::setIsCaching(false); }
-};
-
-std::string localized(const std::string& key) { return LayerEnvironment::current().localizedString(key); }
+using toolframe::Caching;
+using toolframe::localized;
+using toolframe::SuspendedEngines;
 
 }  // namespace
 
@@ -82,11 +79,17 @@ ToolEvents::ToolEvents(BitmapView& view, QObject* parent) : QObject(parent), vie
   feedback_->setObjectName("toolFeedback");
   feedback_->setupForView(&view);
   view.installEventFilter(this);
+  view.setAcceptDrops(true);
   view.setMousePressHandler([this](BitmapView&, QPointF, Qt::KeyboardModifiers) {
     QMouseEvent* press = press_;
     press_ = nullptr;
-    if (!press || tracking_ || !owner() || press->button() != Qt::LeftButton) return false;
-    mouseDown(press);
+    if (!press || tracking_ || !owner()) return false;
+    if (press->button() == Qt::LeftButton)
+      mouseDown(press);
+    else if (press->button() == Qt::RightButton)
+      rightMouseDown(press);
+    else
+      return false;
     return true;
   });
 }
@@ -96,10 +99,17 @@ void ToolEvents::setSourceMaker(SourceMaker maker) { sourceMaker() = std::move(m
 
 DocView* ToolEvents::owner() const { return view_->owner(); }
 
+ToolEvents* ToolEvents::forView(const DocView* view) {
+  ToolPalette* palette = ToolPalette::forView(view);
+  return palette ? palette->events() : nullptr;
+}
+
 bool ToolEvents::eventFilter(QObject* watched, QEvent* event) {
   if (watched != view_ || tracking_ || !owner()) return false;
+  if (dragEvent(event)) return true;
   // The press reaches the view's press entry point, which hands it on here.
-  if (event->type() == QEvent::MouseButtonPress) press_ = static_cast<QMouseEvent*>(event);
+  if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+    press_ = static_cast<QMouseEvent*>(event);
   if (event->type() == QEvent::KeyPress) {
     keyDown(static_cast<QKeyEvent*>(event));
     return event->isAccepted();
@@ -120,6 +130,14 @@ void ToolEvents::mouseDown(QMouseEvent* event) {
       return;
     }
   }
+  // The Part's Control key is Meta here: Ctrl stands for its Command key.
+  if (event->modifiers() & Qt::MetaModifier) {
+    purgePersistentBrush();
+    tracking_ = true;
+    customClick(event);
+    tracking_ = false;
+    return;
+  }
   tracking_ = true;
   switch (tool) {
     case ToolPalette::kRectangle:
@@ -139,6 +157,20 @@ void ToolEvents::mouseDown(QMouseEvent* event) {
     case ToolPalette::kFill:
       o->notifyMayChange();
       newFill(event);
+      break;
+    case ToolPalette::kBrush:
+      if (event->modifiers() & Qt::ShiftModifier)
+        line(event);
+      else
+        brush(event);
+      break;
+    case ToolPalette::kZoom: zoom(event); break;
+    case ToolPalette::kCrop: crop(event); break;
+    case ToolPalette::kHand: hand(event); break;
+    case ToolPalette::kArrow:
+    case ToolPalette::kRotate:
+      o->notifyMayChange();
+      arrowEvent(event);
       break;
     default: break;
   }
@@ -171,8 +203,45 @@ void ToolEvents::keyDown(QKeyEvent* event) {
       return;
     default: break;
   }
+  const double step = event->modifiers() & Qt::ShiftModifier ? 10 : 1;
+  const struct {
+    int key;
+    double dx, dy;
+  } moves[] = {{Qt::Key_Up, 0, step}, {Qt::Key_Down, 0, -step}, {Qt::Key_Left, -step, 0}, {Qt::Key_Right, step, 0}};
+  for (const auto& m : moves)
+    if (event->key() == m.key) {
+      moveSelectionBy(m.dx, m.dy);
+      event->accept();
+      return;
+    }
   if (event->key() == Qt::Key_Space) {
     o->toggleZoom();
+    event->accept();
+    return;
+  }
+  if (!text.isEmpty()) {
+    const QChar c = text.at(0);
+    if (c >= '0' && c <= '9') {
+      ActionManager::setIntensity(c == '0' ? 10 : c.digitValue());
+      event->accept();
+      return;
+    }
+    if (c.toLower() == 'g' || c.toLower() == 'm') {
+      if (ActionManager* manager = ActionManager::activeManager()) {
+        if (c.toLower() == 'g')
+          manager->run();
+        else
+          manager->runMask();
+      }
+      event->accept();
+      return;
+    }
+  }
+  if (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace || text == QString(QChar(127))) {
+    SelectionInspector& pane = SelectionInspector::sharedInstance();
+    const bool layers = pane.removeSelectedLayers();
+    const bool marquees = pane.removeSelectedMarquees();  // both are always asked
+    if (!layers && !marquees) DocMgr::beep();
     event->accept();
     return;
   }
@@ -523,4 +592,49 @@ void ToolEvents::cycleMainLayer(int step) {
   const auto next = list[size_t(((i + n - step) % n + n) % n)];
   o->selectLayer(next);
   o->setToProcessLayer(next);
+}
+
+void ToolEvents::customClick(QMouseEvent* event) {
+  DocView* o = owner();
+  Document* document = o->document();
+  auto layerAt = [this](QPointF p) { return std::dynamic_pointer_cast<Layer>(topLayerUnderMouseAt(p)); };
+  auto ns = [](QPointF p) { return NSPoint{float(p.x()), float(p.y())}; };
+  const auto first = layerAt(anchor_);
+  Interface::privateCustomMessage(Interface::CustomHook::MouseDown, ns(anchor_), first.get(), document);
+  const QPointF last = genericEventLoop(
+      [&] {
+        const auto layer = layerAt(state_.callbackLocation);
+        Interface::privateCustomMessage(Interface::CustomHook::MouseDragged, ns(state_.callbackLocation), layer.get(),
+                                        document);
+      },
+      event, 0, true);
+  Interface::privateCustomMessage(Interface::CustomHook::MouseUp, ns(last), first.get(), document);
+}
+
+void ToolEvents::rightMouseDown(QMouseEvent* event) {
+  DocView* o = owner();
+  if (DocPrefs::sharedInstance().rightMouseDrags()) {
+    ToolPalette* palette = ToolPalette::forView(o);
+    if (!palette) return;
+    const int previous = palette->selectedTool();
+    palette->selectTool(ToolPalette::kArrow);
+    mouseDown(event);  // the loop follows the right button
+    palette->selectTool(previous);
+    return;
+  }
+  const GroupObjectList layers = sortedActiveLayersAtPoint(view_->convertPointFromView(event->position(), view_));
+  if (layers.empty()) return;
+  QStringList names;
+  int preselected = 0;
+  const auto main = o->toProcessLayer();
+  for (size_t i = 0; i < layers.size(); ++i) {
+    names << QString::fromStdString(layers[i]->name());
+    if (layers[i].get() == main.get()) preselected = int(i);
+  }
+  tracking_ = true;
+  const int chosen = RightClickMenu::selectedIndexWithItems(names, preselected, event->globalPosition().toPoint());
+  tracking_ = false;
+  if (chosen < 0 || chosen >= int(layers.size())) return;
+  o->selectLayer(layers[size_t(chosen)]);
+  o->setToProcessLayer(layers[size_t(chosen)]);
 }

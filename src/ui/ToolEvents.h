@@ -10,18 +10,22 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "document/GroupObject.h"
 #include "ui/CoverView.h"
 #include "ui/TrackingLoop.h"
 
+class ActionData;
 class BezierMarquee;
+class CropFrame;
 class BitmapView;
 class DocView;
 class GroupObject;
 class GOUndoEntry;
 class Marquee;
 class QKeyEvent;
+class QMimeData;
 class QMouseEvent;
 
 // The overlay the tracking callbacks draw their feedback in.
@@ -58,6 +62,9 @@ class ToolEvents : public QObject {
   static void setSourceMaker(SourceMaker maker);
 
   void mouseDown(QMouseEvent* event);
+  // The right button: the layer menu, or with the "rightMouse" preference
+  // an arrow-tool press.
+  void rightMouseDown(QMouseEvent* event);
   void keyDown(QKeyEvent* event);
   // The shared loop over the press; callback once per step.
   QPointF genericEventLoop(const std::function<void()>& callback, QMouseEvent* press, double delay, bool coalesce);
@@ -94,6 +101,51 @@ class ToolEvents : public QObject {
   // layer is not among them.
   void cycleMainLayer(int step);
 
+  // Arrow and rotate tools: a bounds knob of a highlighted object resizes
+  // (rotates), anything else selects by click and moves by drag.
+  void arrowEvent(QMouseEvent* event);
+  void objectDragEvent(QMouseEvent* event);
+  static void moveObjects(const GroupObjectList& objects, double dx, double dy);
+  static void recalcBounds(const GroupObjectList& objects);
+  static QRectF unionDisplayRectOfObjects(const GroupObjectList& objects);
+  static bool containsLayer(const GroupObjectList& objects);
+  void redrawTransformObject(GroupObject& object, const QRectF& rect);
+  // The arrow keys: the selected objects of the active window, one undo step.
+  void moveSelectionBy(double dx, double dy);
+  // A double click opens the pane of the object's kind; the inspector installs it.
+  using PaneOpener = std::function<void(const std::shared_ptr<GroupObject>& object)>;
+  static void setPaneOpener(PaneOpener opener);
+
+  // Brush tool: paints with the selected action through the brush; with
+  // Shift a straight line. One engine can serve several strokes (the
+  // persistent brush); purgePersistentBrush ends it, closing its undo step.
+  void brush(QMouseEvent* event);
+  void line(QMouseEvent* event);
+  static void purgePersistentBrush();
+  static bool hasActivePersistentBrush();
+  // Where the brush finds its action: the active action manager's selection
+  // unless set.
+  using ActionSource = std::function<std::shared_ptr<ActionData>()>;
+  static void setActionSource(ActionSource source);
+
+  // Drops onto the view: the operation offered for a drag (IgnoreAction:
+  // none; a colour's generic operation is MoveAction), and the drop itself.
+  Qt::DropAction dragOperation(const QMimeData& data, Qt::DropActions offered, const QObject* source) const;
+  bool performDrop(const QMimeData& data, Qt::DropAction action, QPointF local);
+  // Edit commands of the window; performEditCommand answers NO for other names.
+  void copy();
+  void cut();
+  void paste();
+  static bool performEditCommand(DocView* view, const std::string& name);
+  static ToolEvents* forView(const DocView* view);
+
+  // View tools: a zoom click doubles (Alt halves), a zoom drag zooms to the
+  // rectangle; the hand scrolls one to one; the crop tool draws or adjusts
+  // the view's crop frame.
+  void zoom(QMouseEvent* event);
+  void hand(QMouseEvent* event);
+  void crop(QMouseEvent* event);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -103,6 +155,20 @@ class ToolEvents : public QObject {
   void drawOutline(Marquee& marquee);
   void drawResizing(Marquee& marquee);
   void hideAndRedisplay(GroupObject& object);
+  // Meta + click: the press, drags and release go to the plug-in panels.
+  void customClick(QMouseEvent* event);
+  bool dragEvent(QEvent* event);
+  void knobDrag(const std::shared_ptr<GroupObject>& object, int knob, QMouseEvent* event);
+  bool moveByDrag(QMouseEvent* event, bool selectionChanged);
+  void prepareRulerLines(const GroupObjectList& objects);
+  void drawRulerLines(const GroupObjectList& objects);
+  void resetRulerLines();
+  bool makeBrushEngine(const ActionData& data, bool recordInHistory);
+  void brushCallback();
+  void lineCallback();
+  void zoomCallback();
+  void dragHandCallback();
+  void cropCallback();
 
   BitmapView* view_;  // not retained: the view owns the window around it
   FeedbackView* feedback_;
@@ -111,4 +177,13 @@ class ToolEvents : public QObject {
   int callbackInt_ = -1;
   bool tracking_ = false;
   QMouseEvent* press_ = nullptr;  // the press on its way to the entry point
+  QPointF location2_;  // a second point kept by a tool (the last step of a move)
+  // Brush stroke: the area painted since the last redisplay, the area last
+  // redisplayed (a line: its rubber band), when that was, airbrush mode, the
+  // phase of the line's dashes.
+  QRectF callbackRect_, callbackRect2_;
+  double lastRedisplay_ = 0;
+  bool callbackBool_ = false;
+  std::shared_ptr<CropFrame> cropDrag_;  // the frame a crop drag adjusts
+  std::vector<float> hMarks_, vMarks_;  // ruler lines of a move: edges per object, -1 for none
 };

@@ -261,6 +261,7 @@ ToolPalette* ToolPalette::forView(const DocView* owner) {
 }
 
 void ToolPalette::setBrushPane(BrushPane* pane) { gBrushPane = pane; }
+BrushPane* ToolPalette::brushPane() { return gBrushPane; }
 int ToolPalette::lastTool() { return gLastTool; }
 ChoiceMatrix* ToolPalette::brushMatrix() { return shared().brushMatrix; }
 const QCursor& ToolPalette::cursor(CursorKind kind) { return shared().cursors[kind]; }

@@ -39,6 +39,7 @@ class ToolPalette : public QWidget {
   ~ToolPalette() override;
 
   static void setBrushPane(BrushPane* pane);
+  static BrushPane* brushPane();
   static int lastTool();
 
   DocView* owner() const { return owner_; }

@@ -182,8 +182,15 @@ TEST_F(Panels, TheImageFileControlsFollowTheSource) {
   EXPECT_FALSE(image.setButton->isEnabled());
   QTest::mouseClick(image.source->button(0), Qt::LeftButton);
   EXPECT_TRUE(image.setButton->isEnabled());
-  // A chosen file in the images folder (or below it) keeps its name only.
-  EXPECT_EQ(ImageInterface::fieldTextForChosenPath(imagePath() + "/pics/a.tiff"), "a.tiff");
+  // A chosen file in the images folder is kept relative to it, also in a
+  // subfolder, and found there again; a folder that only begins with the
+  // same letters is no part of it.
+  EXPECT_EQ(ImageInterface::fieldTextForChosenPath(imagePath() + "/a.tiff"), "a.tiff");
+  EXPECT_EQ(ImageInterface::fieldTextForChosenPath(imagePath() + "/pics/a.tiff"), "pics/a.tiff");
+  EXPECT_EQ(ImageAction::resolvedPath(ImageInterface::fieldTextForChosenPath(imagePath() + "/pics/a.tiff")),
+            imagePath() + "/pics/a.tiff");
+  EXPECT_EQ(ImageInterface::fieldTextForChosenPath(imagePath() + "2/c.tiff"),
+            stringByAbbreviatingWithTildeInPath(imagePath() + "2/c.tiff"));
   EXPECT_EQ(ImageInterface::fieldTextForChosenPath("/opt/b.tiff"), "/opt/b.tiff");
   const auto [folder, name] = ImageInterface::panelStartFor("pics/a.tiff");
   EXPECT_EQ(folder, imagePath() + "/pics");

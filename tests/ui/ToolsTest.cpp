@@ -26,67 +26,14 @@
 #include "ui/ToolEvents.h"
 #include "ui/ToolPalette.h"
 #include "ui/TrackingLoop.h"
+#include "ToolFixtures.h"
 #include "WindowFixtures.h"
 
 namespace {
 
-ToolPalette* paletteOf(DocView* view) { return ToolPalette::forView(view); }
+using toolfixtures::paletteOf;
+using toolfixtures::ToolsTest;
 
-class ToolsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    DocView::setSynchronizesTools(true);
-    BitmapView::setDragReplacesMarquee(true);
-    document = uifixtures::openTwoLayerDocument(320, 240);
-    ASSERT_TRUE(document);
-    view = uifixtures::viewOf(*document);
-    ASSERT_TRUE(view);
-    view->docWindow()->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->docWindow()));
-    view->zoomToFactor(1.0, true);
-    QApplication::processEvents();
-  }
-  void TearDown() override {
-    for (auto& d : others) uifixtures::closeAll(d);
-    uifixtures::closeAll(document);
-    DocView::setSynchronizesTools(true);
-  }
-
-  BitmapView* bitmap() const { return view->bitmapView(); }
-  QPoint localOf(QPointF documentPoint) const { return bitmap()->convertPointToView(documentPoint, bitmap()).toPoint(); }
-  QPointF docOf(QPoint local) const { return bitmap()->convertPointFromView(QPointF(local), bitmap()); }
-
-  // A drag with the button held from `from` through `path`, released at
-  // the last point; each step stays for two periodic ticks so that the
-  // tracking loop (delay 0) takes it.
-  void drag(QPoint from, std::vector<QPoint> path, Qt::KeyboardModifiers mods = Qt::NoModifier) { drag(from, path, mods, mods); }
-  void drag(QPoint from, std::vector<QPoint> path, Qt::KeyboardModifiers pressMods, Qt::KeyboardModifiers mods) {
-    int t = 40;
-    for (const QPoint& p : path) {
-      QTimer::singleShot(t, bitmap(), [this, p, mods] {
-        QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(bitmap()->mapToGlobal(p)), Qt::NoButton, Qt::LeftButton,
-                         mods);
-        QApplication::sendEvent(bitmap(), &move);
-      });
-      t += 320;
-    }
-    const QPoint last = path.empty() ? from : path.back();
-    QTimer::singleShot(t, bitmap(), [this, last, mods] { QTest::mouseRelease(bitmap(), Qt::LeftButton, mods, last); });
-    QTest::mousePress(bitmap(), Qt::LeftButton, pressMods, from);
-  }
-
-  std::vector<std::shared_ptr<Marquee>> marquees() const {
-    std::vector<std::shared_ptr<Marquee>> out;
-    for (const auto& m : document->marqueeList())
-      if (auto marquee = std::dynamic_pointer_cast<Marquee>(m)) out.push_back(marquee);
-    return out;
-  }
-
-  uifixtures::WindowScope windows;
-  std::shared_ptr<Document> document;
-  std::vector<std::shared_ptr<Document>> others;
-  DocView* view = nullptr;
-};
 
 // --- the palette is the tool state ---
 

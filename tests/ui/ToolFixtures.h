@@ -1,0 +1,97 @@
+#pragma once
+// A document window with its tool palette, shown offscreen, and real mouse
+// drags on its bitmap view.
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "document/Document.h"
+#include "document/Marquee.h"
+#include "ui/BitmapView.h"
+#include "ui/DocView.h"
+#include "ui/DocWindow.h"
+#include "ui/ToolPalette.h"
+#include "WindowFixtures.h"
+
+namespace toolfixtures {
+
+inline ToolPalette* paletteOf(DocView* view) { return ToolPalette::forView(view); }
+
+class ToolsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DocView::setSynchronizesTools(true);
+    BitmapView::setDragReplacesMarquee(true);
+    document = uifixtures::openTwoLayerDocument(320, 240);
+    ASSERT_TRUE(document);
+    view = uifixtures::viewOf(*document);
+    ASSERT_TRUE(view);
+    view->docWindow()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->docWindow()));
+    view->zoomToFactor(1.0, true);
+    QApplication::processEvents();
+  }
+  void TearDown() override {
+    for (auto& d : others) uifixtures::closeAll(d);
+    uifixtures::closeAll(document);
+    DocView::setSynchronizesTools(true);
+  }
+
+  BitmapView* bitmap() const { return view->bitmapView(); }
+  QPoint localOf(QPointF documentPoint) const { return bitmap()->convertPointToView(documentPoint, bitmap()).toPoint(); }
+  QPointF docOf(QPoint local) const { return bitmap()->convertPointFromView(QPointF(local), bitmap()); }
+
+  // A drag with the button held from `from` through `path`, released at
+  // the last point; each step stays for two periodic ticks so that the
+  // tracking loop (delay 0) takes it.
+  void drag(QPoint from, std::vector<QPoint> path, Qt::KeyboardModifiers mods = Qt::NoModifier) { drag(from, path, mods, mods); }
+  void drag(QPoint from, std::vector<QPoint> path, Qt::KeyboardModifiers pressMods, Qt::KeyboardModifiers mods) {
+    int t = 40;
+    for (const QPoint& p : path) {
+      QTimer::singleShot(t, bitmap(), [this, p, mods] {
+        QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(bitmap()->mapToGlobal(p)), Qt::NoButton, Qt::LeftButton,
+                         mods);
+        QApplication::sendEvent(bitmap(), &move);
+      });
+      t += 320;
+    }
+    const QPoint last = path.empty() ? from : path.back();
+    QTimer::singleShot(t, bitmap(), [this, last, mods] { QTest::mouseRelease(bitmap(), Qt::LeftButton, mods, last); });
+    QTest::mousePress(bitmap(), Qt::LeftButton, pressMods, from);
+  }
+
+  // A click whose release is queued before the press, so that a tool
+  // waiting for a drag sees it; a double click is that click, then the
+  // second press as a double-click event.
+  void click(QPoint at, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTimer::singleShot(30, bitmap(), [this, at, mods] { QTest::mouseRelease(bitmap(), Qt::LeftButton, mods, at); });
+    QTest::mousePress(bitmap(), Qt::LeftButton, mods, at);
+    QApplication::processEvents();
+  }
+  void doubleClick(QPoint at, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    click(at, mods);
+    QMouseEvent second(QEvent::MouseButtonDblClick, QPointF(at), QPointF(bitmap()->mapToGlobal(at)), Qt::LeftButton,
+                       Qt::LeftButton, mods);
+    QApplication::sendEvent(bitmap(), &second);
+    QTest::mouseRelease(bitmap(), Qt::LeftButton, mods, at);
+  }
+
+  std::vector<std::shared_ptr<Marquee>> marquees() const {
+    std::vector<std::shared_ptr<Marquee>> out;
+    for (const auto& m : document->marqueeList())
+      if (auto marquee = std::dynamic_pointer_cast<Marquee>(m)) out.push_back(marquee);
+    return out;
+  }
+
+  uifixtures::WindowScope windows;
+  std::shared_ptr<Document> document;
+  std::vector<std::shared_ptr<Document>> others;
+  DocView* view = nullptr;
+};
+
+}  // namespace toolfixtures
