@@ -22,6 +22,7 @@
 #include "actionmanager/AMBrowser.h"
 #include "actionmanager/AMBrowserMatrix.h"
 #include "actionmanager/ActionEntry.h"
+#include "actionmanager/ActionFinder.h"
 #include "actionmanager/ActionShelf.h"
 #include "actionmanager/ActionTree.h"
 #include "actionmanager/BundleEntry.h"
@@ -71,6 +72,16 @@ const bool hooksRegistered = [] {
   Orvella3Hooks& hooks = Orvella3Hooks::shared();
   hooks.openActionSet = [](const std::string& path) { ActionManager::managerWithActionsInPath(path); };
   hooks.closeAllActionManagers = [] { ActionManager::closeAll(); };
+  hooks.activeActionSetPath = []() -> std::optional<std::string> {
+    const ActionManager* manager = ActionManager::activeManager();
+    if (!manager) return std::nullopt;
+    return manager->rootPath();
+  };
+  hooks.saveActiveActionSet = [](const std::string& path) {
+    ActionManager* manager = ActionManager::activeManager();
+    return manager && manager->saveToPath(path);
+  };
+  hooks.openActionFinder = [] { ActionFinder::sharedInstance()->openPanel(); };
   // The sets to open at launch: the "AutoloadOams" list of set paths.
   hooks.autolaunchOAMs = [] {
     std::vector<std::string> paths;

@@ -1,6 +1,7 @@
 #include "app/DocMgr.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -10,6 +11,7 @@
 #include <system_error>
 
 #include "app/DocMgrPanel.h"
+#include "app/Orvella3.h"
 #include "app/Quitter.h"
 #include "app/SaveEngine.h"
 #include "document/Document.h"
@@ -132,6 +134,7 @@ void DocMgr::awakeFromNib() {
                        [this](const Notification&) { applicationDidLaunch(); });
     observing_ = true;
   }
+  installBatchReporter();
   // The Save answer of a window's close question saves through here. The
   // window keeps its close pending until the save job has ended and closes
   // only when it left the document saved, so it is handed the queued save
@@ -142,6 +145,11 @@ void DocMgr::awakeFromNib() {
     setFrameAutosaveName(panel_, "DocManager");
     panel_->onDoubleClick = [this](int stamp) { pressed2(stamp); };
     panel_->onShow = [this] { activate(); };
+    DocBrowser* browser = panel_->browser();
+    browser->setOwner(this);
+    browser->actionRows = [this] { return actionRows(); };
+    QObject::connect(panel_->scheduleButton(), &QPushButton::toggled, panel_, [this] { toggleScheduler(); });
+    QObject::connect(panel_->execButton(), &QPushButton::clicked, panel_, [this] { execute(); });
   }
   activate();
 }
@@ -152,6 +160,7 @@ void DocMgr::applicationDidLaunch() {
 
 void DocMgr::terminate() {
   HVRegisterBool(panelOpenKey, panel_ && panel_->isVisible());
+  if (panel_) panel_->scheduleButton()->setChecked(false);  // the queue mode is left
   NotificationCenter::defaultCenter().removeObserver(this);
   observing_ = false;
 }
@@ -167,7 +176,13 @@ DocView* activeDocView() {
 
 QWidget* DocMgr::window() const { return panel_; }
 
-bool DocMgr::isPanelMain() const { return panel_ && panel_->isVisible() && panel_->isActiveWindow(); }
+bool DocMgr::isPanelMain() const {
+  if (!panel_ || !panel_->isVisible()) return false;
+  if (panel_->isActiveWindow()) return true;
+  // Still main while a panel (an action set, an inspector) is the key window.
+  const Orvella3* application = Orvella3::application();
+  return application && application->mainWindow() == panel_;
+}
 
 void DocMgr::openWindow() {
   if (!panel_) return;
@@ -271,6 +286,7 @@ void DocMgr::deadDoc(const Notification& notification) {
   // The document may be in the middle of its last close: it goes when that ends.
   const auto keep = *it;
   docs_.erase(it);
+  batchDocumentDied(keep.get());
   updateAll();
 }
 
@@ -300,9 +316,11 @@ DocMgr::DocumentList DocMgr::visibleDocumentsSorted() const {
 void DocMgr::reloadPanel() {
   if (!panel_) return;
   std::vector<DocMgrPanel::Row> rows;
-  for (const auto& document : visibleDocumentsSorted())
-    rows.push_back({pathLastComponent(document->documentName()), document->uniqueStamp(),
-                    dynamic_cast<QueueDocument*>(document.get()) != nullptr});
+  for (const auto& document : visibleDocumentsSorted()) {
+    const auto* queued = dynamic_cast<QueueDocument*>(document.get());
+    rows.push_back({pathLastComponent(document->documentName()), document->uniqueStamp(), queued != nullptr,
+                    queued && scheduling_ && !queued->isLaunched()});
+  }
   panel_->setRows(rows);
 }
 

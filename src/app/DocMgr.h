@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/DocBrowser.h"
 #include "platform/Notification.h"
 #include "platform/PropertyList.h"
 
@@ -174,6 +175,31 @@ class DocMgr {
   // queue document beeps.
   void pressed2(int stamp);
 
+  // ---- DocMgr(Scheduler): the batch queue ----
+  // A queue document for each path (files dropped on the browser).
+  void addVirtualDocuments(const std::vector<std::string>& paths);
+  // The queue shown or hidden, as the panel's queue switch says.
+  void toggleScheduler();
+  bool isScheduling() const { return scheduling_; }
+  // "ActionAdded" while the queue is shown: the queued actions reload.
+  void actionAdded();
+  // The browser's action while the queue is shown: Execute is enabled when
+  // a selected row is a queue document not launched yet.
+  void updateWindow();
+  // The batch save panel once, then a save job and the batch run for each
+  // selected queue document; a cancelled panel changes nothing.
+  void execute();
+  // The queued actions selected in the second column leave the queue of
+  // the queue document selected in the first.
+  void deleteSelectedActions();
+  // The rows of the second column: one per queued action of the single
+  // queue document selected in the first, tagged with its index.
+  std::vector<DocBrowser::Row> actionRows() const;
+  // The batch runs started and not yet ended, and what failed in them so
+  // far; when the last has ended the failures are shown in one alert.
+  size_t pendingBatchDocuments() const { return batchPending_.size(); }
+  const std::vector<std::string>& batchFailures() const { return batchFailures_; }
+
   // The system beep; counted, so refusals can be checked.
   static void beep();
   static int beeps();
@@ -183,8 +209,16 @@ class DocMgr {
   // Rows of the panel: the documents it shows, by name.
   DocumentList visibleDocumentsSorted() const;
   void reloadPanel();
+  void noteBatchFailure(const std::string& failure);
+  // Failed saves of batch runs are noted here.
+  static void installBatchReporter();
+  // A document of a batch run has gone: its failure, if any, is noted.
+  void batchDocumentDied(const Document* document);
 
   DocumentList docs_;
   DocMgrPanel* panel_ = nullptr;  // a top-level window, deleted with the manager
   bool observing_ = false;
+  bool scheduling_ = false;
+  std::vector<const Document*> batchPending_;  // not retained: taken off at "DocDied"
+  std::vector<std::string> batchFailures_;
 };

@@ -1,15 +1,17 @@
 #include "app/DocMgrPanel.h"
 
-#include <QBrush>
+#include <QHBoxLayout>
 #include <QListWidget>
+#include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include <set>
+#include "app/DBBrowserCell.h"
+#include "document/LayerEnvironment.h"
 
 namespace {
 
-constexpr int stampRole = Qt::UserRole + 1;
+QString text(const char* key) { return QString::fromStdString(LayerEnvironment::current().localizedString(key)); }
 
 }  // namespace
 
@@ -21,56 +23,77 @@ void centerPanelOnScreen(QWidget* panel) {
   panel->move(frame.topLeft());
 }
 
-DocMgrPanel::DocMgrPanel(QWidget* parent) : QWidget(parent, Qt::Window), list_(new QListWidget(this)) {
+DocMgrPanel::DocMgrPanel(QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      browser_(new DocBrowser(this)),
+      scheduleButton_(new QPushButton(text("BatchQueue"), this)),
+      execButton_(new QPushButton(text("BatchExecute"), this)) {
   setWindowTitle(tr("Documents"));
   setObjectName("DocManager");
-  list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  list_->setUniformItemSizes(true);
-  list_->setObjectName("DocBrowserColumn0");
+  // Its selected rows are what document commands work on while it is main.
+  setProperty("becomesMain", true);
+  scheduleButton_->setObjectName("scheduleButton");
+  scheduleButton_->setCheckable(true);
+  execButton_->setObjectName("execButton");
+  execButton_->setEnabled(false);
+  execButton_->hide();
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(6, 6, 6, 6);
-  layout->addWidget(list_);
+  layout->addWidget(browser_, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(6);
+  buttons->addWidget(scheduleButton_, 1);
+  buttons->addWidget(execButton_, 1);
+  layout->addLayout(buttons);
   setMinimumSize(180, 160);
   resize(220, 300);
-  connect(list_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
-    if (item && onDoubleClick) onDoubleClick(item->data(stampRole).toInt());
+  connect(list(), &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+    if (item && onDoubleClick) onDoubleClick(item->data(DBBrowserCell::tagRole).toInt());
   });
 }
 
+QListWidget* DocMgrPanel::list() const { return browser_->column(0); }
+
 void DocMgrPanel::setRows(const std::vector<Row>& rows) {
-  const auto kept = selectedStamps();
-  const std::set<int> selected(kept.begin(), kept.end());
-  const QSignalBlocker quiet(list_);
-  list_->clear();
-  for (const Row& row : rows) {
-    auto* item = new QListWidgetItem(QString::fromStdString(row.title), list_);
-    item->setData(stampRole, row.stamp);
-    if (row.queued) item->setForeground(QBrush(Qt::blue));
-    item->setSelected(selected.count(row.stamp) != 0);
-  }
+  std::vector<DocBrowser::Row> cells;
+  for (const Row& row : rows) cells.push_back({row.title, row.stamp, !row.queued, !row.branch});
+  browser_->setRows(0, cells);
 }
 
-int DocMgrPanel::rowCount() const { return list_->count(); }
+int DocMgrPanel::rowCount() const { return list()->count(); }
 
-std::vector<int> DocMgrPanel::selectedStamps() const {
-  std::vector<int> stamps;
-  for (int row = 0; row < list_->count(); ++row)
-    if (list_->item(row)->isSelected()) stamps.push_back(list_->item(row)->data(stampRole).toInt());
-  return stamps;
-}
+std::vector<int> DocMgrPanel::selectedStamps() const { return browser_->selectedTags(0); }
 
 bool DocMgrPanel::setPath(const std::string& path) {
   std::string name = path;
   while (!name.empty() && name.front() == '/') name.erase(name.begin());
-  list_->clearSelection();
+  QListWidget* column = list();
+  column->clearSelection();
   if (name.empty()) return true;
   const QString title = QString::fromStdString(name);
-  for (int row = 0; row < list_->count(); ++row)
-    if (list_->item(row)->text() == title) {
-      list_->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+  for (int row = 0; row < column->count(); ++row)
+    if (column->item(row)->text() == title) {
+      column->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
       return true;
     }
   return false;
+}
+
+void DocMgrPanel::setScheduling(bool on) {
+  if (on == (browser_->maxVisibleColumns() == 2)) return;
+  const QSize minimum = minimumSize();
+  const QSize content = size();
+  if (on) {
+    setMinimumSize(minimum.width() * 2, minimum.height());
+    browser_->setMaxVisibleColumns(2);
+    execButton_->show();
+    resize(content.width() * 2, content.height());
+  } else {
+    browser_->setMaxVisibleColumns(1);
+    execButton_->hide();
+    setMinimumSize(minimum.width() / 2, minimum.height());
+    resize(content.width() / 2, content.height());
+  }
 }
 
 void DocMgrPanel::showEvent(QShowEvent* event) {

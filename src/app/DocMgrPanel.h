@@ -1,7 +1,9 @@
 #pragma once
-// The document manager's panel: one column listing the documents by name,
-// several rows selectable at once. Each row carries the document's unique
-// stamp; queue documents show in blue. A double click hands the row's stamp
+// The document manager's panel: the browser listing the documents by name
+// (several rows selectable at once, each carrying the document's unique
+// stamp, queue documents in blue) and the queue switch. With the switch on
+// the panel doubles its width for the second column (the queued actions)
+// and shows Execute beside the switch. A double click hands the row's stamp
 // to the manager. The panel is an ordinary window so that it can become the
 // main window: the manager's selection rule depends on it.
 #include <QWidget>
@@ -10,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "app/DocBrowser.h"
+
 class QListWidget;
+class QPushButton;
 
 // Centres a panel on its screen, as the application's modal panels open.
 void centerPanelOnScreen(QWidget* panel);
@@ -23,11 +28,13 @@ class DocMgrPanel : public QWidget {
     std::string title;
     int stamp = 0;
     bool queued = false;  // a queue document
+    bool branch = false;  // its queued actions open in the second column
   };
 
   explicit DocMgrPanel(QWidget* parent = nullptr);
 
-  // Replaces the rows; the selection is kept for stamps still listed.
+  // Replaces the rows of the first column; the selection is kept for
+  // stamps still listed.
   void setRows(const std::vector<Row>& rows);
   int rowCount() const;
   // The stamps of the selected rows, top to bottom.
@@ -35,7 +42,14 @@ class DocMgrPanel : public QWidget {
   // "/" selects nothing; "/name" (or "name") selects the first row of that
   // title alone. False when no row has it.
   bool setPath(const std::string& path);
-  QListWidget* list() const { return list_; }
+  QListWidget* list() const;
+  DocBrowser* browser() const { return browser_; }
+  QPushButton* scheduleButton() const { return scheduleButton_; }
+  QPushButton* execButton() const { return execButton_; }
+
+  // The queue shown or hidden: the width doubles or halves (the minimum
+  // too), the second column and Execute come or go.
+  void setScheduling(bool on);
 
   std::function<void(int stamp)> onDoubleClick;
   // Showing the panel (windowDidExpose:).
@@ -45,5 +59,7 @@ class DocMgrPanel : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
-  QListWidget* list_;
+  DocBrowser* browser_;
+  QPushButton* scheduleButton_;
+  QPushButton* execButton_;
 };

@@ -99,6 +99,8 @@ class IOManager : public QObject, public PreferencesClient {
   PlistValue silentOutputInfoForDocument(Document& document);
   void outputFormatChanged(int index);
   void saveOldDefaultSettings();
+  // An alert with one OK button (or the alert presenter).
+  void showAlert(const std::string& title, const std::string& message);
   // Unless "ErrorFailsSilently": a beep and an alert naming the file.
   void alertFailure(const PlistValue& parameters);
   QFileDialog* savePanel() const { return savePanel_; }
@@ -129,7 +131,6 @@ class IOManager : public QObject, public PreferencesClient {
   void makeSavePanel();
   void openOne(const std::string& path);
   void reportFailedOpens();
-  void showAlert(const std::string& title, const std::string& message);
 
   // Open side.
   QWidget* panel_ = nullptr;

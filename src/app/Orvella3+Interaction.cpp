@@ -2,8 +2,11 @@
 #include <QApplication>
 #include <QDate>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLocale>
+
+#include <map>
 
 #include "app/HVAppInfo.h"
 #include "app/Orvella3.h"
@@ -11,11 +14,15 @@
 #include "app/NewDocument.h"
 #include "app/Preferences.h"
 #include "document/Context.h"
+#include "document/DocumentWindowController.h"
 #include "document/Document.h"
 #include "document/DocumentQuery.h"
 #include "document/Layer.h"
 #include "engine/Scheduler.h"
 #include "kit/CoalescedNotifications.h"
+#include "kit/StringPaths.h"
+#include "ui/DocView.h"
+#include "ui/SelectionInspector.h"
 
 namespace {
 
@@ -110,6 +117,59 @@ void Orvella3::newOAM() {
   if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) return;
   newFolder_ = panel.directory().absolutePath().toStdString();
   hooks.openActionSet(panel.selectedFiles().first().toStdString());
+}
+
+void Orvella3::saveOAMAs() {
+  Orvella3Hooks& hooks = Orvella3Hooks::shared();
+  const std::optional<std::string> root = hooks.activeActionSetPath ? hooks.activeActionSetPath() : std::nullopt;
+  if (!root || !hooks.saveActiveActionSet) return QApplication::beep();
+  const std::string path = stringByExpandingTildeInPath(*root);
+  const QFileInfo set(QString::fromStdString(path));
+  QFileDialog panel(nullptr, QString::fromStdString(localizedString("SaveOAM")), set.absolutePath());
+  panel.setAcceptMode(QFileDialog::AcceptSave);
+  panel.setDefaultSuffix(QStringLiteral("omx3"));
+  panel.selectFile(set.fileName());
+  if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) return;
+  QString chosen = panel.selectedFiles().first();
+  if (!chosen.endsWith(QStringLiteral(".omx3"))) chosen += QStringLiteral(".omx3");
+  hooks.saveActiveActionSet(chosen.toStdString());
+}
+
+void Orvella3::findOAM() { call(Orvella3Hooks::shared().openActionFinder); }
+
+void Orvella3::clone() {
+  DocumentQuery* context = activeContext();
+  Document* document = context ? context->document() : nullptr;
+  if (!document) return;
+  auto* window = dynamic_cast<DocumentWindowController*>(context->viewController());
+  document->spawnViewAtWindow(window);
+}
+
+void Orvella3::minimizeCanvas() {
+  DocumentQuery* context = activeContext();
+  auto* view = context ? dynamic_cast<DocView*>(context->viewController()) : nullptr;
+  if (!view) return QApplication::beep();
+  view->minimizeCanvasAndDisplay(true);
+}
+
+bool Orvella3::objectsCommand(const std::string& name) {
+  using Command = void (*)(SelectionInspector&);
+  static const std::map<std::string, Command> commands = {
+      {"layerMarquee", [](SelectionInspector& o) { o.convertLayersToMarquee(); }},
+      {"layerClear", [](SelectionInspector& o) { o.clearLayer(); }},
+      {"layerGroup", [](SelectionInspector& o) { o.groupLayers(); }},
+      {"layerUngroup", [](SelectionInspector& o) { o.ungroupLayers(); }},
+      {"layerRemove", [](SelectionInspector& o) { o.removeSelectedLayers(); }},
+      {"layerDuplicate", [](SelectionInspector& o) { o.duplicateSelectedLayers(); }},
+      {"marqueeGroup", [](SelectionInspector& o) { o.groupMarquees(); }},
+      {"marqueeUngroup", [](SelectionInspector& o) { o.ungroupMarquees(); }},
+      {"marqueeRemove", [](SelectionInspector& o) { o.removeSelectedMarquees(); }},
+      {"marqueeDuplicate", [](SelectionInspector& o) { o.duplicateSelectedMarquees(); }},
+  };
+  const auto command = commands.find(name);
+  if (command == commands.end()) return false;
+  command->second(SelectionInspector::sharedInstance());
+  return true;
 }
 
 bool Orvella3::takePaneShortcut(QEvent* event) {

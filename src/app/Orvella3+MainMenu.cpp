@@ -89,7 +89,7 @@ void Orvella3::buildMainMenu() {
        hooks.newDocumentFromPasteboard ? std::function<void()>([this] { newFromPasteboard(); }) : nullptr);
   item(docMenu_, text("MenuOpen"), 0, hooks.runOpenPanel ? std::function<void()>([this] { open(); }) : nullptr,
        QKeySequence::Open);
-  cloneItem_ = item(docMenu_, text("MenuClone"), 100, documentCommand("clone"));
+  cloneItem_ = item(docMenu_, text("MenuClone"), 100, [this] { clone(); });
   docMenu_->addSeparator();
   managerItem(docMenu_, text("MenuSave"), 200, "save", QKeySequence::Save);
   managerItem(docMenu_, text("MenuSaveAs"), 200, "saveAs", QKeySequence::SaveAs);
@@ -109,19 +109,20 @@ void Orvella3::buildMainMenu() {
        hooks.newDocumentFromPasteboard ? std::function<void()>([this] { newFromPasteboard(); }) : nullptr);
 
   QMenu* layer = menuBar_->addMenu(text("MenuLayer"));
+  auto objects = [this](const char* name) { return std::function<void()>([this, name] { objectsCommand(name); }); };
   item(layer, text("MenuNewLayer"), 100, [this] { newLayer(); });
-  item(layer, text("MenuLayerMarquee"), 13, documentCommand("layerMarquee"));
-  item(layer, text("MenuLayerClear"), 13, documentCommand("layerClear"));
-  item(layer, text("MenuLayerGroup"), 11, documentCommand("layerGroup"));
-  item(layer, text("MenuLayerUngroup"), 12, documentCommand("layerUngroup"));
-  item(layer, text("MenuLayerRemove"), 13, documentCommand("layerRemove"));
-  item(layer, text("MenuLayerDuplicate"), 13, documentCommand("layerDuplicate"));
+  item(layer, text("MenuLayerMarquee"), 13, objects("layerMarquee"));
+  item(layer, text("MenuLayerClear"), 13, objects("layerClear"));
+  item(layer, text("MenuLayerGroup"), 11, objects("layerGroup"));
+  item(layer, text("MenuLayerUngroup"), 12, objects("layerUngroup"));
+  item(layer, text("MenuLayerRemove"), 13, objects("layerRemove"));
+  item(layer, text("MenuLayerDuplicate"), 13, objects("layerDuplicate"));
 
   QMenu* selection = menuBar_->addMenu(text("MenuSelection"));
-  item(selection, text("MenuMarqueeGroup"), 14, documentCommand("marqueeGroup"));
-  item(selection, text("MenuMarqueeUngroup"), 15, documentCommand("marqueeUngroup"));
-  item(selection, text("MenuMarqueeRemove"), 16, documentCommand("marqueeRemove"));
-  item(selection, text("MenuMarqueeDuplicate"), 16, documentCommand("marqueeDuplicate"));
+  item(selection, text("MenuMarqueeGroup"), 14, objects("marqueeGroup"));
+  item(selection, text("MenuMarqueeUngroup"), 15, objects("marqueeUngroup"));
+  item(selection, text("MenuMarqueeRemove"), 16, objects("marqueeRemove"));
+  item(selection, text("MenuMarqueeDuplicate"), 16, objects("marqueeDuplicate"));
 
   // The module manager replaces each menu's placeholder by the operations.
   actionsMenu_ = menuBar_->addMenu(text("MenuActions"));
@@ -133,15 +134,17 @@ void Orvella3::buildMainMenu() {
   const bool actionSets = static_cast<bool>(hooks.openActionSet);
   item(controlMenu_, text("MenuOpenOAM"), 0, actionSets ? std::function<void()>([this] { openOAM(); }) : nullptr);
   item(controlMenu_, text("MenuNewOAM"), 0, actionSets ? std::function<void()>([this] { newOAM(); }) : nullptr);
-  item(controlMenu_, text("MenuSaveOAM"), 0, documentCommand("saveOAMAs"));
-  item(controlMenu_, text("MenuFindOAM"), 0, documentCommand("findOAM"));
+  item(controlMenu_, text("MenuSaveOAM"), 0,
+       hooks.saveActiveActionSet ? std::function<void()>([this] { saveOAMAs(); }) : nullptr);
+  item(controlMenu_, text("MenuFindOAM"), 0,
+       hooks.openActionFinder ? std::function<void()>([this] { findOAM(); }) : nullptr);
   daemonItem_ = item(controlMenu_, text("MenuBatchManager"), 0, [this] { batchManager(); });
 
   QMenu* windows = menuBar_->addMenu(text("MenuWindows"));
   item(windows, text("MenuInspector"), 0, hooks.openInspector ? std::function<void()>([this] { openInspector(); }) : nullptr);
   item(windows, text("MenuScheduler"), 0, [this] { openScheduler(); });
   managerItem(windows, text("MenuDocMgr"), 0, "openWindow");
-  item(windows, text("MenuMinimizeCanvas"), 100, documentCommand("minimizeCanvas"));
+  item(windows, text("MenuMinimizeCanvas"), 100, [this] { minimizeCanvas(); });
 
   // Validation happens as each menu opens, by tag.
   for (QAction* top : menuBar_->actions()) {

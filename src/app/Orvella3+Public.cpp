@@ -57,6 +57,7 @@ Orvella3::StringTable Orvella3::mainStringTable() {
 std::string Orvella3::localizedString(const std::string& key) const { return localizedStringIn(stringTable_, key); }
 
 void Orvella3::newMain(QWidget* window) {
+  mainWindow_ = window;
   context_ = window ? dynamic_cast<DocumentQuery*>(window) : nullptr;
   NotificationQueue::defaultQueue().dequeueNotificationsMatching(Notification{"ContextSwitch", nullptr, {}},
                                                                  NotificationQueue::CoalescingOnName);
@@ -65,9 +66,24 @@ void Orvella3::newMain(QWidget* window) {
 }
 
 void Orvella3::noMain() {
+  mainWindow_ = nullptr;
   context_ = nullptr;
   coalesceNotificationName("ContextSwitch", nullptr, NotificationQueue::PostWhenIdle,
                            NotificationQueue::CoalescingOnName);
+}
+
+bool Orvella3::canBecomeMain(const QWidget* window) {
+  return window && (dynamic_cast<const DocumentQuery*>(window) || window->property("becomesMain").toBool());
+}
+
+void Orvella3::keyWindowChanged(QWidget* window) {
+  if (canBecomeMain(window)) {
+    if (window != mainWindow_) newMain(window);
+    return;
+  }
+  // A panel or no window of ours: the main window stays main while it is shown.
+  if (mainWindow_ && mainWindow_->isVisible()) return;
+  if (mainWindow_ || context_) noMain();
 }
 
 Pasteboard& Orvella3::pasteboard() { return Pasteboard::generalPasteboard(); }

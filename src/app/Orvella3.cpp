@@ -15,6 +15,7 @@
 #include "app/HVLauncher.h"
 #include "app/LibraryArchive.h"
 #include "app/Orvella3Hooks.h"
+#include "ui/SelectionInspector.h"
 #include "app/Preferences.h"
 #include "engine/BundleInfo.h"
 #include "engine/BundleManager.h"
@@ -186,13 +187,7 @@ void Orvella3::createPaths() {
 }
 
 void Orvella3::applicationDidFinishLaunching() {
-  connect(this, &QGuiApplication::focusWindowChanged, this, [this](QWindow*) {
-    QWidget* window = activeWindow();
-    if (window)
-      newMain(window);
-    else
-      noMain();
-  });
+  connect(this, &QGuiApplication::focusWindowChanged, this, [this](QWindow*) { keyWindowChanged(activeWindow()); });
   Orvella3Hooks& hooks = Orvella3Hooks::shared();
   HVLauncher& launcher = HVLauncher::sharedInstance();
   launcher.nextStepWithTitle(text(*this, "RegInsp"));
@@ -332,9 +327,19 @@ bool Orvella3::validateMenuItem(QAction* item) {
       return activeContext() != nullptr;
     case 200:
       return activeContext() && activeContext()->document() && activeContext()->document()->isIdle();
+    case 11:
+      return SelectionInspector::sharedInstance().canGroupLayers();
+    case 12:
+      return SelectionInspector::sharedInstance().canUngroupLayers();
+    case 13:
+      return SelectionInspector::sharedInstance().hasLayerSelection();
+    case 14:
+      return SelectionInspector::sharedInstance().canGroupMarquees();
+    case 15:
+      return SelectionInspector::sharedInstance().canUngroupMarquees();
+    case 16:
+      return SelectionInspector::sharedInstance().hasMarqueeSelection();
     default:
-      // 11 to 16 belong to the objects pane, which is not here yet: they keep
-      // their state, as every other tag does.
       return item->isEnabled();
   }
 }

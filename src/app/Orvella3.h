@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QFont>
 #include <QPointF>
+#include <QPointer>
+#include <QWidget>
 
 #include <functional>
 #include <map>
@@ -92,11 +94,21 @@ class Orvella3 : public QApplication {
   bool validateMenuItem(QAction* item);
 
   // ---- Orvella3(Public), Orvella3(Private) ----
-  DocumentQuery* activeContext() const { return context_; }
+  // Nil once the main window is gone, before any other window is key.
+  DocumentQuery* activeContext() const { return mainWindow_ ? context_ : nullptr; }
   // The main window changed: a document window becomes the context, any
   // other window none; either way "ContextSwitch" is announced once idle.
   void newMain(QWidget* window);
   void noMain();
+  // A window became key. Only document windows and windows marked with the
+  // "becomesMain" property (the document manager's panel) become main;
+  // panels (inspectors, action sets, the menus) leave the main window as it
+  // is, so commands and operations still reach its document. A main window
+  // that was closed resigns.
+  void keyWindowChanged(QWidget* window);
+  // The main window, or nil.
+  QWidget* mainWindow() const { return mainWindow_; }
+  static bool canBecomeMain(const QWidget* window);
   Pasteboard& pasteboard();
   // The "Main" string table's text; a missing key is logged and answered.
   std::string localizedString(const std::string& key) const;
@@ -146,7 +158,22 @@ class Orvella3 : public QApplication {
   void copyright();
   void openOAM();
   void newOAM();
+  // The active action-set window saved under a new name, from a save panel
+  // in the folder of its set; nothing without an active window.
+  void saveOAMAs();
+  // The action finder's panel.
+  void findOAM();
   void batchManager() {}
+  // A second window on the main window's document, cascaded from it;
+  // nothing when the main window is not a document window.
+  void clone();
+  // The active context's canvas shrunk to its layers and redisplayed.
+  void minimizeCanvas();
+  // A command of the Layer or Selection menu ("layerMarquee", "layerClear",
+  // "layerGroup", "layerUngroup", "layerRemove", "layerDuplicate",
+  // "marqueeGroup", "marqueeUngroup", "marqueeRemove", "marqueeDuplicate")
+  // for the objects pane; false for any other name.
+  bool objectsCommand(const std::string& name);
   // A new layer in the active context's document, from the New Layer
   // dialog, at newLayerAnchor of the layer to process.
   void newLayer();
@@ -191,6 +218,7 @@ class Orvella3 : public QApplication {
   void runGuarded(const char* phase, const std::function<void()>& step);
 
   DocumentQuery* context_ = nullptr;  // not retained: the main window
+  QPointer<QWidget> mainWindow_;
   std::unique_ptr<LayerEnvironment> environment_;  // installed while the application lives
   StringTable stringTable_;
   Preferences* prefs_ = nullptr;  // not owned: lives as long as the process

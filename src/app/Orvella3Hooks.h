@@ -47,6 +47,12 @@ struct Orvella3Hooks {
   std::function<std::vector<std::string>()> autolaunchOAMs;
   std::function<void(const std::string& path)> readActionHistory;
   std::function<void(const std::string& path)> writeActionHistory;
+  // ActionManager: the set path of +activeManager (nullopt without one), and
+  // saving that manager to a new path (saveToPath:); the action finder's
+  // panel (+[ActionFinder sharedInstance] openPanel).
+  std::function<std::optional<std::string>()> activeActionSetPath;
+  std::function<bool(const std::string& path)> saveActiveActionSet;
+  std::function<void()> openActionFinder;
 
   // The Services provider registers (once launching has finished).
   std::function<void()> registerServices;

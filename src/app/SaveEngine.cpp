@@ -20,6 +20,11 @@ SaveEngine::FailureReporter& failureReporter() {
   return reporter;
 }
 
+SaveEngine::BatchFailureReporter& batchFailureReporter() {
+  static SaveEngine::BatchFailureReporter reporter;
+  return reporter;
+}
+
 SaveEngine::SilentParameters& silentParameters() {
   static SaveEngine::SilentParameters silent;
   return silent;
@@ -31,6 +36,10 @@ SaveEngine::SaveEngine() = default;
 SaveEngine::~SaveEngine() = default;
 
 void SaveEngine::setFailureReporter(FailureReporter reporter) { failureReporter() = std::move(reporter); }
+
+void SaveEngine::setBatchFailureReporter(BatchFailureReporter reporter) {
+  batchFailureReporter() = std::move(reporter);
+}
 
 void SaveEngine::setSilentParameters(SilentParameters silent) { silentParameters() = std::move(silent); }
 
@@ -65,12 +74,22 @@ void SaveEngine::preLaunchMainThread() {
     return;
   }
   if (parameters_.objectForKey(outputFileNameKey).asString().empty()) deriveOutputFileName();
-  const std::string path = parameters_.objectForKey(outputFileNameKey).asString();
+  std::string path = parameters_.objectForKey(outputFileNameKey).asString();
   // A name that is not absolute would land wherever the process happens to run.
   if (path.empty() || path.front() != '/') {
     result_ = false;
     emergencyAbort_ = true;
     return;
+  }
+  if (isBatch()) {
+    // A batch writes many files unattended: it never replaces one, least of all its source.
+    path = claimBatchOutputName(path, intValue(parameters_, doBackupKey) != 0);
+    if (path.empty()) {
+      result_ = false;
+      emergencyAbort_ = true;
+      return;
+    }
+    parameters_.setObjectForKey(outputFileNameKey, path);
   }
   OutputManager& registry = OutputManager::sharedInstance();
   const PlistValue format = parameters_.objectForKey(formatNameKey);
@@ -126,6 +145,7 @@ void SaveEngine::postEndMainThread() {
   }
   if (!wasEdited_) document->clearEdited();
   if (!result_ && failureReporter()) failureReporter()(parameters_);
+  if (!result_ && isBatch() && batchFailureReporter()) batchFailureReporter()(*document, parameters_);
 }
 
 OV_REGISTER_CLASS(SaveEngine, Engine)

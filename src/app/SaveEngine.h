@@ -8,7 +8,8 @@
 //
 // A save that fails is reported through the failure reporter (the file
 // manager's alert) unless its parameters ask to fail silently; it never
-// writes a relative path into the working folder.
+// writes a relative path into the working folder. A save of a batch run
+// never replaces a file (see SaveParameters::claimBatchOutputName).
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@ class SaveEngine : public Engine {
  public:
   using FailureReporter = std::function<void(const PlistValue& parameters)>;
   using SilentParameters = std::function<PlistValue(Document& document)>;
+  using BatchFailureReporter = std::function<void(Document& document, const PlistValue& parameters)>;
 
   SaveEngine();
   ~SaveEngine() override;
@@ -46,6 +48,8 @@ class SaveEngine : public Engine {
 
   // Installed by the file manager; without one failures are only returned.
   static void setFailureReporter(FailureReporter reporter);
+  // Told of every failed save of a batch run, after the failure reporter.
+  static void setBatchFailureReporter(BatchFailureReporter reporter);
   // The document's silent parameters for "OutputFileDynamicSettings"; the
   // file manager installs its own. Without one, the document's stored
   // settings.

@@ -36,4 +36,14 @@ std::string stringByDeletingPathExtension(const std::string& path);
 std::string stringByReplacingPathExtension(const std::string& path, const std::string& extension);
 std::string stringByDeletingLastPathComponent(const std::string& path);
 
+// Where a batch save may write without losing a file that is there: the
+// path itself when nothing has that name; with doBackup, the path after the
+// file there was renamed to its backup name ("b~.tiff" beside "b.tiff", an
+// older backup file replaced); otherwise, or when that rename cannot be
+// done, the first free numbered name ("b-1.tiff", "b-2.tiff", ...). Empty
+// when no name is free.
+std::string claimBatchOutputName(const std::string& path, bool doBackup);
+// "a/b.tiff" gives "a/b~.tiff"; a name without extension gets the "~" last.
+std::string backupNameFor(const std::string& path);
+
 }  // namespace SaveParameters

@@ -68,7 +68,7 @@ void Scheduler::destroyJobListFor(Document* owner) {
   Guard hold(lock_);
   if (auto* batch = dynamic_cast<VirtDocument*>(owner)) {
     // The caller, the document itself, still holds it.
-    eraseDocument(runningQD_, batch);
+    if (eraseDocument(runningQD_, batch)) checkBatchSoon();
   }
   threadPool_.destroyJobListFor(owner);
 }
@@ -89,7 +89,11 @@ void Scheduler::stopAllJobsForOwner(Document* owner) {
   if (auto* batch = dynamic_cast<VirtDocument*>(owner)) {
     // A batch that has finished (no longer launched) and is closing now is
     // not cancelled: only one stopped on its way is.
-    if (removeBatchDocument(batch) && batch->isLaunched()) batch->abort();
+    if (removeBatchDocument(batch)) {
+      if (batch->isLaunched()) batch->abort();
+      // The next queued document need not wait for the periodic check.
+      checkBatchSoon();
+    }
   }
   threadPool_.stopAllJobsForOwner(owner);
 }
@@ -117,8 +121,8 @@ void Scheduler::checkBatch() {
   if (queueDocs_.empty()) return;
   std::shared_ptr<VirtDocument> document = queueDocs_.front();
   queueDocs_.erase(queueDocs_.begin());
-  // A file that cannot be read closes its document; the next one waits for the next check.
-  if (!document->setupWithDelegate(document.get())) return;
+  // A file that cannot be read closes its document; the next one follows.
+  if (!document->setupWithDelegate(document.get())) return checkBatchSoon();
   addRunningDocument(document);
   for (const auto& data : document->engineDatas()) {
     auto engine = batchEngineFor(*data);
@@ -132,6 +136,18 @@ void Scheduler::checkBatch() {
   }
   // No operation gave a job, so no "DocumentIdle" would end the batch.
   if (document->isIdle()) document->batchFinished();
+}
+
+void Scheduler::checkBatchSoon(int attempts) {
+  QCoreApplication* application = QCoreApplication::instance();
+  if (!application || QThread::currentThread() != application->thread()) return;
+  // Once the closing document's jobs have let go of the workers; while they
+  // still hold them, a few more tries before the periodic check takes over.
+  QTimer::singleShot(attempts == 0 ? 0 : 10, application, [this, attempts] {
+    if (!isBusy()) return checkBatch();
+    Guard hold(lock_);
+    if (!queueDocs_.empty() && attempts < 50) checkBatchSoon(attempts + 1);
+  });
 }
 
 void Scheduler::addRunningDocument(const std::shared_ptr<VirtDocument>& document) {

@@ -54,6 +54,8 @@ class Scheduler : public SchedulerBrowserDelegate, public PreferencesClient {
   // Every 2 seconds and on addBatchJob: when no thread is busy, opens the
   // first queued document and queues one batch job per operation.
   void checkBatch();
+  // A check on the main thread's next turn.
+  void checkBatchSoon(int attempts = 0);
   void addRunningDocument(const std::shared_ptr<VirtDocument>& document);
   // Tag 2 (the document queue) closes every queued and running batch
   // document; the other batch sources are never filled.

@@ -68,7 +68,9 @@ void NestInspector::buildInterface(const QString& name, NestMatrix* matrix) {
 }
 
 DocView* NestInspector::activeView() {
-  return dynamic_cast<DocView*>(LayerEnvironment::current().activeContext());
+  // The application's context is the main window, which forwards to its view.
+  DocumentQuery* context = LayerEnvironment::current().activeContext();
+  return context ? dynamic_cast<DocView*>(context->viewController()) : nullptr;
 }
 
 std::shared_ptr<DocumentQuery> NestInspector::sharedContext(DocView* view) {
