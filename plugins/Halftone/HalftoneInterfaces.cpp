@@ -17,7 +17,7 @@ namespace {
 std::string labelOf(const std::string& key) {
   using namespace halftone;
   static const std::map<std::string, std::string> labels{
-      {levelsKey, "Levels"},          {lpiKey, "Ruling (lpi)"},        {cyanAngleKey, "Cyan angle"},
+      {levelsKey, "Levels"},          {lpiKey, "Ruling"},        {cyanAngleKey, "Cyan angle"},
       {magentaAngleKey, "Magenta angle"}, {yellowAngleKey, "Yellow angle"}, {blackAngleKey, "Black angle"},
       {redAngleKey, "Red angle"},     {greenAngleKey, "Green angle"},  {blueAngleKey, "Blue angle"},
       {alphaAngleKey, "Alpha angle"},
