@@ -143,6 +143,10 @@ AMBrowser::AMBrowser(QWidget* parent) : QWidget(parent) {
   setAcceptDrops(true);
 }
 
+AMBrowser::~AMBrowser() {
+  for (Column* column : columns_) delete column;
+}
+
 AMBrowserMatrix* AMBrowser::matrixInColumn(int column) const {
   return column >= 0 && column < numberOfColumns() ? columns_[column]->matrix : nullptr;
 }

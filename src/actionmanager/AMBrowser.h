@@ -40,6 +40,7 @@ class AMBrowser : public QWidget {
   static constexpr int kRowHeight = 18;
 
   explicit AMBrowser(QWidget* parent = nullptr);
+  ~AMBrowser() override;
 
   // The window whose set this browser shows (not owned).
   void setOwner(ActionManager* owner) { owner_ = owner; }

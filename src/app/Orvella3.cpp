@@ -85,7 +85,10 @@ Orvella3::Orvella3(int& argc, char** argv) : QApplication(argc, argv) {
   installQuitSignals();
 }
 
-Orvella3::~Orvella3() { LayerEnvironment::install(nullptr); }
+Orvella3::~Orvella3() {
+  delete menuWindow_;  // a top-level window: nothing else owns it
+  LayerEnvironment::install(nullptr);
+}
 
 Orvella3* Orvella3::application() { return qobject_cast<Orvella3*>(QCoreApplication::instance()); }
 

@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -93,15 +94,14 @@ void beep() {
 }
 
 // The marching ants advance for the whole process, from the first view on.
+// The timer belongs to the application object and goes with it.
 void startAntsPhaseTimer() {
-  static QTimer* timer = [] {
-    auto* t = new QTimer;  // lives as long as the process
-    t->setInterval(750);
-    QObject::connect(t, &QTimer::timeout, [] { Marquee::incPhase(); });
-    t->start();
-    return t;
-  }();
-  (void)timer;
+  static QPointer<QTimer> timer;
+  if (timer) return;
+  timer = new QTimer(QCoreApplication::instance());
+  timer->setInterval(750);
+  QObject::connect(timer, &QTimer::timeout, [] { Marquee::incPhase(); });
+  timer->start();
 }
 
 // The active context's view redisplays.

@@ -134,7 +134,7 @@ void NestInspector::updateMainWindow() {
   update();
 }
 
-void NestInspector::setIsEnabled(bool enabled) { matrix_->setEnabled(enabled); }
+void NestInspector::setIsEnabled(bool enabled) { matrix_->setIsEnabled(enabled); }
 
 GroupObjectList NestInspector::selectedObjects() const {
   DocView* view = activeView();

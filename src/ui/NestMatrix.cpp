@@ -38,6 +38,11 @@ class DragPasteboardData : public QMimeData {
 
  protected:
   QVariant retrieveData(const QString& type, QMetaType) const override {
+    // Inside the application the drop targets read the objects or their
+    // references; a file is asked for by another application, which gets
+    // the image rather than an archive it cannot read.
+    if (type.toStdString() == NSFilenamesPboardType)
+      if (GroupRoot::ClassSide* owner = GroupRoot::contextOwner()) owner->draggingSourceOperationMaskForLocal(false);
     auto data = NestMatrix::dragPasteboard().dataForType(type.toStdString());
     if (!data) return QVariant();
     return QByteArray(reinterpret_cast<const char*>(data->data()), static_cast<qsizetype>(data->size()));
@@ -187,7 +192,7 @@ void NestMatrix::mousePressEvent(QMouseEvent* event) {
     controller_->selectAtOffset(row);
     controller_->cycleActivationAtOffset(row);
   } else if (at.x() >= kDragZoneLeft && at.x() < kDragZoneRight) {
-    if (!isEnabled()) {
+    if (!listEnabled_) {
       QApplication::beep();
       return;
     }

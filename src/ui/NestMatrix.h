@@ -43,6 +43,10 @@ class NestMatrix : public QWidget {
   void setController(NestInspector* controller) { controller_ = controller; }  // not owned
   NestInspector* controller() const { return controller_; }
   void setIsActive(bool flag) { active_ = flag; }
+  // A disabled list (its document busy) still selects; only a drag start
+  // is refused, with a beep.
+  void setIsEnabled(bool flag) { listEnabled_ = flag; }
+  bool isListEnabled() const { return listEnabled_; }
 
   // Rows.
   void renewRows(int count);
@@ -114,6 +118,7 @@ class NestMatrix : public QWidget {
   QLineEdit* editor_ = nullptr;
   int editedRow_ = -1;
   bool active_ = true;
+  bool listEnabled_ = true;
   bool draggingOk_ = false;
   bool dupeAllowed_ = false;
   int draggingOrigin_ = 0;

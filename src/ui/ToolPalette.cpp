@@ -341,11 +341,11 @@ void ToolPalette::updateButtons() {
   const bool crop = selectedTool() == kCrop;
   auto* layout = static_cast<QVBoxLayout*>(this->layout());
   if (crop && cropButton_->isHidden()) {
-    layout->replaceWidget(brushSize_, cropButton_);
+    delete layout->replaceWidget(brushSize_, cropButton_);  // the item that held the other button
     brushSize_->hide();
     cropButton_->show();
   } else if (!crop && brushSize_->isHidden()) {
-    layout->replaceWidget(cropButton_, brushSize_);
+    delete layout->replaceWidget(cropButton_, brushSize_);
     cropButton_->hide();
     brushSize_->show();
   }

@@ -410,7 +410,8 @@ class CrashReportingDeathTest : public ::testing::Test {
 
 void throwRange() { rangeException().raise(); }
 
-void segfault() {
+// The fault is the point: the undefined-behaviour checker must not stop it first.
+__attribute__((no_sanitize("undefined"))) void segfault() {
   volatile int* volatile nowhere = nullptr;
   *nowhere = 1;
 }

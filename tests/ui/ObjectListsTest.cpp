@@ -394,7 +394,16 @@ TEST_F(ListDrag, ABusyDocumentTakesCopiesOfLayersButMovesSelections) {
   document->addJob(job);
   ASSERT_TRUE(recorder.waitFor("hold start"));
   ASSERT_TRUE(pane().layerInspector()->isDocumentBusy());
-  pane().setIsEnabled(true);  // the lists stay usable for the drag itself
+  // A busy document's lists refuse to start a drag but still select.
+  pane().setIsEnabled(false);
+  bool dragged = false;
+  NestMatrix::setDragRunner([&](QDrag&) { dragged = true; });
+  click(1, 20);
+  EXPECT_FALSE(dragged);
+  click(3);
+  EXPECT_EQ(view->selectedLayers(), GroupObjectList{l0});
+  // A drag already under way is offered copies only.
+  pane().setIsEnabled(true);
   auto results = dragFrom(1, {{list(), QEvent::DragEnter, at(3, 100)}, {list(), QEvent::DragLeave, {}}});
   EXPECT_EQ(results.at(0).action, Qt::CopyAction);
   NestMatrix* selections = pane().marqueeInspector()->matrix();

@@ -37,6 +37,7 @@ class ToolsTest : public ::testing::Test {
     QApplication::processEvents();
   }
   void TearDown() override {
+    pending.reset();  // events of a drag the tool ended early never reach the next test
     for (auto& d : others) uifixtures::closeAll(d);
     uifixtures::closeAll(document);
     DocView::setSynchronizesTools(true);
@@ -53,7 +54,7 @@ class ToolsTest : public ::testing::Test {
   void drag(QPoint from, std::vector<QPoint> path, Qt::KeyboardModifiers pressMods, Qt::KeyboardModifiers mods) {
     int t = 40;
     for (const QPoint& p : path) {
-      QTimer::singleShot(t, bitmap(), [this, p, mods] {
+      QTimer::singleShot(t, pending.get(), [this, p, mods] {
         QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(bitmap()->mapToGlobal(p)), Qt::NoButton, Qt::LeftButton,
                          mods);
         QApplication::sendEvent(bitmap(), &move);
@@ -61,7 +62,7 @@ class ToolsTest : public ::testing::Test {
       t += 320;
     }
     const QPoint last = path.empty() ? from : path.back();
-    QTimer::singleShot(t, bitmap(), [this, last, mods] { QTest::mouseRelease(bitmap(), Qt::LeftButton, mods, last); });
+    QTimer::singleShot(t, pending.get(), [this, last, mods] { QTest::mouseRelease(bitmap(), Qt::LeftButton, mods, last); });
     QTest::mousePress(bitmap(), Qt::LeftButton, pressMods, from);
   }
 
@@ -69,7 +70,7 @@ class ToolsTest : public ::testing::Test {
   // waiting for a drag sees it; a double click is that click, then the
   // second press as a double-click event.
   void click(QPoint at, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-    QTimer::singleShot(30, bitmap(), [this, at, mods] { QTest::mouseRelease(bitmap(), Qt::LeftButton, mods, at); });
+    QTimer::singleShot(30, pending.get(), [this, at, mods] { QTest::mouseRelease(bitmap(), Qt::LeftButton, mods, at); });
     QTest::mousePress(bitmap(), Qt::LeftButton, mods, at);
     QApplication::processEvents();
   }
@@ -90,6 +91,7 @@ class ToolsTest : public ::testing::Test {
 
   uifixtures::WindowScope windows;
   std::shared_ptr<Document> document;
+  std::unique_ptr<QObject> pending = std::make_unique<QObject>();  // context of the scripted events
   std::vector<std::shared_ptr<Document>> others;
   DocView* view = nullptr;
 };
