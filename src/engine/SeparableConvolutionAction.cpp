@@ -19,10 +19,15 @@ int kernelSize(double size) {
 }
 
 // Integer weights at offsets i − size / 2 whose magnitudes add up to at most
-// `gain`. The gain is large beside the widest kernel, so that no weight of a
-// wide flat kernel truncates to 0; the column sums of the vertical pass stay
-// below 2^31 and the horizontal pass sums in 64 bits.
-constexpr double kGain = double(1 << 20);
+// `gain`. Ordinary kernels take gains whose product keeps every sum of the
+// horizontal pass below 2^31. A kernel wider than about a thousand taps
+// would lose its weights to truncation there (a flat one would become all
+// zeros), so both directions then take a gain far beyond the widest kernel
+// and the horizontal pass sums in 64 bits.
+constexpr int kNarrowLargest = 1024;
+// Multiples of 16 keep the five-tap binomial kernel (sixteenths) exact.
+constexpr double kNarrowHorizontalGain = 16 * 181, kNarrowVerticalGain = 16 * 128;
+constexpr double kWideGain = double(1 << 20);
 template <class ValueAt>
 std::vector<int> integerKernel(int size, double gain, ValueAt valueAt) {
   std::vector<double> values(static_cast<size_t>(size));
@@ -50,6 +55,20 @@ void sourceRead(PixelSource& s, CMYKAPixel* p, int x, int y, int n) { s.getCMYKA
 
 inline int clampByte(int64_t v) { return v < 0 ? 0 : v > 255 ? 255 : int(v); }
 
+// One source row's share of the column sums: colours weighted by alpha,
+// the alpha weight, the weight.
+template <int C, class Product>
+void verticalRow(const uint8_t* p, int* a, int columns, int v) {
+  constexpr int S = C + 2;
+  for (int i = 0; i < columns; ++i, p += C + 1, a += S) {
+    const int alpha = p[C];
+    const int u = (alpha + (alpha >> 7)) * v;
+    for (int c = 0; c < C; ++c) a[c] += static_cast<int>((Product(p[c]) * u) >> 8);
+    a[C] += u;
+    a[C + 1] += v;
+  }
+}
+
 }  // namespace
 
 template <>
@@ -74,8 +93,11 @@ void SeparableConvolutionAction::preLaunchExecThread() {
   Action::preLaunchExecThread();
   kernelWidth_ = kernelSize(kernelWidth());
   kernelHeight_ = kernelSize(kernelHeight());
-  horizontalKernel = integerKernel(kernelWidth_, kGain, [this](double o) { return horizontalKernelAt(o); });
-  verticalKernel = integerKernel(kernelHeight_, kGain, [this](double o) { return verticalKernelAt(o); });
+  wide_ = kernelWidth_ > kNarrowLargest || kernelHeight_ > kNarrowLargest;
+  horizontalKernel = integerKernel(kernelWidth_, wide_ ? kWideGain : kNarrowHorizontalGain,
+                                   [this](double o) { return horizontalKernelAt(o); });
+  verticalKernel = integerKernel(kernelHeight_, wide_ ? kWideGain : kNarrowVerticalGain,
+                                 [this](double o) { return verticalKernelAt(o); });
   scale.resize(static_cast<size_t>(kernelHeight_) * 256);
   for (int j = 0; j < kernelHeight_; ++j)
     for (int v = 0; v < 256; ++v) scale[static_cast<size_t>(j) * 256 + static_cast<size_t>(v)] = v * verticalKernel[j];
@@ -91,6 +113,7 @@ void SeparableConvolutionAction::preLaunchExecThread() {
   rgba.assign(n, RGBAPixel{});
   cmyka.assign(n, CMYKAPixel{});
   row.assign(n * 6, 0);
+  sums_.assign(n * 6, 0);
   blurred_.assign(n * 5, 0);
 }
 
@@ -102,6 +125,7 @@ void SeparableConvolutionAction::postEndMainThread() {
   std::vector<RGBAPixel>().swap(rgba);
   std::vector<CMYKAPixel>().swap(cmyka);
   std::vector<int>().swap(row);
+  std::vector<int64_t>().swap(sums_);
   std::vector<uint8_t>().swap(blurred_);
   if (cache_) {
     source = cache_->source();
@@ -138,38 +162,48 @@ void SeparableConvolutionAction::convolveChunk(Pixel* pixels, int x, int y, int 
     const int v = verticalKernel[static_cast<size_t>(j)];
     if (v == 0) continue;
     sourceRead(*cache_, span, x - kw / 2, y - kh / 2 + j, columns);
-    const int* const products = scale.data() + static_cast<size_t>(j) * 256;
-    const int opaqueWeight = v * 256;
     const auto* p = reinterpret_cast<const uint8_t*>(span);
-    int* a = acc;
-    for (int i = 0; i < columns; ++i, p += C + 1, a += S) {
-      const int alpha = p[C];
-      if (alpha == 255) {
-        for (int c = 0; c < C; ++c) a[c] += products[p[c]];
-        a[C] += opaqueWeight;
-      } else {
-        const int u = (alpha + (alpha >> 7)) * v;
-        for (int c = 0; c < C; ++c) a[c] += static_cast<int>((int64_t(p[c]) * u) >> 8);
-        a[C] += u;
-      }
-      a[C + 1] += v;
-    }
+    // One form for every alpha (an opaque pixel's u is 256 v, so its colour
+    // adds p × v), without a branch, so the loop vectorises; the products
+    // need 64 bits only under the wide gains.
+    if (wide_)
+      verticalRow<C, int64_t>(p, acc, columns, v);
+    else
+      verticalRow<C, int32_t>(p, acc, columns, v);
   }
 
   // Horizontal pass and the division back into straight pixels.
-  const int* const hk = horizontalKernel.data();
+  if (wide_)
+    horizontalPass<Pixel, int64_t>(pixels, n);
+  else
+    horizontalPass<Pixel, int32_t>(pixels, n);
+}
+
+// Tap by tap over the whole span, so that the inner loop runs over
+// consecutive sums; the weight is the same for every pixel (each column
+// carries every row's weight).
+template <class Pixel, class Sum>
+void SeparableConvolutionAction::horizontalPass(Pixel* pixels, int n) {
+  constexpr int C = static_cast<int>(sizeof(Pixel)) - 1;
+  constexpr int S = C + 2;
+  const int kw = kernelWidth_;
+  const int* const acc = row.data();
+  Sum* const sums = reinterpret_cast<Sum*>(sums_.data());
+  const size_t m = static_cast<size_t>(n) * S;
+  std::fill(sums, sums + m, Sum(0));
+  for (int k = 0; k < kw; ++k) {
+    const Sum h = horizontalKernel[static_cast<size_t>(k)];
+    if (h == 0) continue;
+    const int* a = acc + static_cast<size_t>(k) * S;
+    for (size_t j = 0; j < m; ++j) sums[j] += h * Sum(a[j]);
+  }
+  const Sum* total = sums;
   auto* out = reinterpret_cast<uint8_t*>(pixels);
-  for (int i = 0; i < n; ++i, out += C + 1) {
-    int64_t sums[S] = {};
-    const int* a = acc + static_cast<size_t>(i) * S;
-    for (int k = 0; k < kw; ++k, a += S) {
-      const int64_t h = hk[k];
-      for (int c = 0; c < S; ++c) sums[c] += h * a[c];
-    }
-    const int64_t weight = sums[C + 1], alphaWeight = sums[C];
+  for (int i = 0; i < n; ++i, out += C + 1, total += S) {
+    const Sum weight = total[C + 1], alphaWeight = total[C];
     out[C] = static_cast<uint8_t>(weight < 1 ? 0 : clampByte(alphaWeight / weight));
-    const int64_t coverage = alphaWeight >> 8;
-    for (int c = 0; c < C; ++c) out[c] = static_cast<uint8_t>(coverage < 1 ? 0 : clampByte(sums[c] / coverage));
+    const Sum coverage = alphaWeight >> 8;
+    for (int c = 0; c < C; ++c) out[c] = static_cast<uint8_t>(coverage < 1 ? 0 : clampByte(total[c] / coverage));
   }
 }
 

@@ -61,11 +61,15 @@ class SeparableConvolutionAction : public Action {
   void convolve(Pixel* pixels, int x, int y, int count);
   template <class Pixel>
   void convolveChunk(Pixel* pixels, int x, int y, int count);
+  template <class Pixel, class Sum>
+  void horizontalPass(Pixel* pixels, int n);
   template <class Pixel>
   Pixel* spanBuffer();
 
   std::shared_ptr<PixelCache> cache_;  // the source during a run
   int spanCapacity_ = 0;               // output pixels one pass can take
+  bool wide_ = false;                  // kernels too wide for 32-bit sums
+  std::vector<int64_t> sums_;          // the horizontal sums of one span
 };
 
 template <class Pixel, class Combine>

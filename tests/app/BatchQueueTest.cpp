@@ -320,6 +320,26 @@ TEST_F(BatchQueue, ClaimedOutputNames) {
   EXPECT_EQ(SaveParameters::claimBatchOutputName(dir + "/x.tiff", false), dir + "/x-1.tiff");
 }
 
+TEST_F(BatchQueue, AQueueDocumentWithoutOperationsIsStillSavedUnchanged) {
+  const std::string original = source("plain.tiff", 24, 16);
+  const std::string out = testsupport::makeTempDir("plainout");
+  dropFiles(panel()->browser(), {original});
+  showQueueWithAllSelected(1);
+  PanelAnswer answer;
+  answer.folder = out;
+  answerBatchPanel(answer);
+  QTest::mouseClick(panel()->execButton(), Qt::LeftButton);
+  ASSERT_TRUE(answer.shown);
+  ASSERT_TRUE(spinUntil([&] { return manager->pendingBatchDocuments() == 0 && manager->allDocuments().empty(); }));
+  auto result = Document::initFromFile(out + "/plain.tiff");
+  auto input = Document::initFromFile(original);
+  ASSERT_TRUE(result && input);
+  EXPECT_EQ(pixelsOf(*result), pixelsOf(*input));
+  result->close();
+  input->close();
+  EXPECT_TRUE(alerts.empty());
+}
+
 TEST_F(BatchQueue, CancellingTheSavePanelLeavesTheQueueAsItWas) {
   dropFiles(panel()->browser(), {source("a.tiff", 16, 16)});
   showQueueWithAllSelected(1);

@@ -134,10 +134,10 @@ Px referencePixel(RowImage& img, int x, int y, int mode, const std::vector<int>&
   return out;
 }
 
-// The fixed-point scale of both directions' weights: large beside any
-// kernel, so no tap of a wide flat kernel truncates to 0.
-const double kHorizontalGain = 1048576.0;
-const double kVerticalGain = 1048576.0;
+// The fixed-point scale of both directions' weights for kernels of up to
+// 1024 taps.
+const double kHorizontalGain = 16 * 181;
+const double kVerticalGain = 16 * 128;
 
 }  // namespace
 
