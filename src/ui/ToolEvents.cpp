@@ -95,6 +95,10 @@ ToolEvents::ToolEvents(BitmapView& view, QObject* parent) : QObject(parent), vie
 }
 
 void ToolEvents::setMarqueeSettings(std::function<void(Marquee&)> apply) { marqueeSettings() = std::move(apply); }
+
+void ToolEvents::applyMarqueeSettings(Marquee& marquee) {
+  if (marqueeSettings()) marqueeSettings()(marquee);
+}
 void ToolEvents::setSourceMaker(SourceMaker maker) { sourceMaker() = std::move(maker); }
 
 DocView* ToolEvents::owner() const { return view_->owner(); }
@@ -108,8 +112,12 @@ bool ToolEvents::eventFilter(QObject* watched, QEvent* event) {
   if (watched != view_ || tracking_ || !owner()) return false;
   if (dragEvent(event)) return true;
   // The press reaches the view's press entry point, which hands it on here.
-  if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+  if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
     press_ = static_cast<QMouseEvent*>(event);
+    // Read before the press takes the focus: that ends text editing, which
+    // chooses the arrow, but this press still belongs to the tool it hit with.
+    pressTool_ = owner()->selectedTool();
+  }
   if (event->type() == QEvent::KeyPress) {
     keyDown(static_cast<QKeyEvent*>(event));
     return event->isAccepted();
@@ -122,7 +130,8 @@ void ToolEvents::mouseDown(QMouseEvent* event) {
   const QPointF p = view_->convertPointFromView(event->position(), view_);
   state_.callbackFirst = true;
   anchor_ = p;
-  const int tool = o->selectedTool();
+  const int tool = pressTool_ >= 0 ? pressTool_ : o->selectedTool();
+  pressTool_ = -1;
   if (event->modifiers() & Qt::ControlModifier) {
     QPointF inside;
     if (o->getMouseCoordinates(inside)) {
@@ -130,7 +139,7 @@ void ToolEvents::mouseDown(QMouseEvent* event) {
       return;
     }
   }
-  // The Part's Control key is Meta here: Ctrl stands for its Command key.
+  // Meta + click is the custom click (Ctrl + click picks a colour).
   if (event->modifiers() & Qt::MetaModifier) {
     purgePersistentBrush();
     tracking_ = true;
@@ -157,6 +166,10 @@ void ToolEvents::mouseDown(QMouseEvent* event) {
     case ToolPalette::kFill:
       o->notifyMayChange();
       newFill(event);
+      break;
+    case ToolPalette::kText:
+      o->notifyMayChange();
+      newText(event);
       break;
     case ToolPalette::kBrush:
       if (event->modifiers() & Qt::ShiftModifier)

@@ -25,6 +25,8 @@ class GroupObject;
 class GOUndoEntry;
 class Marquee;
 class QKeyEvent;
+class QLineEdit;
+class TextMarquee;
 class QMimeData;
 class QMouseEvent;
 
@@ -128,6 +130,12 @@ class ToolEvents : public QObject {
   using ActionSource = std::function<std::shared_ptr<ActionData>()>;
   static void setActionSource(ActionSource source);
 
+  // Text tool: the typed string becomes a text selection when editing ends
+  // (Return, a click elsewhere, the next text press).
+  void newText(QMouseEvent* event);
+  void textDidEndEditing();
+  QLineEdit* fieldEditor() const { return fe_; }
+
   // Drops onto the view: the operation offered for a drag (IgnoreAction:
   // none; a colour's generic operation is MoveAction), and the drop itself.
   Qt::DropAction dragOperation(const QMimeData& data, Qt::DropActions offered, const QObject* source) const;
@@ -158,6 +166,10 @@ class ToolEvents : public QObject {
   // Meta + click: the press, drags and release go to the plug-in panels.
   void customClick(QMouseEvent* event);
   bool dragEvent(QEvent* event);
+  void applyMarqueeSettings(Marquee& marquee);
+  void prepareFieldEditorAt(QPointF local);
+  void placeFieldEditor();
+  void resignFieldEditor();
   void knobDrag(const std::shared_ptr<GroupObject>& object, int knob, QMouseEvent* event);
   bool moveByDrag(QMouseEvent* event, bool selectionChanged);
   void prepareRulerLines(const GroupObjectList& objects);
@@ -177,6 +189,7 @@ class ToolEvents : public QObject {
   int callbackInt_ = -1;
   bool tracking_ = false;
   QMouseEvent* press_ = nullptr;  // the press on its way to the entry point
+  int pressTool_ = -1;  // the tool when that press arrived
   QPointF location2_;  // a second point kept by a tool (the last step of a move)
   // Brush stroke: the area painted since the last redisplay, the area last
   // redisplayed (a line: its rubber band), when that was, airbrush mode, the
@@ -184,6 +197,12 @@ class ToolEvents : public QObject {
   QRectF callbackRect_, callbackRect2_;
   double lastRedisplay_ = 0;
   bool callbackBool_ = false;
+  // Text editing: the editor (owned by the edit view), the selection being
+  // written, the press point in view coordinates, the editor's last frame.
+  QLineEdit* fe_ = nullptr;
+  std::shared_ptr<TextMarquee> inEditText_;
+  QPointF editPoint_;
+  QRectF lastEditingFrame_;
   std::shared_ptr<CropFrame> cropDrag_;  // the frame a crop drag adjusts
   std::vector<float> hMarks_, vMarks_;  // ruler lines of a move: edges per object, -1 for none
 };

@@ -70,9 +70,14 @@ class ToolsTest : public ::testing::Test {
   // waiting for a drag sees it; a double click is that click, then the
   // second press as a double-click event.
   void click(QPoint at, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-    QTimer::singleShot(30, pending.get(), [this, at, mods] { QTest::mouseRelease(bitmap(), Qt::LeftButton, mods, at); });
+    bool released = false;
+    QTimer::singleShot(30, pending.get(), [this, at, mods, &released] {
+      QTest::mouseRelease(bitmap(), Qt::LeftButton, mods, at);
+      released = true;
+    });
     QTest::mousePress(bitmap(), Qt::LeftButton, mods, at);
-    QApplication::processEvents();
+    // The release is in before the next step.
+    EXPECT_TRUE(QTest::qWaitFor([&released] { return released; }, 2000));
   }
   void doubleClick(QPoint at, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     click(at, mods);
