@@ -16,7 +16,7 @@
 #include "engine/ActionEngine.h"
 #include "kit/HVGeometry.h"
 #include "ui/BitmapView.h"
-#include "ui/BrushShapeSource.h"
+#include "ui/BrushSource.h"
 #include "ui/DocView.h"
 #include "ui/DocWindow.h"
 #include "ui/ToolEvents.h"
@@ -27,7 +27,6 @@ using toolframe::SuspendedEngines;
 
 namespace {
 
-BrushShapeSource* gShapeSource = nullptr;
 
 ToolEvents::ActionSource& actionSource() {
   static ToolEvents::ActionSource source;
@@ -48,9 +47,11 @@ PersistentBrush& persistent() {
   return brush;
 }
 
+// The brush pane's brush; without the pane (or a brush from it) a round
+// brush of the palette's width.
 std::shared_ptr<BrushShape> currentBrushShape() {
-  if (gShapeSource)
-    if (auto shape = gShapeSource->brushShape()) return shape;
+  if (BrushSource* source = BrushSource::current())
+    if (auto shape = source->brushShape()) return std::shared_ptr<BrushShape>(std::move(shape));
   auto shape = std::make_shared<EllipticBrushShape>();
   double w = 1;
   if (BrushPane* pane = ToolPalette::brushPane()) w = pane->brushWidth();
@@ -74,9 +75,6 @@ QRectF dabBox(const BrushShape& shape, QPointF at) {
 QRectF spanned(QPointF a, QPointF b) { return QRectF(a, b).normalized(); }
 
 }  // namespace
-
-void BrushShapeSource::install(BrushShapeSource* source) { gShapeSource = source; }
-BrushShapeSource* BrushShapeSource::installed() { return gShapeSource; }
 
 void ToolEvents::setActionSource(ActionSource source) { actionSource() = std::move(source); }
 bool ToolEvents::hasActivePersistentBrush() { return persistent().active; }
@@ -102,8 +100,8 @@ bool ToolEvents::makeBrushEngine(const ActionData& data, bool recordInHistory) {
   if (recordInHistory) DocMgr::addToActionHistory(std::static_pointer_cast<EngineData>(data.copy()));
   engine->preLaunchMainThread();
   engine->preLaunchExecThread();
-  BrushPane* pane = ToolPalette::brushPane();
-  const bool airbrush = pane && pane->isAirbrushMode();
+  BrushSource* source = BrushSource::current();
+  const bool airbrush = source && source->isAirbrushMode();
   auto shape = currentBrushShape();
   shape->setIsAirbrushMode(airbrush);
   engine->setBrushShape(*shape);

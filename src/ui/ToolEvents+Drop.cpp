@@ -6,7 +6,13 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <algorithm>
+
 #include "app/DocMgr.h"
+#include "document/Document.h"
+#include "document/GOUndoEntry.h"
+#include "kit/HVZone.h"
+#include "raster/OBitmap.h"
 #include "document/Layer.h"
 #include "document/LayerGroupPasteboard.h"
 #include "document/MarqueeGroupPasteboard.h"
@@ -19,6 +25,7 @@
 #include "ui/NestInspector.h"
 #include "ui/SelectionInspector.h"
 #include "ui/ToolEvents.h"
+#include "ui/ToolFrame.h"
 
 namespace {
 
@@ -132,6 +139,49 @@ bool ToolEvents::dragEvent(QEvent* event) {
     }
     default: return false;
   }
+}
+
+// --- the view as a Services requestor ---
+
+bool ToolEvents::writeSelectionToPasteboard(Pasteboard& pasteboard, const std::vector<std::string>& types) {
+  if (std::find(types.begin(), types.end(), NSTIFFPboardType) == types.end()) return false;
+  SelectionInspector::sharedInstance().copyTo(pasteboard);
+  return true;
+}
+
+bool ToolEvents::readSelectionFromPasteboard(Pasteboard& pasteboard) {
+  DocView* o = owner();
+  Document* document = o->document();
+  if (!document) return false;
+  o->notifyMayChange();
+  std::shared_ptr<OBitmap> bitmap;
+  {
+    BitmapZoneScope zone(HVZone::zoneOf(document));
+    bitmap = OBitmap::imageRepWithPasteboard(pasteboard);
+  }
+  const GroupObjectList selected = o->selectedTrueLayers();
+  if (selected.empty()) return bitmap && o->bitmapDragged(bitmap, HVCenterPoint);
+  if (!bitmap) return false;
+  QRectF all;
+  for (const auto& l : selected) all = all.isNull() ? l->boundingBox() : all.united(l->boundingBox());
+  std::shared_ptr<Layer> layer;
+  {
+    BitmapZoneScope zone(HVZone::zoneOf(document));
+    layer = Layer::initWithBitmap(bitmap, document, all.center());
+  }
+  if (!layer) return false;
+  layer->setName(selected.front()->name());
+  // The processed image takes the place of the layers it was made from, as one undo step.
+  GroupObjectList objects{layer};
+  objects.insert(objects.end(), selected.begin(), selected.end());
+  auto undo = std::make_shared<GOUndoEntry>(document);
+  undo->preActionSnapshotWithObjects(objects);
+  undo->setTitle(toolframe::localized("LayerServiceUndo"));
+  for (const auto& l : selected) document->autoRemoveLayer(l);
+  document->autoAddLayer(layer);
+  undo->postActionSnapshot();
+  o->notifyDidChange();
+  return true;
 }
 
 // --- edit commands ---

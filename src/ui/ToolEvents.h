@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "document/GroupObject.h"
 #include "ui/CoverView.h"
@@ -28,6 +29,7 @@ class QKeyEvent;
 class QLineEdit;
 class TextMarquee;
 class QMimeData;
+class Pasteboard;
 class QMouseEvent;
 
 // The overlay the tracking callbacks draw their feedback in.
@@ -145,6 +147,11 @@ class ToolEvents : public QObject {
   void cut();
   void paste();
   static bool performEditCommand(DocView* view, const std::string& name);
+  // Services from the window: the selected objects as TIFF for a service
+  // (NO unless TIFF is asked for), and its answer as a new layer that
+  // replaces the selected layers (or at the centre when none is selected).
+  bool writeSelectionToPasteboard(Pasteboard& pasteboard, const std::vector<std::string>& types);
+  bool readSelectionFromPasteboard(Pasteboard& pasteboard);
   static ToolEvents* forView(const DocView* view);
 
   // View tools: a zoom click doubles (Alt halves), a zoom drag zooms to the

@@ -15,7 +15,7 @@
 #include "raster/PixelRow.h"
 #include "raster/UndoHistory.h"
 #include "support/ModuleTestSupport.h"
-#include "ui/BrushShapeSource.h"
+#include "ui/BrushSource.h"
 #include "ui/ToolEvents.h"
 #include "ToolFixtures.h"
 
@@ -23,13 +23,15 @@ namespace {
 
 using toolfixtures::paletteOf;
 
-struct SquareBrush : BrushShapeSource {
-  std::shared_ptr<BrushShape> brushShape() const override {
-    auto shape = std::make_shared<RectangularBrushShape>();
+struct SquareBrush : BrushSource {
+  std::unique_ptr<BrushShape> brushShape() override {
+    auto shape = std::make_unique<RectangularBrushShape>();
     shape->setWidth(5);
     shape->setHeight(5);
     return shape;
   }
+  bool isAirbrushMode() const override { return false; }
+  void resetToResizableBrush() override {}
 };
 
 using Pixels = std::vector<RGBAPixel>;  // row 0 the top
@@ -69,7 +71,7 @@ class BrushToolTest : public toolfixtures::ToolsTest {
     ASSERT_TRUE(data);
     data->setDouble(0.3, convolution::biasKey);  // every painted colour brightens
     ToolEvents::setActionSource([this] { return data; });
-    BrushShapeSource::install(&square);
+    BrushSource::setCurrent(&square);
     // The opaque layer is the main layer.
     for (const auto& l : view->allTrueLayers())
       if (!std::static_pointer_cast<Layer>(l)->bitmap()->hasAlpha()) view->setToProcessLayer(l);
@@ -82,7 +84,7 @@ class BrushToolTest : public toolfixtures::ToolsTest {
     ToolEvents::purgePersistentBrush();
     BitmapView::setPersistentBrush(true);
     ToolEvents::setActionSource(nullptr);
-    BrushShapeSource::install(nullptr);
+    BrushSource::setCurrent(nullptr);
     toolfixtures::ToolsTest::TearDown();
   }
   Pixels now() const { return pixelsOf(*layer->bitmap()); }

@@ -30,6 +30,8 @@
 
 namespace {
 
+using toolfixtures::paletteOf;
+
 // The window is the application's active context, which the objects pane reads.
 class DropAndEditTest : public toolfixtures::ToolsTest {
  protected:
@@ -230,6 +232,37 @@ TEST_F(DropAndEditTest, TheRightButtonListsTheLayersUnderItAndTheChoiceBecomesTh
   ASSERT_GE(preselected, 0);
   EXPECT_EQ(view->toProcessLayer(), layers[1]);
   EXPECT_TRUE(layers[1]->isHighlightedInContext(view));
+}
+
+TEST_F(DropAndEditTest, AServiceAnswerReplacesTheSelectedLayersOrLandsAtTheCentre) {
+  auto layer = view->toProcessLayer();
+  ASSERT_TRUE(layer);
+  view->selectLayer(layer);
+  ToolEvents* events = paletteOf(view)->events();
+  Pasteboard request;
+  EXPECT_FALSE(events->writeSelectionToPasteboard(request, {"text/plain"}));
+  ASSERT_TRUE(events->writeSelectionToPasteboard(request, {NSTIFFPboardType}));
+  ASSERT_TRUE(request.hasType(NSTIFFPboardType));
+  const auto tiff = request.dataForType(NSTIFFPboardType);
+  ASSERT_TRUE(tiff);
+  Pasteboard answer;
+  answer.declareTypes({NSTIFFPboardType}, nullptr);
+  answer.setData(*tiff, NSTIFFPboardType);
+  const size_t layers = view->allTrueLayers().size();
+  ASSERT_TRUE(events->readSelectionFromPasteboard(answer));
+  const auto all = view->allTrueLayers();
+  ASSERT_EQ(all.size(), layers);
+  EXPECT_EQ(std::find(all.begin(), all.end(), layer), all.end());  // replaced
+  EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const auto& l) { return l->name() == layer->name(); }));
+  document->undo();
+  const auto back = view->allTrueLayers();
+  EXPECT_NE(std::find(back.begin(), back.end(), layer), back.end());
+  // Nothing selected: a new layer at the centre; nothing readable: NO.
+  view->selectLayer(nullptr);
+  ASSERT_TRUE(events->readSelectionFromPasteboard(answer));
+  EXPECT_EQ(view->allTrueLayers().size(), layers + 1);
+  Pasteboard empty;
+  EXPECT_FALSE(events->readSelectionFromPasteboard(empty));
 }
 
 }  // namespace

@@ -80,3 +80,27 @@ TEST_F(TextToolTest, APressReplacesTheSelectionsAtOnceAsItsOwnUndoStep) {
 }
 
 }  // namespace
+
+namespace {
+
+// Not a check: the field editor over a window with text being typed, held
+// for looking at it on a virtual display (--gtest_also_run_disabled_tests).
+TEST(TextToolShot, DISABLED_TypingInPlace) {
+  uifixtures::WindowScope windows;
+  auto document = uifixtures::openTwoLayerDocument(480, 360);
+  ASSERT_TRUE(document);
+  DocView* view = uifixtures::viewOf(*document);
+  ASSERT_TRUE(view);
+  view->docWindow()->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(view->docWindow()));
+  ToolPalette::forView(view)->selectTool(ToolPalette::kText);
+  BitmapView* bitmap = view->bitmapView();
+  QTest::mouseClick(bitmap, Qt::LeftButton, {}, QPoint(200, 150));
+  QLineEdit* fe = ToolPalette::forView(view)->events()->fieldEditor();
+  ASSERT_TRUE(fe);
+  QTest::keyClicks(fe, "Hello text");
+  QTest::qWait(4000);
+  uifixtures::closeAll(document);
+}
+
+}  // namespace
