@@ -162,6 +162,7 @@ void BrushInspector::buildInterface() {
   densityRow->addWidget(densityField_);
   layout->addLayout(densityRow);
   persistent_ = new QCheckBox(text("BrushPersistent"), bigInspector_);
+  persistent_->setChecked(BitmapView::persistentBrush());  // on until the user says otherwise
   connect(persistent_, &QCheckBox::clicked, this, [this] { persistent(); });
   layout->addWidget(persistent_);
   layout->addStretch(1);

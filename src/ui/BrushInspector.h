@@ -43,7 +43,9 @@ class BrushInspector : public QObject, public InspectorClient, public BrushSourc
   void deactivate() override;
   void registerWithInspector(InspectorSynchronizer* inspector) override;
 
-  // What the tools ask (BrushSource, BrushPane).
+  // What the tools ask (BrushSource, BrushPane). A new shape of the
+  // current kind, with the airbrush density when airbrushing; nil when
+  // there is none (no image on the pasteboard, no brush file chosen).
   std::unique_ptr<BrushShape> brushShape() override;
   bool isAirbrushMode() const override;
   void resetToResizableBrush() override;

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Orvella3Hooks.h"
 #include "document/BitmapBrushShape.h"
 #include "document/EllipticBrushShape.h"
 #include "document/RectangularBrushShape.h"
@@ -33,7 +34,10 @@
 #include "ui/BrushIconMatrix.h"
 #include "ui/BrushInspector.h"
 #include "ui/BrushSource.h"
+#include "ui/FloatSwitchPanel.h"
 #include "ui/InspectorSynchronizer.h"
+#include "ui/SelectionInspector.h"
+#include "ui/SyncInspector.h"
 #include "ui/ToolPalette.h"
 #include "InspectorFixtures.h"
 
@@ -279,9 +283,13 @@ TEST_F(BrushPane, SettingsAreKeptAndRestored) {
   EXPECT_EQ(defaults.doubleForKey("BrushS"), 3);
   EXPECT_NEAR(defaults.doubleForKey("BrushD"), 0.7, 1e-9);
   // The persistence switch is written at once and reaches the brush engine.
-  QTest::mouseClick(pane().persistentSwitch(), Qt::LeftButton, {}, QPoint(6, 6));
-  EXPECT_TRUE(defaults.boolForKey("persistentBrush"));
-  EXPECT_TRUE(BitmapView::persistentBrush());
+  const bool wasOn = pane().persistentSwitch()->isChecked();
+  for (bool on : {!wasOn, wasOn}) {
+    QTest::mouseClick(pane().persistentSwitch(), Qt::LeftButton, {}, QPoint(6, 6));
+    EXPECT_EQ(defaults.boolForKey("persistentBrush"), on);
+    EXPECT_EQ(BitmapView::persistentBrush(), on);
+  }
+  defaults.setBool(!wasOn, "persistentBrush");  // as a last run left it
 
   choose(BrushInspector::kElliptic);
   type(pane().widthField(), "3");
@@ -294,8 +302,10 @@ TEST_F(BrushPane, SettingsAreKeptAndRestored) {
   EXPECT_EQ(pane().widthSlider()->value(), 14);
   EXPECT_EQ(pane().densityField()->text(), "0.70");
   EXPECT_EQ(BrushSource::current(), &pane());
+  EXPECT_EQ(pane().persistentSwitch()->isChecked(), !wasOn);
+  EXPECT_EQ(BitmapView::persistentBrush(), !wasOn);
   QTest::mouseClick(pane().persistentSwitch(), Qt::LeftButton, {}, QPoint(6, 6));
-  EXPECT_FALSE(BitmapView::persistentBrush());
+  EXPECT_EQ(BitmapView::persistentBrush(), wasOn);
   ToolPalette::setBrushPane(nullptr);
   BrushSource::setCurrent(nullptr);
 }
@@ -325,6 +335,34 @@ TEST_F(BrushPane, PaneFitsThePanelsPaneArea) {
       EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
   }
   EXPECT_GE(pane().iconMatrix()->parentWidget()->width(), 6 * 34);
+}
+
+}  // namespace
+
+namespace {
+
+// The application's main inspector offers the objects pane and the brush
+// pane; a panel shows either.
+TEST(MainInspectorPanes, TheObjectsAndTheBrushPane) {
+  Orvella3Hooks& hooks = Orvella3Hooks::shared();
+  ASSERT_TRUE(hooks.createMainInspector);
+  hooks.createMainInspector();
+  InspectorSynchronizer* inspector = InspectorSynchronizer::mainInspector();
+  ASSERT_NE(inspector, nullptr);
+  EXPECT_EQ(inspector->numberOfPanes(), 2);
+  ASSERT_TRUE(inspector->detachWithPreferredTag(1));
+  SyncInspector* panel = inspector->openPanels().front();
+  EXPECT_EQ(panel->activeIndex(), 1);
+  QApplication::processEvents();
+  EXPECT_TRUE(BrushInspector::sharedInstance().bigInspector()->isVisibleTo(panel->panel()));
+  inspector->activateInspectorWithIndex(0);
+  EXPECT_TRUE(SelectionInspector::sharedInstance().box()->isVisibleTo(panel->panel()));
+  EXPECT_FALSE(BrushInspector::sharedInstance().bigInspector()->isVisibleTo(panel->panel()));
+  panel->panel()->close();
+  InspectorSynchronizer::setMainInspector(nullptr);
+  delete inspector;  // its panel keeps the numbered frame names otherwise
+  ToolPalette::setBrushPane(nullptr);
+  BrushSource::setCurrent(nullptr);
 }
 
 }  // namespace
