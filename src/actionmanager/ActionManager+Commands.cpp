@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "actionmanager/AMBrowser.h"
+#include "actionmanager/ActionInspector.h"
 #include "actionmanager/ActionEntry.h"
 #include "actionmanager/ActionManager.h"
 #include "actionmanager/ActionTree.h"
@@ -327,4 +328,9 @@ bool ActionManager::canMoveEntries(const std::vector<std::string>& paths, const 
   return true;
 }
 
-void ActionManager::inspect() {}
+void ActionManager::inspect() {
+  if (auto action = std::dynamic_pointer_cast<ActionEntry>(selectedEntry()); action && hasSingleSelection())
+    ActionInspector::inspectEngine(action);
+  else
+    EngineInspector::inspectEngine(selectedEngine());
+}

@@ -65,13 +65,7 @@ void ActionManager::pressed1() {
     } else if (auto engine = std::dynamic_pointer_cast<EngineEntry>(entry)) {
       isEngine = root_->dataForEngineEntry(engine.get()) != nullptr;
     }
-    preView_->setPixmap(entry && (isAction || isEngine)
-                            ? QPixmap::fromImage(entry->previewIcon().scaled(preView_->size() - QSize(4, 4),
-                                                                            Qt::KeepAspectRatio,
-                                                                            Qt::SmoothTransformation))
-                            : QPixmap());
   }
-  if (entries.size() > 1) preView_->setPixmap(QPixmap());
   showControl(applyButton_, components_, isAction || isEngine);
   showControl(applyMask_, applyBlock_, isAction && canMask);
   showControl(compBox_, components_, isAction);

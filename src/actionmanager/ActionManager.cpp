@@ -27,10 +27,12 @@
 #include "actionmanager/ActionTree.h"
 #include "actionmanager/BundleEntry.h"
 #include "actionmanager/ChoiceMatrix.h"
+#include "actionmanager/EHBrowser.h"
 #include "actionmanager/FileView.h"
 #include "actionmanager/LayerEntry.h"
 #include "actionmanager/MarqueeEntry.h"
 #include "actionmanager/MatrixCallButton.h"
+#include "actionmanager/QuickPreView.h"
 #include "app/DocMgr.h"
 #include "app/Orvella3.h"
 #include "app/Orvella3Hooks.h"
@@ -217,6 +219,7 @@ ActionManager::ActionManager(const std::string& path) {
 
   browser_->setOwner(this);
   fileView_->setOwner(this);
+  shelf_->setOwner(this);
   browser_->setRowsProvider([this](int column, const std::string& folder) { return createRowsForColumn(column, folder); });
   browser_->setAction([this] { pressed1(); });
   browser_->loadColumnZero();
@@ -270,8 +273,11 @@ void ActionManager::buildWindow() {
   shelfSplitView_->addWidget(historySplitView_);
   shelfSplitView_->setCollapsible(1, false);
 
-  auto* history = new AMBrowserMatrix(historySplitView_);
+  auto* history = new EHBrowser(historySplitView_);
   history->setObjectName("historyBrowser");
+  history->registerSelf();
+  history->setAction([this](const EngineData& item) { historyPressed(item); });
+  history->setDoubleAction([this] { pressed2(); });
   historyBrowser_ = history;
   mainBlock_ = new QWidget(historySplitView_);
   mainBlock_->setObjectName("mainBlock");
@@ -302,11 +308,9 @@ void ActionManager::buildWindow() {
   actionName_->setAlignment(Qt::AlignCenter);
   actionName_->setFixedWidth(112);
   fileView_->setEditField(actionName_);
-  preView_ = new QLabel(mainBlock_);
+  preView_ = new QuickPreView(this, mainBlock_);
   preView_->setObjectName("preView");
-  preView_->setFrameShape(QFrame::StyledPanel);
-  preView_->setAlignment(Qt::AlignCenter);
-  preView_->setFixedSize(112, 84);
+  preView_->setFixedSize(112, QuickPreView::kPreviewSide + QuickPreView::kHaloHeight + 4);
   side->addWidget(fileView_, 0, Qt::AlignHCenter);
   side->addWidget(actionName_, 0, Qt::AlignHCenter);
   side->addWidget(preView_, 0, Qt::AlignHCenter);
@@ -593,6 +597,7 @@ void ActionManager::close() {
       if (auto panelClass = ClassRegistry::shared().create<Interface>(*name)) panelClass->interfaceDeselected();
     lastData_.reset();
   }
+  if (preView_) preView_->invalidate();
   if (panel_) panel_->hide();
   deleteLater();
 }

@@ -31,6 +31,7 @@ class ObjMgrDirectory;
 class QAbstractItemView;
 class QFrame;
 class QLabel;
+class QuickPreView;
 class QLineEdit;
 class QPushButton;
 class QSlider;
@@ -204,7 +205,7 @@ class ActionManager : public QObject {
   QPushButton* recycleButton() const { return recycle_; }
   QPushButton* inspectButton() const { return inspect_; }
   QLineEdit* actionName() const { return actionName_; }
-  QLabel* preView() const { return preView_; }
+  QuickPreView* preView() const { return preView_; }
   MatrixCallButton* comp() const { return comp_; }
   MatrixCallButton* filter() const { return filter_; }
   QSlider* intSlider() const { return intSlider_; }
@@ -247,7 +248,7 @@ class ActionManager : public QObject {
   QLineEdit* actionName_ = nullptr;
   QToolButton* actionPulldown_ = nullptr;
   FileView* fileView_ = nullptr;
-  QLabel* preView_ = nullptr;
+  QuickPreView* preView_ = nullptr;
   ActionShelf* shelf_ = nullptr;
   QPushButton* applyButton_ = nullptr;
   QPushButton* applyMask_ = nullptr;

@@ -43,8 +43,11 @@ bool FloatSwitchPanel::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
     auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() == Qt::RightButton && static_cast<QWidget*>(watched)->window() == this) {
-      setFloatingPanel(!isFloatingPanel());
+      const bool wasFloating = isFloatingPanel();
+      setFloatingPanel(!wasFloating);
       saveLocation();
+      // No longer floating: it goes behind the other windows.
+      if (wasFloating) lower();
       return true;
     }
   }

@@ -21,6 +21,7 @@
 #include "actionmanager/ActionTree.h"
 #include "actionmanager/FileView.h"
 #include "actionmanager/MatrixCallButton.h"
+#include "actionmanager/QuickPreView.h"
 #include "app/DocMgr.h"
 #include "app/Orvella3.h"
 #include "kit/StringPaths.h"
