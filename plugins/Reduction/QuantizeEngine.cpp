@@ -5,6 +5,9 @@
 #include "platform/ClassRegistry.h"
 #include "raster/OBitmap.h"
 
+#include <algorithm>
+#include <numeric>
+
 OV_REGISTER_CLASS(QuantizeEngine, Engine)
 
 using namespace reduction;
@@ -57,6 +60,46 @@ void QuantizeEngine::endPaletteBuilding() {
     palette_[size_t(alpha_ ? j + 1 : j)] = {uint8_t(r), uint8_t(g), uint8_t(b), 0};
   }
   colorCube_.reset();
+  std::iota(byRed_.begin(), byRed_.begin() + colors_, 0);
+  std::stable_sort(byRed_.begin(), byRed_.begin() + colors_,
+                   [this](int a, int b) { return palette_[size_t(a)].r < palette_[size_t(b)].r; });
+  for (int r = 0, i = 0; r <= 256; ++r) {
+    while (i < colors_ && palette_[size_t(byRed_[size_t(i)])].r < r) ++i;
+    firstWithRed_[size_t(r)] = i;
+  }
+}
+
+void QuantizeEngine::mapRow(RGBAPixel* pixels, int count) {
+  for (int i = 0; i < count; ++i) {
+    RGBAPixel& p = pixels[i];
+    int best = -1, bestError = INT32_MAX;
+    auto consider = [&](int entry) {
+      const RGBAPixel& e = palette_[size_t(entry)];
+      const int dr = e.r - p.r, dg = e.g - p.g, db = e.b - p.b;
+      const int error = dr * dr + dg * dg + db * db;
+      // The lowest index wins ties, as in the plain search.
+      if (error < bestError || (error == bestError && entry < best)) {
+        bestError = error;
+        best = entry;
+      }
+    };
+    const int start = firstWithRed_[p.r];
+    for (int up = start; up < colors_; ++up) {
+      const int entry = byRed_[size_t(up)];
+      const int dr = palette_[size_t(entry)].r - p.r;
+      if (dr * dr > bestError) break;
+      consider(entry);
+    }
+    for (int down = start - 1; down >= 0; --down) {
+      const int entry = byRed_[size_t(down)];
+      const int dr = palette_[size_t(entry)].r - p.r;
+      if (dr * dr > bestError) break;
+      consider(entry);
+    }
+    p.r = palette_[size_t(best)].r;
+    p.g = palette_[size_t(best)].g;
+    p.b = palette_[size_t(best)].b;
+  }
 }
 
 void QuantizeEngine::runEngine() {

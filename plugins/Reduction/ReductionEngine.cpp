@@ -49,7 +49,7 @@ void ReductionEngine::mapRows(double phase, double span) {
   const bool cmyk = source_->isCMYKA();
   for (int y = 0; y < h && !abort_; ++y) {
     readRow(y);
-    posterizeRow(rgba_.data(), w);
+    mapRow(rgba_.data(), w);
     if (cmyk) {
       for (int x = 0; x < w; ++x) {
         CMYKAPixel& p = cmyka_[size_t(x)];

@@ -20,8 +20,10 @@ class ReductionEngine : public LayerModifierEngine {
   // Row y of the source as RGBA; for CMYK its C, M, Y and alpha stand in the
   // R, G, B and alpha places, and the CMYKA row is kept in cmyka_.
   void readRow(int y);
-  // Every row through posterizeRow into the new bitmap, stopping when
-  // stopped; progress runs from phase over span.
+  // Maps one row; the base searches the palette with posterizeRow.
+  virtual void mapRow(RGBAPixel* pixels, int count) { posterizeRow(pixels, count); }
+  // Every row through mapRow into the new bitmap, stopping when stopped;
+  // progress runs from phase over span.
   void mapRows(double phase, double span);
 
   std::array<RGBAPixel, 257> palette_{};  // black until filled; alpha unused

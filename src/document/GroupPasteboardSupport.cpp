@@ -2,9 +2,12 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <unordered_set>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "document/LayerEnvironment.h"
@@ -105,11 +108,24 @@ std::string GroupPasteboardSupport::temporaryDirectory() {
   const char* tmp = std::getenv("TMPDIR");
   std::string dir = tmp && *tmp == '/' ? tmp : "/tmp";
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  return dir;
+  // Others share the system folder: the files go into a folder only this
+  // user can enter, one per temporary folder the process has used.
+  static std::mutex lock;
+  static std::map<std::string, std::string> made;
+  std::lock_guard<std::mutex> guard(lock);
+  struct stat st {};
+  auto found = made.find(dir);
+  if (found != made.end() && ::lstat(found->second.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid())
+    return found->second;
+  std::string pattern = dir + (dir == "/" ? "" : "/") + "Orvella3-drag-XXXXXX";
+  if (!::mkdtemp(pattern.data())) return std::string();
+  made[dir] = pattern;
+  return pattern;
 }
 
 std::string GroupPasteboardSupport::createFileForName(const std::string& folder, const std::string& name,
                                                       const std::string& extension) {
+  if (folder.empty()) return std::string();
   std::string base = safeFileName(name);
   if (base.empty()) base = safeFileName(LayerEnvironment::current().localizedString("Untitled"));
   if (base.empty()) base = "Untitled";

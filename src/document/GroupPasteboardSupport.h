@@ -41,7 +41,8 @@ class GroupPasteboardSupport {
   // The one path as the file-names type.
   static bool writeFileName(const std::string& path, Pasteboard& pasteboard);
 
-  // The folder of temporary files: $TMPDIR, else /tmp.
+  // The process's own folder for dragged-out files, made once (mode 0700)
+  // inside $TMPDIR, else /tmp; "" when it cannot be made.
   static std::string temporaryDirectory();
   // A new empty file in the folder named after the name, made safe (no
   // separators, no leading dot, not too long; "Untitled" for nothing) and

@@ -5,7 +5,7 @@
 #include "ui/LayerSelIns.h"
 #include "ui/LayerSelInsCell.h"
 
-std::vector<std::string> LayerSelInsMatrix::draggingSourceObjects() const {
+std::vector<std::string> LayerSelInsMatrix::dragTypes() {
   return {LayerGroupReferenceType, LayerGroupType, NSTIFFPboardType, NSFilenamesPboardType};
 }
 

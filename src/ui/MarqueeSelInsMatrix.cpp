@@ -5,7 +5,7 @@
 #include "ui/DocView.h"
 #include "ui/NestInspector.h"
 
-std::vector<std::string> MarqueeSelInsMatrix::draggingSourceObjects() const {
+std::vector<std::string> MarqueeSelInsMatrix::dragTypes() {
   return {SelGroupReferenceType, SelGroupType, NSFilenamesPboardType};
 }
 

@@ -7,7 +7,9 @@ class MarqueeSelInsMatrix : public NestMatrix {
  public:
   using NestMatrix::NestMatrix;
 
-  std::vector<std::string> draggingSourceObjects() const override;
+  // The types a drag of these objects offers, from a list or a window.
+  static std::vector<std::string> dragTypes();
+  std::vector<std::string> draggingSourceObjects() const override { return dragTypes(); }
   std::string refType() const override;
   std::string reorderNotification() const override { return "SelectionReordered"; }
   GroupRoot::ClassSide& rootEntryClass() const override;

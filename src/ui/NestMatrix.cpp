@@ -90,6 +90,13 @@ Pasteboard& NestMatrix::dragPasteboard() {
 
 void NestMatrix::setDragRunner(DragRunner runner) { dragRunner() = std::move(runner); }
 
+QMimeData* NestMatrix::newDragData() { return new DragPasteboardData; }
+
+void NestMatrix::runDrag(QDrag& drag, int mask) {
+  if (dragRunner()) dragRunner()(drag);
+  else drag.exec(actionOf(mask & kCopy) | actionOf(mask & kMove), Qt::MoveAction);
+}
+
 std::unique_ptr<NestCell> NestMatrix::makeCell() const { return std::make_unique<NestCell>(); }
 
 bool NestMatrix::canReorder() const { return !(controller_ && controller_->isDocumentBusy()); }
@@ -293,8 +300,7 @@ void NestMatrix::startDragAtRow(int row, QPoint at) {
   (void)at;
   QPointer<NestMatrix> self(this);
   const int mask = side.draggingSourceOperationMaskForLocal(true);
-  if (dragRunner()) dragRunner()(*drag);
-  else drag->exec(actionOf(mask & kCopy) | actionOf(mask & kMove), Qt::MoveAction);
+  runDrag(*drag, mask);
   delete drag;
   pasteboard.declareTypes({}, nullptr);  // the drag has ended
 }

@@ -92,6 +92,10 @@ class NestMatrix : public QWidget {
   // Runs a drag that was set up; QDrag::exec unless a test replaces it.
   using DragRunner = std::function<void(QDrag& drag)>;
   static void setDragRunner(DragRunner runner);
+  // Data for a QDrag that reads the drag pasteboard's types lazily, and the
+  // drag run with the operations of a mask (kCopy | kMove).
+  static QMimeData* newDragData();
+  static void runDrag(QDrag& drag, int mask);
 
  protected:
   virtual std::unique_ptr<NestCell> makeCell() const;

@@ -1,6 +1,8 @@
 // The arrow and rotate tools: knob drags that resize or rotate one object,
 // selection by click, moves by drag, and the arrow keys' moves.
+#include <QDrag>
 #include <QMouseEvent>
+#include <QPixmap>
 
 #include <algorithm>
 
@@ -9,14 +11,21 @@
 #include "document/GOUndoEntry.h"
 #include "document/GroupRoot.h"
 #include "document/Layer.h"
+#include "document/LayerGroup.h"
 #include "document/Marquee.h"
+#include "document/MarqueeGroup.h"
 #include "document/TransformObject.h"
 #include "kit/MouseDragged.h"
+#include "platform/Pasteboard.h"
 #include "platform/NotificationCenter.h"
 #include "ui/BitmapScroll.h"
 #include "ui/BitmapView.h"
+#include "ui/DisplayCache.h"
 #include "ui/DocView.h"
+#include "ui/LayerSelInsMatrix.h"
+#include "ui/MarqueeSelInsMatrix.h"
 #include "ui/NestInspector.h"
+#include "ui/NestMatrix.h"
 #include "ui/RulerView.h"
 #include "ui/ToolEvents.h"
 #include "ui/ToolFrame.h"
@@ -201,6 +210,8 @@ bool ToolEvents::moveByDrag(QMouseEvent* event, bool selectionChanged) {
     auto undo = std::make_shared<GOUndoEntry>(o->document());
     undo->preActionSnapshotWithObjects(objects);
     undo->setTitle(localized("GOMoveUndo"));
+    std::vector<QPointF> startAnchors;
+    for (const auto& object : objects) startAnchors.push_back(object->anchor());
     genericEventLoop(
         [this, o, objects, layers] {
           const QRectF before = unionDisplayRectOfObjects(objects);
@@ -212,7 +223,18 @@ bool ToolEvents::moveByDrag(QMouseEvent* event, bool selectionChanged) {
           const double zoom = o->currentZoom();
           o->displayRect(grown(before.united(unionDisplayRectOfObjects(objects)), 8 / zoom * std::max(1 / zoom, 1.0)));
         },
-        event, 0, true);
+        event, 0, true,
+        [this, o, &objects, &startAnchors, layers](QPointF p) {
+          if (o->visibleRect().contains(p)) return false;
+          // Out of the view the move becomes a drag of the objects, which
+          // stay where they were.
+          for (size_t i = 0; i < objects.size(); ++i) objects[i]->setAnchor(startAnchors[i]);
+          recalcBounds(objects);
+          o->setKeepsCache(false);
+          o->displayView();
+          dragObjectsOut(objects, layers);
+          return true;
+        });
     undo->postActionSnapshot();
     for (Layer* layer : faded) layer->decFade();
     resetRulerLines();
@@ -220,6 +242,44 @@ bool ToolEvents::moveByDrag(QMouseEvent* event, bool selectionChanged) {
   }
   o->notifyDidRearrange();
   return true;
+}
+
+void ToolEvents::dragObjectsOut(const GroupObjectList& objects, bool layers) {
+  DocView* o = owner();
+  Document* document = o->document();
+  std::shared_ptr<GroupRoot> root;
+  if (layers) root = document->rootLayer();
+  else root = document->rootMarquee();
+  std::shared_ptr<DocumentQuery> context = NestInspector::sharedContext(o);
+  if (!root || !context) return;
+  Pasteboard& pasteboard = NestMatrix::dragPasteboard();
+  GroupRoot::ClassSide& side = root->groupClass();
+  pasteboard.declareTypes(layers ? LayerSelInsMatrix::dragTypes() : MarqueeSelInsMatrix::dragTypes(), &side);
+  root->setPBContext(context, &pasteboard);
+
+  const QSizeF iconSize(96, 96);
+  QImage image;
+  if (layers) {
+    GroupObjectList shown;
+    for (const auto& object : objects)
+      if (dynamic_cast<Layer*>(object.get())) shown.push_back(object);
+    image = DisplayCache(iconSize, shown, o, true, false, 0).image();
+  } else {
+    std::vector<std::shared_ptr<Marquee>> marquees;
+    for (const auto& object : objects)
+      if (auto m = std::dynamic_pointer_cast<Marquee>(object)) marquees.push_back(m);
+    QRectF frame;
+    for (const auto& m : marquees) frame = frame.isNull() ? m->boundingBox() : frame.united(m->boundingBox());
+    image = Marquee::iconWithSizeForMarquees(iconSize, marquees, frame);
+  }
+  QDrag drag(view_);
+  drag.setMimeData(NestMatrix::newDragData());
+  if (!image.isNull()) {
+    drag.setPixmap(QPixmap::fromImage(image));
+    drag.setHotSpot(QPoint(image.width() / 2, image.height() / 2));
+  }
+  NestMatrix::runDrag(drag, side.draggingSourceOperationMaskForLocal(true));
+  pasteboard.declareTypes({}, nullptr);  // the drag has ended
 }
 
 void ToolEvents::moveSelectionBy(double dx, double dy) {

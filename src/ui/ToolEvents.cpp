@@ -266,7 +266,8 @@ void ToolEvents::keyDown(QKeyEvent* event) {
   event->ignore();
 }
 
-QPointF ToolEvents::genericEventLoop(const std::function<void()>& callback, QMouseEvent* press, double delay, bool coalesce) {
+QPointF ToolEvents::genericEventLoop(const std::function<void()>& callback, QMouseEvent* press, double delay, bool coalesce,
+                                     const std::function<bool(QPointF)>& leaves) {
   const Qt::MouseButton button = press->button() == Qt::LeftButton ? Qt::LeftButton : Qt::RightButton;
   std::unique_ptr<TrackingSource> source =
       sourceMaker() ? sourceMaker()(view_, button) : std::make_unique<QtTrackingSource>(view_, button);
@@ -276,6 +277,7 @@ QPointF ToolEvents::genericEventLoop(const std::function<void()>& callback, QMou
   hooks.toDocument = [this](QPointF w) { return view_->convertPointFromView(w, nullptr); };
   hooks.restoreFeedback = [this] { feedback_->clear(); };
   hooks.callback = callback;
+  hooks.leaves = leaves;
   return TrackingLoop::run(*source, first, delay, coalesce, state_, hooks);
 }
 

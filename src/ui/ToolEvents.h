@@ -71,7 +71,8 @@ class ToolEvents : public QObject {
   void rightMouseDown(QMouseEvent* event);
   void keyDown(QKeyEvent* event);
   // The shared loop over the press; callback once per step.
-  QPointF genericEventLoop(const std::function<void()>& callback, QMouseEvent* press, double delay, bool coalesce);
+  QPointF genericEventLoop(const std::function<void()>& callback, QMouseEvent* press, double delay, bool coalesce,
+                           const std::function<bool(QPointF)>& leaves = {});
   // Feedback over a document area: cached, then drawn in document coordinates.
   void drawFeedback(const QRectF& documentArea, const std::function<void(QPainter&)>& drawing);
 
@@ -179,6 +180,8 @@ class ToolEvents : public QObject {
   void resignFieldEditor();
   void knobDrag(const std::shared_ptr<GroupObject>& object, int knob, QMouseEvent* event);
   bool moveByDrag(QMouseEvent* event, bool selectionChanged);
+  // A move that left the view: the objects offered as a drag-and-drop.
+  void dragObjectsOut(const GroupObjectList& objects, bool layers);
   void prepareRulerLines(const GroupObjectList& objects);
   void drawRulerLines(const GroupObjectList& objects);
   void resetRulerLines();

@@ -11,6 +11,10 @@ QPointF TrackingLoop::run(TrackingSource& source, const TrackEvent& press, doubl
   TrackEvent event = press;
   while (event.type != TrackEvent::kRelease) {
     const QPointF p = hooks.toDocument(event.location);
+    if (hooks.leaves && hooks.leaves(p)) {
+      last = p;
+      break;
+    }
     const bool call = delay != 0 || first || (state.callbackPeriodic && p != state.callbackLastLocation);
     if (call) {
       state.callbackLocation = p;

@@ -51,6 +51,9 @@ class TrackingLoop {
     std::function<QPointF(QPointF)> toDocument;  // window → document coordinates
     std::function<void()> restoreFeedback;       // erases the last step's feedback
     std::function<void()> callback;
+    // Asked with the document location of every step; answering true ends
+    // the loop at once (the drag has become a drag-and-drop).
+    std::function<bool(QPointF)> leaves;
   };
   // Answers the document location of the last event handled.
   static QPointF run(TrackingSource& source, const TrackEvent& press, double delay, bool coalesce, TrackingState& state,

@@ -53,6 +53,7 @@ class LayerGroupCopy : public LayerTestBase {
     view = std::make_shared<FakeView>(doc.document());
     tmpDir = testsupport::makeTempDir("drag");
     tmpEnv.emplace("TMPDIR", tmpDir);
+    dragDir = LayerGroupPasteboard::temporaryDirectory();
   }
   void TearDown() override {
     GroupRoot::unlisten();
@@ -79,6 +80,7 @@ class LayerGroupCopy : public LayerTestBase {
   std::shared_ptr<FakeView> view;
   std::optional<testsupport::ScopedEnv> tmpEnv;
   std::string tmpDir;
+  std::string dragDir;  // where dragged-out files go
 };
 
 void expectSameLayer(const GroupObject& read, const Layer& original) {
@@ -224,7 +226,7 @@ TEST_F(LayerGroupCopy, OnlyTheTIFFWriterAnswersForAnotherKindsCopy) {
     EXPECT_TRUE(side().writeTIFFInSelection(&objects, pb));
     EXPECT_TRUE(pb.dataForType(NSTIFFPboardType));
   }
-  EXPECT_TRUE(fs::is_empty(tmpDir));
+  EXPECT_TRUE(fs::is_empty(dragDir));
 }
 
 TEST_F(LayerGroupCopy, ComposedImageCoversTheJointBox) {
@@ -288,7 +290,7 @@ TEST_F(LayerGroupCopy, DragsOfferAFileNamedAfterTheFirstObject) {
       {false, "", "Untitled.tiff"},
       {false, std::string(300, 'x'), std::string(200, 'x') + ".tiff"},
   };
-  const auto earlier = fs::path(tmpDir) / "photo.tiff";
+  const auto earlier = fs::path(dragDir) / "photo.tiff";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     photo->setName(c.name);
@@ -299,7 +301,7 @@ TEST_F(LayerGroupCopy, DragsOfferAFileNamedAfterTheFirstObject) {
     auto list = pb.propertyListForType(NSFilenamesPboardType);
     ASSERT_TRUE(list && list->isArray() && list->count() == 1);
     const fs::path path = list->asArray()[0].asString();
-    EXPECT_EQ(path, fs::path(tmpDir) / c.file);
+    EXPECT_EQ(path, fs::path(dragDir) / c.file);
     if (c.local) {
       auto objects = LayerArray::objectsWithFile(path.string());
       ASSERT_TRUE(objects);
@@ -333,7 +335,12 @@ TEST_F(LayerGroupCopy, TemporaryFilesNeverReuseWhatIsThere) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep");
   EXPECT_FALSE(fs::exists(dir / "elsewhere"));
   EXPECT_EQ(LayerGroupPasteboard::createFileForName((dir / "missing").string(), "x", "tiff"), "");
-  EXPECT_EQ(LayerGroupPasteboard::temporaryDirectory(), tmpDir);
+  // Dragged-out files go into a private folder inside the temporary one.
+  const fs::path own = LayerGroupPasteboard::temporaryDirectory();
+  EXPECT_EQ(own.parent_path(), fs::path(tmpDir));
+  EXPECT_EQ(fs::status(own).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(LayerGroupPasteboard::temporaryDirectory(), own.string());
+  EXPECT_EQ(LayerGroupPasteboard::createFileForName("", "x", "tiff"), "");
 }
 
 TEST_F(LayerGroupCopy, BadLayerDataReadsAsNothing) {
@@ -392,5 +399,5 @@ TEST_F(LayerGroupCopy, ADragWithNothingToDrawLeavesNoFile) {
   empty->setName("empty");
   EXPECT_FALSE(side().writeLayerInSelectionToFile({empty}, pb));
   EXPECT_FALSE(side().writeLayerInSelectionToFile({}, pb));
-  EXPECT_TRUE(fs::is_empty(tmpDir));
+  EXPECT_TRUE(fs::is_empty(dragDir));
 }

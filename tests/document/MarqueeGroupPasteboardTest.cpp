@@ -10,6 +10,7 @@
 
 #include "LayerFixtures.h"
 #include "SelectionFixtures.h"
+#include "document/GroupPasteboardSupport.h"
 #include "document/LayerArray.h"
 #include "document/LayerGroup.h"
 #include "document/LayerGroupPasteboard.h"
@@ -69,6 +70,7 @@ class SelectionCopy : public LayerTestBase {
     view = std::make_shared<FakeSelectionView>(doc.document());
     tmpDir = testsupport::makeTempDir("seldrag");
     tmpEnv.emplace("TMPDIR", tmpDir);
+    dragDir = GroupPasteboardSupport::temporaryDirectory();
   }
   void TearDown() override {
     GroupRoot::unlisten();
@@ -90,6 +92,7 @@ class SelectionCopy : public LayerTestBase {
   std::shared_ptr<FakeSelectionView> view;
   std::optional<testsupport::ScopedEnv> tmpEnv;
   std::string tmpDir;
+  std::string dragDir;  // where dragged-out files go
 };
 
 }  // namespace
@@ -227,12 +230,12 @@ TEST_F(SelectionCopy, WritersRefuseACopyOfLayers) {
     EXPECT_EQ(pb.dataForType(SelGroupReferenceType), std::nullopt);
     GroupRoot::unlisten();
   }
-  EXPECT_TRUE(fs::is_empty(tmpDir));
+  EXPECT_TRUE(fs::is_empty(dragDir));
 }
 
 TEST_F(SelectionCopy, DragFileStaysInItsFolderAndOverwritesNothing) {
   {
-    std::ofstream(tmpDir + "/r1.ovmarquee") << "kept";
+    std::ofstream(dragDir + "/r1.ovmarquee") << "kept";
   }
   const struct {
     std::string name;
@@ -250,13 +253,13 @@ TEST_F(SelectionCopy, DragFileStaysInItsFolderAndOverwritesNothing) {
     auto files = pb.propertyListForType(NSFilenamesPboardType);
     ASSERT_TRUE(files && files->isArray() && files->count() == 1);
     const std::string path = files->asArray()[0].asString();
-    EXPECT_EQ(path, tmpDir + "/" + c.file);
+    EXPECT_EQ(path, dragDir + "/" + c.file);
     auto read = MarqueeArray::objectsWithFile(path);
     ASSERT_TRUE(read);
     ASSERT_EQ(names(*read), (Names{c.name}));
     EXPECT_EQ(maskOf(*read->front()), maskOf(*r1));
   }
-  std::ifstream kept(tmpDir + "/r1.ovmarquee");
+  std::ifstream kept(dragDir + "/r1.ovmarquee");
   std::string text;
   kept >> text;
   EXPECT_EQ(text, "kept");

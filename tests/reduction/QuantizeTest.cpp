@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 
 namespace {
@@ -106,6 +107,42 @@ TEST_F(Quantize, TheNextBoxCutIsTheOneWithTheMostPixels) {
   EXPECT_EQ(quantized(d, 10, 0), (Colour{20, 0, 0, 255}));
   EXPECT_EQ(quantized(d, 20, 0), (Colour{227, 0, 0, 255}));
   EXPECT_EQ(quantized(d, 21, 0), (Colour{227, 0, 0, 255}));
+}
+
+TEST_F(Quantize, EveryPixelGetsTheNearestColourOfThePalette) {
+  // Many colours, so every entry is some box's mean: each pixel's error to
+  // its new colour is the least over the colours the result holds.
+  std::mt19937 rng(21);
+  std::vector<Colour> before;
+  auto source = imageOf(64, 40, [&](int x, int y) {
+    return Colour{int((x * 4 + rng() % 16) & 255), int(y * 6), int((x * y + rng() % 32) & 255), 255};
+  });
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const RGBAPixel p = rgbaAt(*source, x, y);
+      before.push_back({p.r, p.g, p.b, p.a});
+    }
+  for (int count : {3, 17, 256}) {
+    SCOPED_TRACE(count);
+    ModifierDocument d(source);
+    ASSERT_TRUE(d.run(*quantizeData(count)));
+    std::set<Colour> palette;
+    std::vector<Colour> after;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 64; ++x) {
+        after.push_back(quantized(d, x, y));
+        palette.insert(after.back());
+      }
+    EXPECT_LE(palette.size(), size_t(count));
+    auto error = [](const Colour& a, const Colour& b) {
+      return (a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]);
+    };
+    for (size_t i = 0; i < after.size(); ++i) {
+      int best = INT32_MAX;
+      for (const Colour& c : palette) best = std::min(best, error(before[i], c));
+      ASSERT_EQ(error(before[i], after[i]), best) << i;
+    }
+  }
 }
 
 TEST_F(Quantize, CMYKIsCutOnItsInksAndKeepsItsBlack) {

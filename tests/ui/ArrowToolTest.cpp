@@ -1,5 +1,7 @@
 // The arrow and rotate tools driven by real mouse and key events on a
 // document window: selection by click, moves, knob drags, arrow keys.
+#include <QDrag>
+#include <QMimeData>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -11,6 +13,8 @@
 #include "document/Layer.h"
 #include "document/LayerEnvironment.h"
 #include "raster/UndoHistory.h"
+#include "platform/Pasteboard.h"
+#include "ui/NestMatrix.h"
 #include "ui/RulerView.h"
 #include "ui/ToolEvents.h"
 #include "ToolFixtures.h"
@@ -189,3 +193,45 @@ TEST_F(ArrowToolTest, ArrowKeysMoveTheSelectionByOneOrTenWithAnUndoStepEach) {
 }
 
 }  // namespace
+
+// A move that leaves the visible area becomes a drag-and-drop of the
+// objects: they go back to where they were and are offered by their kind.
+TEST_F(ArrowToolTest, AMoveOutOfTheViewDragsTheObjectsFromWhereTheyWere) {
+  const QRectF v = view->visibleRect();
+  auto m = addRectangle(QRectF(v.left() + 30, v.top() + 30, 40, 30));
+  auto layer = view->toProcessLayer();
+  ASSERT_TRUE(layer);
+  const struct {
+    bool withLayer;
+    std::vector<std::string> offered, notOffered;
+  } cases[] = {
+      {true, {"LayerGroupReferenceType", "LayerGroupType", NSTIFFPboardType, NSFilenamesPboardType},
+       {"SelGroupReferenceType"}},
+      {false, {"SelGroupReferenceType", "SelGroupType", NSFilenamesPboardType},
+       {"LayerGroupReferenceType", NSTIFFPboardType}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.withLayer ? "layer and selection" : "selection");
+    view->selectLayer(c.withLayer ? layer : std::shared_ptr<GroupObject>(m));
+    if (c.withLayer) view->toggleLayer(m, true);
+    const QPointF layerAnchor = layer->anchor(), marqueeAnchor = m->anchor();
+    QStringList formats;
+    bool backDuringDrag = false, hasImage = false;
+    NestMatrix::setDragRunner([&](QDrag& drag) {
+      formats = drag.mimeData()->formats();
+      hasImage = !drag.pixmap().isNull();
+      backDuringDrag = layer->anchor() == layerAnchor && m->anchor() == marqueeAnchor;
+    });
+    const QPoint start = localOf(m->boundingBox().center());
+    const QPoint outside = localOf(QPointF(v.left() - 40, v.center().y()));
+    drag(start, {start + QPoint(10, 5), outside, outside + QPoint(-5, 0)});
+    NestMatrix::setDragRunner(nullptr);
+    for (const std::string& type : c.offered) EXPECT_TRUE(formats.contains(QString::fromStdString(type))) << type;
+    for (const std::string& type : c.notOffered) EXPECT_FALSE(formats.contains(QString::fromStdString(type))) << type;
+    EXPECT_TRUE(backDuringDrag);
+    EXPECT_TRUE(hasImage);
+    EXPECT_EQ(layer->anchor(), layerAnchor);
+    EXPECT_EQ(m->anchor(), marqueeAnchor);
+    EXPECT_TRUE(NestMatrix::dragPasteboard().types().empty());
+  }
+}
