@@ -61,6 +61,16 @@ void readRow<CMYKAPixel>(PixelSource& s, CMYKAPixel* p, int x, int y, int n) { s
 
 const std::vector<std::string>& DistortFunctionAction::variableArray() { return FormulaVariables::variableArray(); }
 
+bool DistortFunctionAction::canWorkWithData(const ActionData& data) const {
+  for (const std::string* key : {&geometry::distort::function1Key, &geometry::distort::function2Key}) {
+    HVFunctionParser parser;
+    parser.setVariableNames(variableArray());
+    parser.setFunctionString(textForKey(&data, *key));
+    if (!compiled(parser)) return false;
+  }
+  return true;
+}
+
 void DistortFunctionAction::initWithEngineData(const std::shared_ptr<ActionData>& data) {
   Action::initWithEngineData(data);
   const ActionData* d = data.get();

@@ -21,8 +21,10 @@ class DistortFunctionAction : public Action {
   // The shared variable names, in the order of the values array.
   static const std::vector<std::string>& variableArray();
 
+  // Refuses formulas that do not compile: no job is made.
+  bool canWorkWithData(const ActionData& data) const override;
   void initWithEngineData(const std::shared_ptr<ActionData>& data) override;
-  // Refuses (a beep, nothing changes) a formula that does not compile.
+  // The same refusal for direct use: a beep, no row is computed.
   void preLaunchMainThread() override;
   void preLaunchExecThread() override;
   void getRGBAPixel(RGBAPixel* pixels, int x, int y, int count) override;

@@ -12,13 +12,22 @@
 OV_REGISTER_CLASS(FourPointMappingAction, Action)
 OV_REGISTER_PARAMETERS(geometry::fourpoint::parameters)
 
-void FourPointMappingAction::initWithEngineData(const std::shared_ptr<ActionData>& data) {
-  Action::initWithEngineData(data);
+bool FourPointMappingAction::canWorkWithData(const ActionData& data) const {
+  FourPointMappingAction probe;
+  probe.readPoints(data);
+  return probe.solve();
+}
+
+void FourPointMappingAction::readPoints(const ActionData& data) {
   for (int i = 0; i < 4; ++i) {
     int k = 0;
-    for (char axis : {'X', 'Y', 'U', 'V'})
-      points[size_t(4 * i + k++)] = data ? data->doubleForKey(geometry::points::key(axis, i)) : 0.0;
+    for (char axis : {'X', 'Y', 'U', 'V'}) points[size_t(4 * i + k++)] = data.doubleForKey(geometry::points::key(axis, i));
   }
+}
+
+void FourPointMappingAction::initWithEngineData(const std::shared_ptr<ActionData>& data) {
+  Action::initWithEngineData(data);
+  if (data) readPoints(*data);
 }
 
 bool FourPointMappingAction::solve() {

@@ -12,6 +12,8 @@ class PixelInterpolation;
 
 class FourPointMappingAction : public Action {
  public:
+  // Refuses points that leave the map unsolvable.
+  bool canWorkWithData(const ActionData& data) const override;
   void initWithEngineData(const std::shared_ptr<ActionData>& data) override;
   void preLaunchMainThread() override;
   void getRGBAPixel(RGBAPixel* pixels, int x, int y, int count) override;
@@ -19,6 +21,7 @@ class FourPointMappingAction : public Action {
 
   // Solves for a; false (a the identity) when the system is singular.
   bool solve();
+  void readPoints(const ActionData& data);
 
   std::shared_ptr<PixelInterpolation> interpolator;
   // X, Y, U, V of each point in turn.

@@ -11,6 +11,19 @@
 OV_REGISTER_CLASS(RotateAction, Action)
 OV_REGISTER_PARAMETERS(geometry::rotate::parameters)
 
+namespace {
+template <class Pixel>
+void read(PixelSource& source, Pixel* pixels, int x, int y, int count);
+template <>
+void read<RGBAPixel>(PixelSource& source, RGBAPixel* pixels, int x, int y, int count) {
+  source.getRGBAPixel(pixels, x, y, count);
+}
+template <>
+void read<CMYKAPixel>(PixelSource& source, CMYKAPixel* pixels, int x, int y, int count) {
+  source.getCMYKAPixel(pixels, x, y, count);
+}
+}  // namespace
+
 void RotateAction::initWithEngineData(const std::shared_ptr<ActionData>& data) {
   Action::initWithEngineData(data);
   // The integer part of the text, so 12.7 turns by 12 degrees.
@@ -33,20 +46,23 @@ void RotateAction::preLaunchMainThread() {
   interpolator->hintCacheSize(
       geometry::boundedHint(std::fabs(std::sin(angle) * (double(maxX) - minX)), source->height()));
   source = interpolator;
+  warmed_.assign(size_t(std::max(source->height(), 0)), 0);
+  scratch_.resize(size_t(std::max(source->width(), 0)));
+  reach_ = (interpolator->verticalResamplingKernel()->support() >> 9) + 2;
 }
 
-namespace {
 template <class Pixel>
-void read(PixelSource& source, Pixel* pixels, int x, int y, int count);
-template <>
-void read<RGBAPixel>(PixelSource& source, RGBAPixel* pixels, int x, int y, int count) {
-  source.getRGBAPixel(pixels, x, y, count);
+void RotateAction::warmRows(double v0, double v1) {
+  const double lo = std::floor(std::min(v0, v1)) - reach_, hi = std::ceil(std::max(v0, v1)) + reach_;
+  const int h = int(warmed_.size()), w = int(scratch_.size());
+  if (!(hi >= 0) || !(lo < h) || w == 0) return;
+  for (int r = int(std::max(lo, 0.0)), last = int(std::min(hi, h - 1.0)); r <= last; ++r)
+    if (!warmed_[size_t(r)]) {
+      warmed_[size_t(r)] = 1;
+      read(*interpolator, reinterpret_cast<Pixel*>(scratch_.data()), 0, r, w);
+    }
 }
-template <>
-void read<CMYKAPixel>(PixelSource& source, CMYKAPixel* pixels, int x, int y, int count) {
-  source.getCMYKAPixel(pixels, x, y, count);
-}
-}  // namespace
+
 
 // The turned positions are whole pixels: (C, S) is (1, 0), (0, 1), (-1, 0)
 // or (0, -1) for the negated angle. Reads go through the interpolator's row
@@ -79,6 +95,7 @@ void RotateAction::turnRun(Pixel* pixels, int x, int y, int count) {
   const double dx = double(x) - centerX, dy = double(y) - centerY;
   double u = centerX + c * dx - s * dy;
   double v = centerY + s * dx + c * dy;
+  warmRows<Pixel>(v, v + s * (count - 1));
   PixelInterpolation& in = *interpolator;
   for (int i = 0; i < count; ++i) {
     geometry::interpolated(in, pixels + i, u, v);

@@ -5,7 +5,9 @@
 // pixels, so they move pixels exactly, whatever the kernel.
 #include "engine/Action.h"
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 class PixelInterpolation;
 
@@ -23,6 +25,15 @@ class RotateAction : public Action {
   int quarterTurns = -1;                // 0 to 3 for a multiple of 90 degrees, else -1
 
  private:
+  // A slanted walk meets each source row over a few columns at a time, and
+  // the row cache would read a row's growing window again at every step:
+  // each row is read whole the first time the walk reaches it instead.
+  template <class Pixel>
+  void warmRows(double v0, double v1);
+  std::vector<uint8_t> warmed_;       // per source row
+  std::vector<CMYKAPixel> scratch_;   // one source row
+  int reach_ = 0;                     // rows the vertical kernel reaches
+
   template <class Pixel>
   void quarterRun(Pixel* pixels, int x, int y, int count);
   template <class Pixel>

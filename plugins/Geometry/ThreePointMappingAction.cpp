@@ -12,14 +12,23 @@
 OV_REGISTER_CLASS(ThreePointMappingAction, Action)
 OV_REGISTER_PARAMETERS(geometry::threepoint::parameters)
 
-void ThreePointMappingAction::initWithEngineData(const std::shared_ptr<ActionData>& data) {
-  Action::initWithEngineData(data);
+bool ThreePointMappingAction::canWorkWithData(const ActionData& data) const {
+  ThreePointMappingAction probe;
+  probe.readPoints(data);
+  return probe.solve();
+}
+
+void ThreePointMappingAction::readPoints(const ActionData& data) {
   double* fields[3][4] = {{&x0, &y0, &u0, &v0}, {&x1, &y1, &u1, &v1}, {&x2, &y2, &u2, &v2}};
   for (int i = 0; i < 3; ++i) {
     int k = 0;
-    for (char axis : {'X', 'Y', 'U', 'V'})
-      *fields[i][k++] = data ? data->doubleForKey(geometry::points::key(axis, i)) : 0.0;
+    for (char axis : {'X', 'Y', 'U', 'V'}) *fields[i][k++] = data.doubleForKey(geometry::points::key(axis, i));
   }
+}
+
+void ThreePointMappingAction::initWithEngineData(const std::shared_ptr<ActionData>& data) {
+  Action::initWithEngineData(data);
+  if (data) readPoints(*data);
 }
 
 bool ThreePointMappingAction::solve() {
@@ -39,7 +48,8 @@ void ThreePointMappingAction::preLaunchMainThread() {
   Action::preLaunchMainThread();
   if (!source) return;
   if (!solve()) {
-    // Collinear or coincident destination points: no map to compute.
+    // Collinear or coincident destination points: no map to compute (the
+    // engine refuses such data before a job is made; this guards direct use).
     geometry::beep();
     source.reset();
     return;

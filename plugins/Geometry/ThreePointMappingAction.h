@@ -10,6 +10,8 @@ class PixelInterpolation;
 
 class ThreePointMappingAction : public Action {
  public:
+  // Refuses points whose destinations leave the map unsolvable.
+  bool canWorkWithData(const ActionData& data) const override;
   void initWithEngineData(const std::shared_ptr<ActionData>& data) override;
   void preLaunchMainThread() override;
   void getRGBAPixel(RGBAPixel* pixels, int x, int y, int count) override;
@@ -18,6 +20,7 @@ class ThreePointMappingAction : public Action {
   // Solves for the coefficients; false when the destination points leave
   // the system singular.
   bool solve();
+  void readPoints(const ActionData& data);
 
   std::shared_ptr<PixelInterpolation> interpolator;
   double x0 = 0, y0 = 0, u0 = 0, v0 = 0, x1 = 0, y1 = 0, u1 = 0, v1 = 0, x2 = 0, y2 = 0, u2 = 0, v2 = 0;

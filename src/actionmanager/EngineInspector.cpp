@@ -297,6 +297,9 @@ void EngineInspector::placeInspectorInPanel() {
     detailButtons_->setParent(nullptr);
   }
   container->setMinimumWidth(mainButtons_->sizeHint().width() - 1);
+  // The host takes the container at the container's own size.
+  container->adjustSize();
+  inspector_->setFixedSize(container->size());
   inspector_->setInspector(container);
   delete container_;
   container_ = container;

@@ -125,7 +125,7 @@ OAMPrefs::OAMPrefs() {
 void OAMPrefs::registerWithInspector(PreferencesPanel& panel) {
   revertSettingsInInspector(panel);
   setSettingsFromInspector(panel);
-  if (panel.isExpertMode()) panel.addInspector(insBox_, LayerEnvironment::current().localizedString("OAMPrefs"), this);
+  if (panel.isExpertMode()) panel.addInspector(insBox_, "OAMPrefs", this);
 }
 
 void OAMPrefs::revertSettingsInInspector(PreferencesPanel&) {

@@ -12,6 +12,7 @@
 #include <QTextEdit>
 
 #include "ActionManagerTestSupport.h"
+#include "engine/Interface.h"
 #include "actionmanager/ActionInspector.h"
 #include "actionmanager/ActionReferenceSource.h"
 #include "actionmanager/EngineDragView.h"
@@ -63,6 +64,13 @@ TEST_F(Inspectors, ModesEnableTheirButtons) {
     EXPECT_EQ(inspector->saveNewButton()->isEnabled(), c.saveNew) << c.mode;
     EXPECT_EQ(inspector->saveButton()->isEnabled(), c.set) << c.mode;
     EXPECT_TRUE(inspector->panel()->isVisible());
+    // The module's view is hosted whole inside the panel.
+    QWidget* moduleView = inspector->interface()->inspectorView();
+    ASSERT_TRUE(moduleView);
+    EXPECT_TRUE(moduleView->isVisible());
+    const QRect hosted(moduleView->mapTo(inspector->panel(), QPoint(0, 0)), moduleView->size());
+    EXPECT_TRUE(inspector->panel()->rect().contains(hosted)) << hosted.width() << "x" << hosted.height();
+    EXPECT_GE(inspector->inspectorView()->height(), moduleView->height());
     EXPECT_EQ(inspector->panel()->windowTitle().toStdString().rfind("Soft (", 0), 0u);
     EXPECT_TRUE(inspector->entry()->isInEdit());
     inspector->panel()->close();
