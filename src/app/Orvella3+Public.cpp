@@ -29,6 +29,7 @@ class ApplicationEnvironment : public DocumentEnvironment {
     if (app_.stringTable().empty()) return LayerEnvironment::localizedString(key);
     return app_.localizedString(key);
   }
+  bool isExpertMode() override { return app_.isExpertMode(); }
   void logDocument(Document& document) override { Logger::sharedInstance().logDocument(document); }
 
  private:

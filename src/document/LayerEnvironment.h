@@ -36,6 +36,9 @@ class LayerEnvironment {
   // The key's text in the string table; a missing key is logged and
   // answered itself.
   virtual std::string localizedString(const std::string& key);
+  // The application's expert-mode flag; without an application every
+  // control shows.
+  virtual bool isExpertMode() { return true; }
 
   // The document (never null here).
   virtual std::string documentName(const Document* document);

@@ -4,7 +4,11 @@
 #include "platform/UserDefaults.h"
 #include "ui/BrushInspector.h"
 #include "ui/InspectorSynchronizer.h"
+#include "ui/LayerInspector.h"
+#include "ui/MarqueeInspector.h"
+#include "ui/ToolEvents.h"
 #include "ui/SelectionInspector.h"
+#include "ui/UndoInspector.h"
 
 namespace {
 
@@ -17,7 +21,13 @@ const bool kRegistered = [] {
     inspector->setRootName("OVMainInspector");
     InspectorSynchronizer::setMainInspector(inspector);
     SelectionInspector::sharedInstance().registerWithInspector(inspector);
+    LayerInspector::sharedInstance().registerWithInspector(inspector);
+    MarqueeInspector::sharedInstance().registerWithInspector(inspector);
+    // New selections take the marquee pane's style, shown or not.
+    ToolEvents::setMarqueeSettings(
+        [](Marquee& marquee) { MarqueeInspector::sharedInstance().modifySelectionAccordingToSettings(marquee); });
     BrushInspector::sharedInstance().registerWithInspector(inspector);
+    UndoInspector::sharedInstance().registerWithInspector(inspector);  // last
   };
   hooks.openInspector = [] {
     if (auto* inspector = InspectorSynchronizer::mainInspector()) inspector->detachInspector();

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QComboBox>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -36,6 +37,8 @@
 #include "ui/BrushSource.h"
 #include "ui/FloatSwitchPanel.h"
 #include "ui/InspectorSynchronizer.h"
+#include "ui/LayerInspector.h"
+#include "ui/UndoInspector.h"
 #include "ui/SelectionInspector.h"
 #include "ui/SyncInspector.h"
 #include "ui/ToolPalette.h"
@@ -349,15 +352,23 @@ TEST(MainInspectorPanes, TheObjectsAndTheBrushPane) {
   hooks.createMainInspector();
   InspectorSynchronizer* inspector = InspectorSynchronizer::mainInspector();
   ASSERT_NE(inspector, nullptr);
-  EXPECT_EQ(inspector->numberOfPanes(), 2);
-  ASSERT_TRUE(inspector->detachWithPreferredTag(1));
+  // The objects pane first, the layer pane second, the undo pane last.
+  const QStringList titles = {"Objects", "Layer", "Selection", "Brush", "Undo"};
+  EXPECT_EQ(inspector->numberOfPanes(), titles.size());
+  const int brush = static_cast<int>(titles.indexOf("Brush"));
+  ASSERT_TRUE(inspector->detachWithPreferredTag(brush));
   SyncInspector* panel = inspector->openPanels().front();
-  EXPECT_EQ(panel->activeIndex(), 1);
+  for (int i = 0; i < titles.size(); ++i) EXPECT_EQ(panel->popup()->itemText(i), titles[i]) << i;
+  EXPECT_EQ(panel->activeIndex(), brush);
   QApplication::processEvents();
   EXPECT_TRUE(BrushInspector::sharedInstance().bigInspector()->isVisibleTo(panel->panel()));
   inspector->activateInspectorWithIndex(0);
   EXPECT_TRUE(SelectionInspector::sharedInstance().box()->isVisibleTo(panel->panel()));
   EXPECT_FALSE(BrushInspector::sharedInstance().bigInspector()->isVisibleTo(panel->panel()));
+  inspector->activateInspectorWithIndex(static_cast<int>(titles.indexOf("Undo")));
+  EXPECT_TRUE(UndoInspector::sharedInstance().box()->isVisibleTo(panel->panel()));
+  inspector->activateInspectorWithIndex(static_cast<int>(titles.indexOf("Layer")));
+  EXPECT_TRUE(LayerInspector::sharedInstance().box()->isVisibleTo(panel->panel()));
   panel->panel()->close();
   InspectorSynchronizer::setMainInspector(nullptr);
   delete inspector;  // its panel keeps the numbered frame names otherwise

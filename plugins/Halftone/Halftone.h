@@ -1,0 +1,8 @@
+#pragma once
+// The principal class of the Halftone module: ordered dithers and screens.
+#include "engine/BundleMain.h"
+
+class Halftone : public BundleMain {
+ public:
+  std::vector<std::string> bundleClassRootNames() const override;
+};

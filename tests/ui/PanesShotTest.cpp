@@ -1,0 +1,62 @@
+// Not a check: a two-layer document in its window with a few undo steps,
+// and an inspector panel showing one of the information panes, kept up for
+// looking at on a virtual display. Run with --gtest_also_run_disabled_tests;
+// ORVELLA_SHOT_PANE picks the pane shown (an index in registration order).
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "document/Document.h"
+#include "document/LayerGroup.h"
+#include "raster/UndoHistory.h"
+#include "ui/DocView.h"
+#include "ui/FloatSwitchPanel.h"
+#include "ui/InspectorSynchronizer.h"
+#include "ui/LayerInspector.h"
+#include "ui/MarqueeInspector.h"
+#include "document/BezierMarquee.h"
+#include "ui/SyncInspector.h"
+#include "ui/UndoInspector.h"
+#include "InspectorFixtures.h"
+
+namespace {
+
+class NamedStep : public UndoEntry {
+ public:
+  NamedStep(std::string title, int64_t size) : title_(std::move(title)), size_(size) {}
+  int64_t size() const override { return size_; }
+  std::string title() const override { return title_; }
+
+ private:
+  std::string title_;
+  int64_t size_;
+};
+
+using PanesShot = inspectorfixtures::ActiveDocument;
+
+TEST_F(PanesShot, DISABLED_ShowPane) {
+  const char* steps[] = {"Brightness", "Gaussian Blur", "Move", "Brush Stroke"};
+  int64_t size = 14000;
+  for (const char* step : steps) document->undoHistory().addUndoEntry(std::make_shared<NamedStep>(step, size *= 3));
+  document->undo();
+  view->setToProcessLayer(document->rootLayer()->layers().at(0));
+  auto star = BezierMarquee::initStarMarqueeWithAnchor(QPointF(30, 25), 0.45, 8);
+  star->setIsOutline(true);
+  star->setOutline(3);
+  document->addMarquee(star);
+  view->selectLayers({star});
+
+  InspectorSynchronizer inspector;
+  InspectorClient* panes[] = {&LayerInspector::sharedInstance(), &MarqueeInspector::sharedInstance(),
+                             &UndoInspector::sharedInstance()};
+  for (InspectorClient* pane : panes) pane->registerWithInspector(&inspector);
+  inspector.detachWithPreferredTag(std::getenv("ORVELLA_SHOT_PANE") ? std::atoi(std::getenv("ORVELLA_SHOT_PANE")) : 0);
+  if (!inspector.openPanels().empty()) inspector.openPanels().front()->panel()->move(700, 40);
+  QTest::qWait(std::getenv("ORVELLA_SHOT_MS") ? std::atoi(std::getenv("ORVELLA_SHOT_MS")) : 6000);
+  for (SyncInspector* panel : inspector.openPanels()) panel->panel()->close();
+  for (InspectorClient* pane : panes) pane->deactivate();
+}
+
+}  // namespace
