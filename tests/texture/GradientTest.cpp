@@ -191,8 +191,8 @@ TEST_F(Gradients, ThePaletteSamplesTheSpreadAtItsEntries) {
   EXPECT_EQ(table[4095].a, 128);
   // No palette at all: transparent black everywhere.
   data->removeObjectForKey("Palette");
-  for (const RGBAPixel& p : generate<LinearGradientAction>(data, std::make_shared<Image>(5, 1, false)).action->palette.rgbaPalette)
-    EXPECT_EQ(p.r + p.g + p.b + p.a, 0);
+  const auto bare = generate<LinearGradientAction>(data, std::make_shared<Image>(5, 1, false));
+  for (const RGBAPixel& p : bare.action->palette.rgbaPalette) EXPECT_EQ(p.r + p.g + p.b + p.a, 0);
 }
 
 }  // namespace
