@@ -78,7 +78,8 @@ void ActionInspector::resetExtraControls() {
   intensity_->setValue(100);
   intensityText_->setText("100");
   canBeMask_->setChecked(false);
-  if (const auto* action = dynamic_cast<const ActionData*>(dataReflectingCurrentSettings().get())) {
+  const auto data = dataReflectingCurrentSettings();  // kept while its settings are read
+  if (const auto* action = dynamic_cast<const ActionData*>(data.get())) {
     compButton_->setCurrentIndex(action->compositingTag());
     filterButton_->setCurrentIndex(action->filteringTag());
   }

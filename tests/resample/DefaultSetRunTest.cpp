@@ -18,6 +18,8 @@ namespace fs = std::filesystem;
 
 TEST(DefaultSetRun, EachModifierOfTheExpertSetIsOneUndoableJob) {
   testsupport::sharedManagerWithBuiltModules();
+  DocMgr documents;  // the application's one manager
+  ASSERT_EQ(DocMgr::sharedInstance(), &documents);
   const fs::path expert = fs::path(ORVELLA_TEST_SOURCE_DIR) / "../resources/Library/Catalogues/Expert.omx3";
   std::vector<fs::path> entries;
   for (const char* module : {"Resample.omx3", "Reduction.omx3"})
@@ -35,7 +37,7 @@ TEST(DefaultSetRun, EachModifierOfTheExpertSetIsOneUndoableJob) {
     ASSERT_TRUE(view);
     view->mainLayer = d.layerPointer();  // the window's main layer
     const auto idle = std::count(d.events().begin(), d.events().end(), "D DocumentIdle");
-    DocMgr::sharedInstance()->processEngine({d.doc().shared_from_this()}, data);
+    documents.processEngine({d.doc().shared_from_this()}, data);
     ASSERT_TRUE(MainLoop::waitUntil(
         [&] { return std::count(d.events().begin(), d.events().end(), "D DocumentIdle") > idle; }));
     EXPECT_EQ(d.undoLevels(), 1u);
