@@ -24,6 +24,7 @@
 #include "actionmanager/ActionEntry.h"
 #include "actionmanager/ActionFinder.h"
 #include "actionmanager/ActionShelf.h"
+#include "actionmanager/ShelfSplitView.h"
 #include "actionmanager/ActionTree.h"
 #include "actionmanager/BundleEntry.h"
 #include "actionmanager/ChoiceMatrix.h"
@@ -257,9 +258,8 @@ void ActionManager::buildWindow() {
   auto* outer = new QVBoxLayout(panel);
   outer->setContentsMargins(0, 0, 0, 0);
 
-  shelfSplitView_ = new QSplitter(Qt::Vertical, panel);
+  shelfSplitView_ = new ShelfSplitView(Qt::Vertical, panel);
   shelfSplitView_->setObjectName("shelfSplitView");
-  shelfSplitView_->setHandleWidth(6);
   shelfSplitView_->setChildrenCollapsible(true);
   outer->addWidget(shelfSplitView_);
 

@@ -4,8 +4,11 @@
 #include "platform/UserDefaults.h"
 #include "ui/BrushInspector.h"
 #include "ui/InspectorSynchronizer.h"
+#include "ui/HistogramInspector.h"
 #include "ui/LayerInspector.h"
 #include "ui/MarqueeInspector.h"
+#include "ui/Navigator.h"
+#include "ui/Position.h"
 #include "ui/ToolEvents.h"
 #include "ui/SelectionInspector.h"
 #include "ui/UndoInspector.h"
@@ -27,6 +30,9 @@ const bool kRegistered = [] {
     ToolEvents::setMarqueeSettings(
         [](Marquee& marquee) { MarqueeInspector::sharedInstance().modifySelectionAccordingToSettings(marquee); });
     BrushInspector::sharedInstance().registerWithInspector(inspector);
+    HistogramInspector::sharedInstance().registerWithInspector(inspector);
+    Navigator::sharedInstance().registerWithInspector(inspector);
+    Position::sharedInstance().registerWithInspector(inspector);
     UndoInspector::sharedInstance().registerWithInspector(inspector);  // last
   };
   hooks.openInspector = [] {

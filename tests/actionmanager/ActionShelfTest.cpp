@@ -13,6 +13,7 @@
 #include "actionmanager/ActionShelf.h"
 #include "actionmanager/ActionTree.h"
 #include "actionmanager/FileView.h"
+#include "actionmanager/ShelfSplitView.h"
 
 using namespace amtest;
 
@@ -200,3 +201,34 @@ TEST_F(Shelf, RepresentationRoundTripKeepsSiblingsAndFollowsItsOwnWindow) {
 }
 
 }  // namespace
+
+// The shelf's divider: six points wider than a plain one, a 3-point line
+// across its middle in the grid colour with a 31-point gap in the middle.
+TEST(ShelfSplit, TheDividerIsWiderAndDrawnAsALineWithAGap) {
+  ShelfSplitView split(Qt::Vertical);
+  QPalette p = split.palette();
+  p.setColor(QPalette::Mid, Qt::red);
+  p.setColor(QPalette::Button, Qt::green);
+  p.setColor(QPalette::Window, Qt::blue);
+  split.setPalette(p);
+  split.addWidget(new QWidget);
+  split.addWidget(new QWidget);
+  split.resize(300, 200);
+  split.show();
+  EXPECT_EQ(split.dividerThickness(), 12);
+  QSplitterHandle* handle = split.handle(1);
+  ASSERT_TRUE(handle);
+  EXPECT_EQ(handle->height(), split.dividerThickness());
+  const QImage image = handle->grab().toImage();
+  const int middle = image.height() / 2, centre = image.width() / 2;
+  const struct {
+    int x, y;
+    QColor colour;
+  } probes[] = {
+      {2, middle, Qt::red},  {image.width() - 3, middle, Qt::red}, {centre - 20, middle, Qt::red},
+      {centre, middle, Qt::green}, {centre - 14, middle, Qt::green}, {centre + 14, middle, Qt::green},
+      {centre, 0, Qt::green},  {2, 0, Qt::blue},
+  };
+  for (const auto& probe : probes)
+    EXPECT_EQ(image.pixelColor(probe.x, probe.y), probe.colour) << probe.x << "," << probe.y;
+}

@@ -14,7 +14,10 @@
 #include "ui/DocView.h"
 #include "ui/FloatSwitchPanel.h"
 #include "ui/InspectorSynchronizer.h"
+#include "ui/HistogramInspector.h"
 #include "ui/LayerInspector.h"
+#include "ui/Navigator.h"
+#include "ui/Position.h"
 #include "ui/MarqueeInspector.h"
 #include "document/BezierMarquee.h"
 #include "ui/SyncInspector.h"
@@ -48,9 +51,12 @@ TEST_F(PanesShot, DISABLED_ShowPane) {
   document->addMarquee(star);
   view->selectLayers({star});
 
+  view->window()->resize(420, 340);
+  view->zoomToFactor(2.0, true, QPointF(25, 20));
   InspectorSynchronizer inspector;
   InspectorClient* panes[] = {&LayerInspector::sharedInstance(), &MarqueeInspector::sharedInstance(),
-                             &UndoInspector::sharedInstance()};
+                             &HistogramInspector::sharedInstance(), &Navigator::sharedInstance(),
+                             &Position::sharedInstance(), &UndoInspector::sharedInstance()};
   for (InspectorClient* pane : panes) pane->registerWithInspector(&inspector);
   inspector.detachWithPreferredTag(std::getenv("ORVELLA_SHOT_PANE") ? std::atoi(std::getenv("ORVELLA_SHOT_PANE")) : 0);
   if (!inspector.openPanels().empty()) inspector.openPanels().front()->panel()->move(700, 40);

@@ -1,0 +1,125 @@
+// The position pane: the percentage format, the readout of the pixel under
+// the pointer in RGB, HSB and CMYK, the frozen readout, and its layout.
+#include <gtest/gtest.h>
+
+#include <QCursor>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTest>
+
+#include "document/Layer.h"
+#include "document/LayerGroup.h"
+#include "raster/OBitmap.h"
+#include "ui/BitmapScroll.h"
+#include "ui/DocView.h"
+#include "ui/HVColorWell.h"
+#include "ui/Position.h"
+#include "InspectorFixtures.h"
+
+namespace {
+
+TEST(PositionFormat, PercentHasThreeIntegerDigitsAndOneDecimal) {
+  const struct { double value; const char* text; } cases[] = {
+      {45.6, "045.6"}, {100, "100.0"}, {0, "000.0"}, {7.25, "007.3"}, {99.96, "100.0"}};
+  for (const auto& c : cases) EXPECT_EQ(Position::percent(c.value), c.text) << c.value;
+}
+
+class PositionPane : public inspectorfixtures::ActiveDocument {
+ protected:
+  void SetUp() override {
+    ActiveDocument::SetUp();
+    view->window()->resize(400, 320);
+    view->window()->show();
+    QApplication::processEvents();
+    pane.box()->show();
+    pane.activate();
+  }
+  void TearDown() override {
+    pane.deactivate();
+    pane.box()->hide();
+    ActiveDocument::TearDown();
+  }
+  // A layer of one colour over the whole canvas, made the main layer.
+  void cover(const std::string& space, int spp, const RGBAPixel& rgba, const CMYKAPixel* cmyka = nullptr) {
+    auto b = HVBitmap::initWithBitmapDataPlanes<OBitmap>(nullptr, 80, 60, 8, spp, false, false, space);
+    std::vector<RGBAPixel> row(80, rgba);
+    std::vector<CMYKAPixel> inks(80, cmyka ? *cmyka : CMYKAPixel{});
+    for (int y = 0; y < 60; ++y) {
+      if (cmyka) b->putCMYKAPixel(inks.data(), 0, y, 80);
+      else b->putRGBAPixel(row.data(), 0, y, 80);
+    }
+    auto layer = Layer::initWithBitmap(b, document.get());
+    document->addLayer(layer);
+    view->setToProcessLayer(layer);
+  }
+  // Puts the pointer over the canvas's centre and reads.
+  bool pointAtCentre() {
+    QWidget* canvas = view->scrollView()->viewport();
+    QCursor::setPos(canvas->mapToGlobal(canvas->rect().center()));
+    QPointF point;
+    if (!view->getMouseCoordinates(point)) return false;
+    pane.mouseMoved();
+    return true;
+  }
+  QString value(int i) const { return pane.component(i)->text(); }
+  Position pane;
+};
+
+TEST_F(PositionPane, RedShowsItsComponentsAndHtmlCodeInRgbAndHsb) {
+  cover(NSDeviceRGBColorSpace, 3, RGBAPixel{255, 0, 0, 255});
+  if (!pointAtCentre()) GTEST_SKIP() << "this platform cannot place the pointer";
+  pane.mouseMoved();  // the first readout changed the titles and cleared
+  EXPECT_EQ(pane.componentTitle(0)->text(), "R:");
+  EXPECT_EQ(value(0), "100.0");
+  EXPECT_EQ(value(1), "000.0");
+  EXPECT_EQ(value(2), "000.0");
+  EXPECT_EQ(value(3), "#ff0000");
+  EXPECT_EQ(pane.alpha()->text(), "100.0");
+  EXPECT_NE(pane.cx()->text(), "?");
+  QTest::mouseClick(pane.choice(1), Qt::LeftButton, {}, QPoint(6, 6));
+  pane.mouseMoved();
+  pane.mouseMoved();
+  EXPECT_EQ(pane.componentTitle(0)->text(), "H:");
+  EXPECT_EQ(value(0), "000.0");
+  EXPECT_EQ(value(1), "100.0");
+  EXPECT_EQ(value(2), "100.0");
+  EXPECT_EQ(value(3), "#ff0000");
+  QTest::mouseClick(pane.choice(0), Qt::LeftButton, {}, QPoint(6, 6));
+}
+
+TEST_F(PositionPane, ACmykLayerSwitchesTheTitlesAndShowsNoHtml) {
+  const CMYKAPixel ink{0, 255, 0, 51, 255};
+  cover(NSDeviceCMYKColorSpace, 4, RGBAPixel{}, &ink);
+  if (!pointAtCentre()) GTEST_SKIP() << "this platform cannot place the pointer";
+  EXPECT_EQ(pane.cx()->text(), "?");  // the title change cleared this readout
+  pane.mouseMoved();
+  EXPECT_EQ(pane.componentTitle(3)->text(), "K:");
+  EXPECT_EQ(value(0), "000.0");
+  EXPECT_EQ(value(1), "100.0");
+  EXPECT_EQ(value(3), "020.0");
+}
+
+TEST_F(PositionPane, OutsideTheViewTheFieldsShowQuestionMarks) {
+  cover(NSDeviceRGBColorSpace, 3, RGBAPixel{0, 0, 255, 255});
+  if (!pointAtCentre()) GTEST_SKIP() << "this platform cannot place the pointer";
+  pane.mouseMoved();
+  EXPECT_NE(value(0), "?");
+  QCursor::setPos(view->window()->mapToGlobal(QPoint(-200, -200)));
+  pane.mouseMoved();
+  EXPECT_EQ(value(0), "?");
+  EXPECT_EQ(pane.cx()->text(), "?");
+}
+
+TEST_F(PositionPane, LayoutKeepsTitlesValuesAndWellApart) {
+  QApplication::processEvents();
+  EXPECT_LE(pane.box()->minimumSizeHint().width(), 260);
+  for (int i = 0; i < 4; ++i) {
+    const QRect title = pane.componentTitle(i)->geometry(), field = pane.component(i)->geometry();
+    EXPECT_FALSE(title.intersects(field)) << i;
+    EXPECT_FALSE(field.intersects(pane.color()->geometry())) << i;
+  }
+  EXPECT_GE(pane.color()->width(), 40);
+  EXPECT_TRUE(pane.box()->rect().contains(pane.choice(1)->mapTo(pane.box(), pane.choice(1)->rect().bottomRight())));
+}
+
+}  // namespace
