@@ -86,6 +86,7 @@ TEST(Lighting, FlatImageShowsTheFlatLevel) {
 }
 
 TEST(Lighting, LightTermsAreCorrected) {
+  testsupport::sharedManagerWithBuiltModules();
   const struct {
     double ambient, diffuse, usedAmbient, usedDiffuse;
   } cases[] = {{0.3, 0.9, 0.1, 0.9}, {2, 3, 0, 1}, {0.2, 0.5, 0.2, 0.5}, {-0.5, 0.4, -0.5, 0.4}};
@@ -131,6 +132,7 @@ TEST(Lighting, EveryPixelFollowsTheLitNormal) {
 TEST(Lighting, RotatedLayerTakesItsLightFromTheSameSideOfThePage) {
   // Turned by 90°, a light from 135° on the page comes from 45° in the
   // layer's pixels.
+  testsupport::sharedManagerWithBuiltModules();
   auto document = allocWithDedicatedZone<Document>();
   auto layer = Layer::initWithBitmap(testsupport::patternBitmap(NSDeviceRGBColorSpace, 8, true, 23, 17, 1),
                                      document.get(), QPointF(10, 8));
