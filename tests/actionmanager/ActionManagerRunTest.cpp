@@ -3,6 +3,9 @@
 // intensity and compositing operator, and run as a mask.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <map>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -136,6 +139,39 @@ TEST_F(RunFromWindow, RunAsMaskMakesASelectionAndLeavesThePixels) {
   EXPECT_EQ(document->undoHistory().undoLevels().size(), levels) << "a mask run records no undo step";
   const auto after = pixels();
   for (size_t i = 0; i < after.size(); ++i) ASSERT_EQ(after[i].r, before[i].r);
+}
+
+// Levels from the basic set: the document's darkest colour sample becomes
+// black and its lightest white, samples that were equal stay equal, in one
+// job and one undo step.
+TEST_F(RunFromWindow, LevelsStretchTheDocumentAsOneUndoStep) {
+  ActionManager* m = ActionManager::managerWithActionsInPath(set.string());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(m->window()));
+  m->selectEntries({m->entryNamed("/Levels")});
+  const size_t levels = document->undoHistory().undoLevels().size();
+  QTest::mouseClick(m->applyButton(), Qt::LeftButton);
+  ASSERT_TRUE(docmgrtest::spinUntil([&] { return document->isIdle(); }));
+  EXPECT_EQ(document->undoHistory().undoLevels().size(), levels + 1);
+  const auto after = pixels();
+  ASSERT_EQ(after.size(), before.size());
+  int lo = 255, hi = 0;
+  std::map<int, int> mapping;
+  for (size_t i = 0; i < after.size(); ++i)
+    for (auto [in, out] : {std::pair{before[i].r, after[i].r}, std::pair{before[i].g, after[i].g},
+                           std::pair{before[i].b, after[i].b}}) {
+      lo = std::min<int>(lo, out);
+      hi = std::max<int>(hi, out);
+      auto [it, fresh] = mapping.emplace(in, out);
+      ASSERT_EQ(it->second, out) << "input " << int(in);
+    }
+  EXPECT_EQ(lo, 0);
+  EXPECT_EQ(hi, 255);
+  auto same = [](const std::vector<RGBAPixel>& a, const std::vector<RGBAPixel>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(RGBAPixel)) == 0;
+  };
+  EXPECT_FALSE(same(after, before));
+  document->undo();
+  EXPECT_TRUE(same(pixels(), before));
 }
 
 TEST_F(RunFromWindow, WithoutADocumentNothingRuns) {

@@ -128,7 +128,8 @@ INSTANTIATE_TEST_SUITE_P(Correction, SliderFieldPanel,
                          ::testing::Values(PanelCase{"Brightness", {"Brightness", "Contrast", "Midtone"}, 100},
                                            PanelCase{"ColorEnlarger",
                                                      {"Magenta", "Yellow", "Cyan", "Luminosity"},
-                                                     200}),
+                                                     200},
+                                           PanelCase{"Tone", {"Red", "Yellow", "Green", "Cyan", "Blue", "Magenta"}, 100}),
                          [](const auto& info) { return std::string(info.param.root); });
 
 TEST(ColorEnlargerPanel, EveryRowFollowsItsFieldOnAnyEditAndThePreviewFallsBack) {
