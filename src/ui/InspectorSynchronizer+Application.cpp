@@ -4,6 +4,7 @@
 #include "platform/UserDefaults.h"
 #include "ui/BrushInspector.h"
 #include "ui/InspectorSynchronizer.h"
+#include "ui/FillInspector.h"
 #include "ui/HistogramInspector.h"
 #include "ui/LayerInspector.h"
 #include "ui/MarqueeInspector.h"
@@ -30,6 +31,7 @@ const bool kRegistered = [] {
     ToolEvents::setMarqueeSettings(
         [](Marquee& marquee) { MarqueeInspector::sharedInstance().modifySelectionAccordingToSettings(marquee); });
     BrushInspector::sharedInstance().registerWithInspector(inspector);
+    FillInspector::sharedInstance().registerWithInspector(inspector);  // fifth
     HistogramInspector::sharedInstance().registerWithInspector(inspector);
     Navigator::sharedInstance().registerWithInspector(inspector);
     Position::sharedInstance().registerWithInspector(inspector);

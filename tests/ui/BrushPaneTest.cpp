@@ -353,7 +353,7 @@ TEST(MainInspectorPanes, TheObjectsAndTheBrushPane) {
   InspectorSynchronizer* inspector = InspectorSynchronizer::mainInspector();
   ASSERT_NE(inspector, nullptr);
   // The objects pane first, the layer pane second, the undo pane last.
-  const QStringList titles = {"Objects", "Layer", "Selection", "Brush", "Histogram", "Navigator", "Position", "Undo"};
+  const QStringList titles = {"Objects", "Layer", "Selection", "Brush", "Fill", "Histogram", "Navigator", "Position", "Undo"};
   EXPECT_EQ(inspector->numberOfPanes(), titles.size());
   const int brush = static_cast<int>(titles.indexOf("Brush"));
   ASSERT_TRUE(inspector->detachWithPreferredTag(brush));

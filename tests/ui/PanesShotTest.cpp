@@ -14,6 +14,7 @@
 #include "ui/DocView.h"
 #include "ui/FloatSwitchPanel.h"
 #include "ui/InspectorSynchronizer.h"
+#include "ui/FillInspector.h"
 #include "ui/HistogramInspector.h"
 #include "ui/LayerInspector.h"
 #include "ui/Navigator.h"
@@ -55,7 +56,7 @@ TEST_F(PanesShot, DISABLED_ShowPane) {
   view->zoomToFactor(2.0, true, QPointF(25, 20));
   InspectorSynchronizer inspector;
   InspectorClient* panes[] = {&LayerInspector::sharedInstance(), &MarqueeInspector::sharedInstance(),
-                             &HistogramInspector::sharedInstance(), &Navigator::sharedInstance(),
+                             &FillInspector::sharedInstance(), &HistogramInspector::sharedInstance(), &Navigator::sharedInstance(),
                              &Position::sharedInstance(), &UndoInspector::sharedInstance()};
   for (InspectorClient* pane : panes) pane->registerWithInspector(&inspector);
   inspector.detachWithPreferredTag(std::getenv("ORVELLA_SHOT_PANE") ? std::atoi(std::getenv("ORVELLA_SHOT_PANE")) : 0);
