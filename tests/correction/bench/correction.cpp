@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "Correction/CorrectionParameters.h"
+#include "document/Layer.h"
 #include "engine/Action.h"
 #include "engine/ActionData.h"
 #include "engine/HVLinearSpline.h"
@@ -105,6 +106,8 @@ std::shared_ptr<ActionData> dataFor(const std::string& op) {
 void correct(const std::shared_ptr<ActionData>& data, const std::shared_ptr<OBitmap>& bitmap) {
   auto action = ClassRegistry::shared().create<Action>(data->module().value_or("") + "Action");
   action->initWithEngineData(data);
+  // The layer, as the engine gives it: levels and equalization count its bitmap.
+  action->setLayer(Layer::initWithBitmap(bitmap, nullptr));
   action->setSource(bitmap);
   action->setDestination(bitmap);
   action->preLaunchMainThread();
