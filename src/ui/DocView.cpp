@@ -663,3 +663,5 @@ bool gSynchronizesTools = true;
 void DocView::setSynchronizesTools(bool flag) { gSynchronizesTools = flag; }
 
 bool DocView::synchronizesTools() { return gSynchronizesTools; }
+
+void DocView::modifySelectionAccordingToSettings(Marquee& marquee) { ToolEvents::applyMarqueeSettings(marquee); }

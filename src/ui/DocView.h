@@ -75,6 +75,8 @@ class DocView : public DocumentWindowController, public LayerContext, public Mar
   void notifyMayChange() override;
   void makeActive(const GroupObjectList& objects) override;
   void makeExclusive(const GroupObjectList& objects) override;
+  // A mask action's new selection takes the marquee pane's style, as drawn ones do.
+  void modifySelectionAccordingToSettings(Marquee& marquee) override;
   std::shared_ptr<Layer> toProcessLayer() override;
 
   GroupObjectList allLayers() const;

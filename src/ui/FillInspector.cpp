@@ -12,10 +12,10 @@
 #include "kit/HVDefaults.h"
 #include "ui/HVMinMaxSlider.h"
 #include "ui/InspectorSynchronizer.h"
+#include "ui/NestInspector.h"
 #include "ui/ToolEvents.h"
 
 namespace {
-QString text(const char* key) { return QString::fromStdString(LayerEnvironment::current().localizedString(key)); }
 const char* const kMinKeys[4] = {"HueMin", "SaturationMin", "BrightnessMin", "AlphaMin"};
 const char* const kMaxKeys[4] = {"HueMax", "SaturationMax", "BrightnessMax", "AlphaMax"};
 }  // namespace
@@ -28,7 +28,7 @@ FillInspector& FillInspector::sharedInstance() {
 FillInspector::FillInspector() {
   box_ = new QWidget;
   box_->setObjectName(QStringLiteral("FillInspector"));
-  auto* title = new QLabel(text("FillInsp"), box_);
+  auto* title = new QLabel(localizedUiText("FillInsp"), box_);
   title->setAlignment(Qt::AlignCenter);
   auto* form = new QWidget(box_);
   auto* grid = new QGridLayout(form);
@@ -51,7 +51,7 @@ FillInspector::FillInspector() {
       field->setFixedWidth(44);
       field->setAlignment(Qt::AlignRight);
     }
-    grid->addWidget(new QLabel(text(titles[c]), form), 2 * c, 0, 1, 3);
+    grid->addWidget(new QLabel(localizedUiText(titles[c]), form), 2 * c, 0, 1, 3);
     grid->addWidget(mins_[c], 2 * c + 1, 0);
     grid->addWidget(sliders_[c], 2 * c + 1, 1);
     grid->addWidget(maxs_[c], 2 * c + 1, 2);
@@ -69,7 +69,7 @@ FillInspector::FillInspector() {
 }
 
 void FillInspector::registerWithInspector(InspectorSynchronizer* inspector) {
-  inspector->addInspector(box_, text("FillInsp"), this);
+  inspector->addInspector(box_, localizedUiText("FillInsp"), this);
   loadDefaults();
 }
 

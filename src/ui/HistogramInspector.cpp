@@ -22,7 +22,6 @@
 #include "ui/NestInspector.h"
 
 namespace {
-QString text(const char* key) { return QString::fromStdString(LayerEnvironment::current().localizedString(key)); }
 constexpr const char* kCumulativeKey = "cummulativeInspector";
 }  // namespace
 
@@ -32,11 +31,11 @@ HistogramInspector& HistogramInspector::sharedInstance() {
 }
 
 HistogramInspector::HistogramInspector() {
-  for (const char* key : {"Channels", "Red", "Green", "Blue", "Alpha"}) rgbItems_ << text(key);
-  for (const char* key : {"Channels", "Cyan", "Magenta", "Yellow", "Black", "Alpha"}) cmykItems_ << text(key);
+  for (const char* key : {"Channels", "Red", "Green", "Blue", "Alpha"}) rgbItems_ << localizedUiText(key);
+  for (const char* key : {"Channels", "Cyan", "Magenta", "Yellow", "Black", "Alpha"}) cmykItems_ << localizedUiText(key);
   insBox_ = new QWidget;
   insBox_->setObjectName(QStringLiteral("HistogramInspector"));
-  auto* title = new QLabel(text("HistInsp"), insBox_);
+  auto* title = new QLabel(localizedUiText("HistInsp"), insBox_);
   title->setAlignment(Qt::AlignCenter);
   channelPopup_ = new QComboBox(insBox_);
   channelPopup_->addItems(rgbItems_);
@@ -48,7 +47,7 @@ HistogramInspector::HistogramInspector() {
   cummulative_ = new QButtonGroup(this);
   const char* keys[2] = {"HistCumulative", "HistPlain"};
   for (int tag = 0; tag < 2; ++tag) {
-    cells_[tag] = new QRadioButton(text(keys[tag]), choice);
+    cells_[tag] = new QRadioButton(localizedUiText(keys[tag]), choice);
     cummulative_->addButton(cells_[tag], tag);
     choiceRow->addWidget(cells_[tag]);
   }
@@ -66,7 +65,7 @@ HistogramInspector::HistogramInspector() {
     fields_[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     fields_[i]->setMinimumWidth(48);
     const int row = i < 4 ? i / 2 : 2, column = i < 4 ? (i % 2) * 2 : 0;
-    grid->addWidget(new QLabel(text(fieldKeys[i]), stats), row, column);
+    grid->addWidget(new QLabel(localizedUiText(fieldKeys[i]), stats), row, column);
     grid->addWidget(fields_[i], row, column + 1);
   }
 
@@ -86,7 +85,7 @@ HistogramInspector::HistogramInspector() {
 }
 
 void HistogramInspector::registerWithInspector(InspectorSynchronizer* inspector) {
-  inspector->addInspector(insBox_, text("HistInsp"), this);
+  inspector->addInspector(insBox_, localizedUiText("HistInsp"), this);
 }
 
 void HistogramInspector::activate() {

@@ -23,9 +23,9 @@
 #include "platform/NotificationCenter.h"
 #include "ui/DocView.h"
 #include "ui/InspectorSynchronizer.h"
+#include "ui/NestInspector.h"
 
 namespace {
-QString text(const char* key) { return QString::fromStdString(LayerEnvironment::current().localizedString(key)); }
 
 QLabel* valueCell(QWidget* parent) {
   auto* cell = new QLabel(parent);
@@ -45,7 +45,7 @@ LayerInspector& LayerInspector::sharedInstance() {
 LayerInspector::LayerInspector(bool expert) {
   insBox_ = new QWidget;
   insBox_->setObjectName(QStringLiteral("LayerInspector"));
-  auto* title = new QLabel(text("LayerInsp"), insBox_);
+  auto* title = new QLabel(localizedUiText("LayerInsp"), insBox_);
   title->setAlignment(Qt::AlignCenter);
 
   topMatrix_ = new QWidget(insBox_);
@@ -53,9 +53,9 @@ LayerInspector::LayerInspector(bool expert) {
   top->setContentsMargins(0, 0, 0, 0);
   pixels_ = valueCell(topMatrix_);
   memory_ = valueCell(topMatrix_);
-  top->addWidget(new QLabel(text("LayerPixels"), topMatrix_), 0, 0);
+  top->addWidget(new QLabel(localizedUiText("LayerPixels"), topMatrix_), 0, 0);
   top->addWidget(pixels_, 0, 1);
-  top->addWidget(new QLabel(text("LayerMemory"), topMatrix_), 1, 0);
+  top->addWidget(new QLabel(localizedUiText("LayerMemory"), topMatrix_), 1, 0);
   top->addWidget(memory_, 1, 1);
   top->setColumnStretch(1, 1);
 
@@ -78,7 +78,7 @@ LayerInspector::LayerInspector(bool expert) {
       ordering_->hide();
       continue;
     }
-    bottom->addWidget(new QLabel(text(rows[i].key), bottomGroup_), row, 0);
+    bottom->addWidget(new QLabel(localizedUiText(rows[i].key), bottomGroup_), row, 0);
     bottom->addWidget(rows[i].cell, row, 1);
     ++row;
   }
@@ -90,7 +90,7 @@ LayerInspector::LayerInspector(bool expert) {
   fadeGroup_ = new QButtonGroup(this);
   const char* fadeKeys[3] = {"LayerNormal", "LayerFaded", "LayerAlphaMask"};
   for (int tag = 0; tag < 3; ++tag) {
-    fadeCells_[tag] = new QRadioButton(text(fadeKeys[tag]), faded_);
+    fadeCells_[tag] = new QRadioButton(localizedUiText(fadeKeys[tag]), faded_);
     fadeGroup_->addButton(fadeCells_[tag], tag);
     switchRow->addWidget(fadeCells_[tag]);
     // A click on the faded cell fades further even when it is already on.
@@ -147,7 +147,7 @@ const char* LayerInspector::compressionKey(int code) {
 }
 
 void LayerInspector::registerWithInspector(InspectorSynchronizer* inspector) {
-  inspector->addInspector(insBox_, text("LayerInsp"), this);
+  inspector->addInspector(insBox_, localizedUiText("LayerInsp"), this);
 }
 
 void LayerInspector::activate() {
@@ -214,11 +214,11 @@ void LayerInspector::update() {
   fadeCells_[2]->setEnabled(info.hasAlpha);
   const int tag = info.fade ? 1 : info.alphaMask ? 2 : 0;
   fadeCells_[tag]->setChecked(true);
-  QString space = text(colorSpaceKey(info.colorSpaceName));
+  QString space = localizedUiText(colorSpaceKey(info.colorSpaceName));
   if (info.hasAlpha) space += QStringLiteral("-A");
   cspace_->setText(space);
-  ordering_->setText(text(info.isPlanar ? "Planar" : "Meshed"));
-  compression_->setText(text(compressionKey(info.compression)));
+  ordering_->setText(localizedUiText(info.isPlanar ? "Planar" : "Meshed"));
+  compression_->setText(localizedUiText(compressionKey(info.compression)));
   filling_ = false;
 }
 

@@ -22,9 +22,9 @@
 #include "platform/NotificationCenter.h"
 #include "ui/DocView.h"
 #include "ui/InspectorSynchronizer.h"
+#include "ui/NestInspector.h"
 
 namespace {
-QString text(const char* key) { return QString::fromStdString(LayerEnvironment::current().localizedString(key)); }
 constexpr double kDpi = 72.0;
 constexpr double kFraction = 100.0;  // fraction sliders run in hundredths
 
@@ -55,7 +55,7 @@ MarqueeInspector& MarqueeInspector::sharedInstance() {
 MarqueeInspector::MarqueeInspector() {
   insBox_ = new QWidget;
   insBox_->setObjectName(QStringLiteral("MarqueeInspector"));
-  auto* title = new QLabel(text("MarqueeInsp"), insBox_);
+  auto* title = new QLabel(localizedUiText("MarqueeInsp"), insBox_);
   title->setAlignment(Qt::AlignCenter);
 
   auto* style = new QWidget(insBox_);
@@ -72,7 +72,7 @@ MarqueeInspector::MarqueeInspector() {
       {"MarqueeSmooth", smoothText_, smoothSlider_},
       {"MarqueeIntensity", intText_, intSlider_}};
   for (int row = 0; row < 3; ++row) {
-    grid->addWidget(new QLabel(text(rows[row].key), style), row, 0);
+    grid->addWidget(new QLabel(localizedUiText(rows[row].key), style), row, 0);
     grid->addWidget(rows[row].field, row, 1);
     grid->addWidget(rows[row].slider, row, 2);
   }
@@ -86,7 +86,7 @@ MarqueeInspector::MarqueeInspector() {
     group = new QButtonGroup(this);
     int tag = 0;
     for (const char* key : keys) {
-      cells[tag] = new QRadioButton(text(key), row);
+      cells[tag] = new QRadioButton(localizedUiText(key), row);
       group->addButton(cells[tag], tag);
       line->addWidget(cells[tag]);
       ++tag;
@@ -104,7 +104,7 @@ MarqueeInspector::MarqueeInspector() {
   auto* textRow = new QHBoxLayout(textBox);
   textSpacingText_ = textField(textBox, QStringLiteral("0"));
   textSpacingSlider_ = slider(textBox, -10, 40, 0);
-  textRow->addWidget(new QLabel(text("MarqueeSpacing"), textBox));
+  textRow->addWidget(new QLabel(localizedUiText("MarqueeSpacing"), textBox));
   textRow->addWidget(textSpacingText_);
   textRow->addWidget(textSpacingSlider_, 1);
   subinspector_->addWidget(textBox);
@@ -112,7 +112,7 @@ MarqueeInspector::MarqueeInspector() {
   auto* rectRow = new QHBoxLayout(rectBox);
   rectCornerText_ = textField(rectBox, QStringLiteral("0"));
   rectCornerSlider_ = slider(rectBox, 0, 50, 0);
-  rectRow->addWidget(new QLabel(text("MarqueeCorner"), rectBox));
+  rectRow->addWidget(new QLabel(localizedUiText("MarqueeCorner"), rectBox));
   rectRow->addWidget(rectCornerText_);
   rectRow->addWidget(rectCornerSlider_, 1);
   subinspector_->addWidget(rectBox);
@@ -122,10 +122,10 @@ MarqueeInspector::MarqueeInspector() {
   starSlider_ = slider(starBox, 3, 30, 10);
   starRText_ = textField(starBox, QStringLiteral("0.5"));
   starRSlider_ = slider(starBox, 0, 100, 50);
-  starGrid->addWidget(new QLabel(text("MarqueeStarPoints"), starBox), 0, 0);
+  starGrid->addWidget(new QLabel(localizedUiText("MarqueeStarPoints"), starBox), 0, 0);
   starGrid->addWidget(starText_, 0, 1);
   starGrid->addWidget(starSlider_, 0, 2);
-  starGrid->addWidget(new QLabel(text("MarqueeStarRadius"), starBox), 1, 0);
+  starGrid->addWidget(new QLabel(localizedUiText("MarqueeStarRadius"), starBox), 1, 0);
   starGrid->addWidget(starRText_, 1, 1);
   starGrid->addWidget(starRSlider_, 1, 2);
   starGrid->setColumnStretch(2, 1);
@@ -195,7 +195,7 @@ MarqueeInspector::MarqueeInspector() {
 }
 
 void MarqueeInspector::registerWithInspector(InspectorSynchronizer* inspector) {
-  inspector->addInspector(insBox_, text("MarqueeInsp"), this);
+  inspector->addInspector(insBox_, localizedUiText("MarqueeInsp"), this);
 }
 
 void MarqueeInspector::activate() {

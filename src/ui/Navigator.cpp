@@ -15,14 +15,8 @@
 #include "ui/NestInspector.h"
 
 namespace {
-QString text(const char* key) { return QString::fromStdString(LayerEnvironment::current().localizedString(key)); }
 constexpr const char* kNavNotification = "__NavNotification";
 
-DocView* viewNamedBy(const void* object) {
-  for (DocView* each : DocView::views())
-    if (object && (object == each || object == static_cast<const void*>(each->window()))) return each;
-  return nullptr;
-}
 }  // namespace
 
 Navigator& Navigator::sharedInstance() {
@@ -33,7 +27,7 @@ Navigator& Navigator::sharedInstance() {
 Navigator::Navigator() {
   box_ = new QWidget;
   box_->setObjectName(QStringLiteral("Navigator"));
-  auto* title = new QLabel(text("Navigator"), box_);
+  auto* title = new QLabel(localizedUiText("Navigator"), box_);
   title->setAlignment(Qt::AlignCenter);
   navigator_ = new NavigatorView(box_);
   navigator_->setFixedSize(240, 200);
@@ -46,7 +40,7 @@ Navigator::Navigator() {
 }
 
 void Navigator::registerWithInspector(InspectorSynchronizer* inspector) {
-  inspector->addInspector(box_, text("Navigator"), this);
+  inspector->addInspector(box_, localizedUiText("Navigator"), this);
 }
 
 void Navigator::activate() {

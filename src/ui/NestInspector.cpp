@@ -23,6 +23,15 @@
 
 std::string localizedUi(const std::string& key) { return LayerEnvironment::current().localizedString(key); }
 
+QString localizedUiText(const char* key) { return QString::fromStdString(localizedUi(key)); }
+
+DocView* viewNamedBy(const void* object) {
+  if (!object) return nullptr;
+  for (DocView* each : DocView::views())
+    if (object == each || object == static_cast<const void*>(each->window())) return each;
+  return nullptr;
+}
+
 namespace {
 bool contains(const GroupObjectList& list, const GroupObject* object) {
   return std::any_of(list.begin(), list.end(), [object](const auto& o) { return o.get() == object; });

@@ -102,3 +102,8 @@ class NestInspector : public QObject {
 };
 
 std::string localizedUi(const std::string& key);
+// The same as a Qt string, for labels and pane titles.
+QString localizedUiText(const char* key);
+// The open document view a notification names by itself or its window;
+// null for anything else.
+DocView* viewNamedBy(const void* object);

@@ -22,7 +22,6 @@
 #include "ui/NestInspector.h"
 
 namespace {
-QString text(const char* key) { return QString::fromStdString(LayerEnvironment::current().localizedString(key)); }
 
 bool isOpen(const DocView* view) {
   const auto& views = DocView::views();
@@ -42,7 +41,7 @@ Position& Position::sharedInstance() {
 Position::Position() {
   box_ = new QWidget;
   box_->setObjectName(QStringLiteral("Position"));
-  auto* title = new QLabel(text("Position"), box_);
+  auto* title = new QLabel(localizedUiText("Position"), box_);
   title->setAlignment(Qt::AlignCenter);
   auto* form = new QWidget(box_);
   auto* grid = new QGridLayout(form);
@@ -66,7 +65,7 @@ Position::Position() {
     grid->addWidget(values_[i], 1 + i, 1);
   }
   alpha_ = value();
-  grid->addWidget(new QLabel(text("PositionAlpha"), form), 5, 0);
+  grid->addWidget(new QLabel(localizedUiText("PositionAlpha"), form), 5, 0);
   grid->addWidget(alpha_, 5, 1);
   color_ = new HVColorWell(form);
   color_->setEnabled(false);  // shows, does not pick
@@ -80,7 +79,7 @@ Position::Position() {
   rgbhsb_ = new QButtonGroup(this);
   const char* keys[2] = {"PositionRGB", "PositionHSB"};
   for (int tag = 0; tag < 2; ++tag) {
-    choices_[tag] = new QRadioButton(text(keys[tag]), choice);
+    choices_[tag] = new QRadioButton(localizedUiText(keys[tag]), choice);
     rgbhsb_->addButton(choices_[tag], tag);
     row->addWidget(choices_[tag]);
   }
@@ -106,7 +105,7 @@ QString Position::percent(double value) {
 }
 
 void Position::registerWithInspector(InspectorSynchronizer* inspector) {
-  inspector->addInspector(box_, text("Position"), this);
+  inspector->addInspector(box_, localizedUiText("Position"), this);
 }
 
 void Position::activate() {
@@ -130,9 +129,7 @@ void Position::follow(DocView* view) {
 }
 
 void Position::update(const Notification& notification) {
-  DocView* view = nullptr;
-  for (DocView* each : DocView::views())
-    if (notification.object == each || notification.object == static_cast<const void*>(each->window())) view = each;
+  DocView* view = viewNamedBy(notification.object);
   if (!view) view = NestInspector::activeView();
   follow(view);
   if (!view) clear();

@@ -56,6 +56,7 @@ class ToolEvents : public QObject {
 
   // The selection panes' settings for a new selection; a pane installs them.
   static void setMarqueeSettings(std::function<void(Marquee&)> apply);
+  static void applyMarqueeSettings(Marquee& marquee);
 
   BitmapView& view() const { return *view_; }
   DocView* owner() const;
@@ -174,7 +175,6 @@ class ToolEvents : public QObject {
   // Meta + click: the press, drags and release go to the plug-in panels.
   void customClick(QMouseEvent* event);
   bool dragEvent(QEvent* event);
-  void applyMarqueeSettings(Marquee& marquee);
   void prepareFieldEditorAt(QPointF local);
   void placeFieldEditor();
   void resignFieldEditor();

@@ -17,15 +17,7 @@
 #include "ui/UndoMatrix.h"
 
 namespace {
-QString text(const char* key) { return QString::fromStdString(LayerEnvironment::current().localizedString(key)); }
 
-// The view a notification names by its window or by itself; null otherwise.
-DocView* viewNamedBy(const void* object) {
-  if (!object) return nullptr;
-  for (DocView* each : DocView::views())
-    if (object == each || object == static_cast<const void*>(each->window())) return each;
-  return nullptr;
-}
 }  // namespace
 
 UndoInspector& UndoInspector::sharedInstance() {
@@ -37,10 +29,10 @@ UndoInspector::UndoInspector() {
   insBox_ = new QWidget;
   insBox_->setObjectName(QStringLiteral("UndoInspector"));
   insBox_->resize(260, 420);
-  auto* title = new QLabel(text("UndoInsp"), insBox_);
+  auto* title = new QLabel(localizedUiText("UndoInsp"), insBox_);
   title->setAlignment(Qt::AlignCenter);
   matrix_ = new UndoMatrix(insBox_);
-  auto* sumTitle = new QLabel(text("UndoTotal"), insBox_);
+  auto* sumTitle = new QLabel(localizedUiText("UndoTotal"), insBox_);
   sumSum_ = new QLabel(insBox_);
   sumSum_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   auto* totalRow = new QHBoxLayout;
@@ -56,7 +48,7 @@ UndoInspector::UndoInspector() {
 }
 
 void UndoInspector::registerWithInspector(InspectorSynchronizer* inspector) {
-  inspector->addInspector(insBox_, text("UndoInsp"), this);
+  inspector->addInspector(insBox_, localizedUiText("UndoInsp"), this);
 }
 
 void UndoInspector::activate() {
@@ -90,7 +82,7 @@ void UndoInspector::update(const Notification* notification) {
     matrix_->setRow(i, QString::fromStdString(entry->title()), static_cast<int>(std::min<int64_t>(size, INT32_MAX)),
                     n - i);
   }
-  matrix_->setRow(n, text("LowestUndo"), -1, 0);
+  matrix_->setRow(n, localizedUiText("LowestUndo"), -1, 0);
   sumSum_->setText(QString::fromStdString(formattedBytesSize(static_cast<uint32_t>(std::min<int64_t>(total, UINT32_MAX)))));
   matrix_->selectTag(history ? history->currentLevel() : -1);
   matrix_->setUpdatesEnabled(true);

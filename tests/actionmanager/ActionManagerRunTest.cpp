@@ -3,6 +3,9 @@
 // intensity and compositing operator, and run as a mask.
 #include <gtest/gtest.h>
 
+#include "document/Marquee.h"
+#include "ui/ToolEvents.h"
+
 #include <cstring>
 #include <map>
 
@@ -133,9 +136,15 @@ TEST_F(RunFromWindow, RunAsMaskMakesASelectionAndLeavesThePixels) {
   ASSERT_TRUE(m->applyMask()->isVisible());
   const size_t marquees = document->marqueeList().size();
   const size_t levels = document->undoHistory().undoLevels().size();
+  // The selection takes the marquee pane's style, as a drawn one does.
+  ToolEvents::setMarqueeSettings([](Marquee& marquee) { marquee.setIntensity(0.25); });
   QTest::mouseClick(m->applyMask(), Qt::LeftButton);
   ASSERT_TRUE(docmgrtest::spinUntil([&] { return document->isIdle(); }));
+  ToolEvents::setMarqueeSettings(nullptr);
   EXPECT_EQ(document->marqueeList().size(), marquees + 1);
+  auto* made = dynamic_cast<Marquee*>(document->marqueeList().back().get());
+  ASSERT_TRUE(made);
+  EXPECT_DOUBLE_EQ(made->intensity(), 0.25);
   EXPECT_EQ(document->undoHistory().undoLevels().size(), levels) << "a mask run records no undo step";
   const auto after = pixels();
   for (size_t i = 0; i < after.size(); ++i) ASSERT_EQ(after[i].r, before[i].r);

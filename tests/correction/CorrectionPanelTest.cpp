@@ -28,9 +28,10 @@ TEST(CorrectionModule, ListsItsThirteenRootsInOrder) {
                                        "CorrectionCurveCMYK",  "Equalization",         "HueShift",
                                        "Tone"};
   EXPECT_EQ(info->bundleClassRootNames(), roots);
-  for (const char* root : {"Brightness", "ColorEnlarger", "ChannelConversionRGB", "ChannelConversionCMYK"}) {
+  for (const std::string& root : roots) {
     auto data = ActionData::engineDataForRootName(root);
     EXPECT_TRUE(data->actionClass()) << root;
+    EXPECT_TRUE(data->interface() && data->interface()->inspectorView()) << root;
     EXPECT_EQ(manager.bundleInfoForRootName(root), info);
   }
   EXPECT_EQ(manager.displayNameForRootName("ColorEnlarger"), "Colour Enlarger");

@@ -1,0 +1,144 @@
+// The Halftone module's ordered dither (16 x 16 matrix, two levels) and one
+// halftone screen (discs, 50 lpi at 72 dpi) of a 4000 x 4000 RGB image
+// through the whole action pipeline (action, compositing at intensity 1.0
+// through compositeRow, no mask, one thread), beside ImageMagick's
+// `-ordered-dither o8x8` on the same TIFF file, on one thread.
+//
+// Our figures exclude file I/O: the bitmaps are in memory before timing
+// starts. The peer runs as a child process, so its wall-clock time includes
+// starting up, reading and writing the TIFF; it also runs a plain copy of
+// the file, and peer_minus_copy_ms is the dither less the copy's mean: an
+// estimate of the peer's dithering alone. peer_cpu_s is the child's own
+// processor time.
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Action.h"
+#include "engine/ActionData.h"
+#include "engine/Interface.h"
+#include "platform/ClassRegistry.h"
+#include "platform/Color.h"
+#include "platform/UserDefaults.h"
+#include "raster/OBitmap.h"
+#include "support/ModuleTestSupport.h"
+#include "support/PeerRuns.h"
+
+extern char** environ;
+
+namespace {
+
+using peers::workDir;
+using peers::writeFile;
+
+constexpr int kSide = 4000;
+
+std::shared_ptr<OBitmap> rgbBitmap() {
+  return HVBitmap::initWithBitmapDataPlanes<OBitmap>(nullptr, kSide, kSide, 8, 3, false, false,
+                                                     NSDeviceRGBColorSpace);
+}
+
+// Gradients, fine stripes and noise, opaque RGB.
+std::shared_ptr<OBitmap> sourceBitmap() {
+  static std::shared_ptr<OBitmap> b = [] {
+    auto bm = rgbBitmap();
+    std::vector<RGBAPixel> row(kSide);
+    uint32_t noise = 12345;
+    for (int y = 0; y < kSide; ++y) {
+      for (int x = 0; x < kSide; ++x) {
+        noise = noise * 1664525u + 1013904223u;
+        const int n = static_cast<int>(noise >> 26);
+        const int stripes = ((x / 3 + y / 5) & 1) * 60;
+        row[static_cast<size_t>(x)] = {static_cast<uint8_t>((x * 255 / kSide + n) & 255),
+                                       static_cast<uint8_t>(std::min(255, y * 190 / kSide + stripes)),
+                                       static_cast<uint8_t>((x ^ y) & 255), 255};
+      }
+      bm->putRGBAPixel(row.data(), 0, y, kSide);
+    }
+    return bm;
+  }();
+  return b;
+}
+
+void dither(const std::string& root, benchmark::State& state) {
+  if (!testsupport::loadBuiltModule("Halftone")) {
+    state.SkipWithError("Halftone.ovmodule did not load");
+    return;
+  }
+  auto data = ActionData::engineDataForRootName(root);
+  data->interface()->modifyDataToReflectDefaults(*data);
+  data->setBoundsType("Layer");
+  std::shared_ptr<OBitmap> src = sourceBitmap();
+  std::shared_ptr<OBitmap> out = rgbBitmap();
+  for (auto _ : state) {
+    std::shared_ptr<Action> action = ClassRegistry::shared().create<Action>(root + "Action");
+    action->initWithEngineData(data);
+    action->setSource(src);
+    action->setDestination(out);
+    action->preLaunchMainThread();
+    action->preLaunchExecThread();
+    for (int y = 0; y < kSide; ++y) action->compositeRow(y);
+    action->postEndExecThread();
+    action->postEndMainThread();
+    benchmark::DoNotOptimize(out->planes()[0]);
+  }
+  state.counters["Mpixel/s"] =
+      benchmark::Counter(double(kSide) * kSide * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+}
+
+void BM_RegularDither(benchmark::State& state) { dither("RegularDither", state); }
+void BM_DiscHalftone(benchmark::State& state) { dither("DiscHalftone", state); }
+
+// ---- the peers ----
+
+const std::string& inputTIFF() {
+  static std::string path = [] {
+    std::string p = workDir() + "/input.tif";
+    if (workDir().empty() ||
+        !writeFile(p, sourceBitmap()->TIFFRepresentationUsingCompression(NSTIFFCompressionNone, 0)))
+      p.clear();
+    return p;
+  }();
+  return path;
+}
+
+std::map<std::string, double>& copyMeans() {
+  static std::map<std::string, double> means;
+  return means;
+}
+
+void peer(benchmark::State& state, const std::string& program, const std::vector<std::string>& args,
+          const std::vector<std::string>& env, bool lessCopy = true) {
+  const double mean = peers::run(state, program, args, env, inputTIFF());
+  if (mean < 0) return;
+  if (!lessCopy) {
+    copyMeans()[program] = mean;
+  } else if (auto it = copyMeans().find(program); it != copyMeans().end()) {
+    state.counters["peer_minus_copy_ms"] = mean - it->second;
+  }
+}
+
+// /usr/local/bin/convert may be a stand-in; the Debian package's is here.
+const std::string convert = "/usr/bin/convert";
+const std::vector<std::string> magickEnv{"MAGICK_THREAD_LIMIT=1", "OMP_NUM_THREADS=1"};
+
+void BM_ImageMagickCopy(benchmark::State& state) {
+  peer(state, convert, {convert, inputTIFF(), "-limit", "thread", "1", workDir() + "/magick-copy.tif"}, magickEnv,
+       false);
+}
+void BM_ImageMagickOrderedDither8x8(benchmark::State& state) {
+  peer(state, convert,
+       {convert, inputTIFF(), "-limit", "thread", "1", "-ordered-dither", "o8x8", workDir() + "/magick-dither.tif"},
+       magickEnv);
+}
+
+}  // namespace
+
+BENCHMARK(BM_RegularDither)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_DiscHalftone)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+// The copy first: the dither subtracts its mean.
+BENCHMARK(BM_ImageMagickCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_ImageMagickOrderedDither8x8)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
