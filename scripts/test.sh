@@ -1,12 +1,29 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test through ctest:
-# the GoogleTest binaries, then each fuzz target briefly on its seed corpus.
+# Installs what is missing, builds, and runs every test through ctest: the
+# GoogleTest binaries; then, side by side, the same binaries built with
+# AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzz target
+# briefly on its seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Compiler caches keyed on paths inside the checkout, so clones share them.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
 scripts/build.sh
 ctest --preset default
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz --parallel "$(nproc)"
-ctest --preset fuzz
+
+# The two builds share the machine: half its processors each.
+jobs=$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))
+fuzzlog=$(mktemp)
+trap 'rm -f "$fuzzlog"' EXIT
+(
+  cmake --preset fuzz >/dev/null
+  cmake --build --preset fuzz --parallel "$jobs"
+  ctest --preset fuzz
+) >"$fuzzlog" 2>&1 &
+fuzz=$!
+
+status=0
+ORVELLA_JOBS=$jobs scripts/sanitize.sh || status=$?
+wait "$fuzz" || status=$((status ? status : $?))
+echo "== fuzz targets"
+cat "$fuzzlog"
+exit "$status"
