@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "AlturaTestSupport.h"
+#include "support/RowsPanel.h"
 #include "engine/HVColorSpread.h"
 #include "engine/HVColorSpreadView.h"
 #include "ui/HVColorWell.h"
@@ -17,18 +18,7 @@ using namespace alturatest;
 
 namespace {
 
-struct Panel {
-  std::shared_ptr<ActionData> data;
-  std::shared_ptr<Interface> panel;
-  QWidget* view = nullptr;
-  QLineEdit* field(int r) const { return view->findChild<QLineEdit*>(QStringLiteral("field%1").arg(r)); }
-  QSlider* slider(int r) const { return view->findChild<QSlider*>(QStringLiteral("slider%1").arg(r)); }
-  std::shared_ptr<ActionData> stored() const {
-    auto out = std::static_pointer_cast<ActionData>(data->copy());
-    panel->modifyDataToReflectSettings(*out);
-    return out;
-  }
-};
+using rowspanel::Panel;
 
 Panel open(const std::string& root) {
   Panel p;

@@ -6,6 +6,7 @@
 #include "Edge/EdgeParameters.h"
 #include "engine/ActionData.h"
 #include "engine/Interface.h"
+#include "support/RowsPanel.h"
 #include "support/ModuleTestSupport.h"
 
 #include <QAbstractButton>
@@ -21,13 +22,7 @@
 
 namespace {
 
-struct Panel {
-  std::shared_ptr<ActionData> data;
-  std::shared_ptr<Interface> panel;
-  QWidget* view = nullptr;
-  QLineEdit* field(int r) const { return view->findChild<QLineEdit*>(QStringLiteral("field%1").arg(r)); }
-  QSlider* slider(int r) const { return view->findChild<QSlider*>(QStringLiteral("slider%1").arg(r)); }
-};
+using rowspanel::Panel;
 
 Panel open(const std::string& root) {
   testsupport::sharedManagerWithBuiltModules();

@@ -7,18 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "HalftoneTestSupport.h"
+#include "support/RowsPanel.h"
 
 using namespace halftonetest;
 
 namespace {
 
-struct Panel {
-  std::shared_ptr<ActionData> data;
-  std::shared_ptr<Interface> panel;
-  QWidget* view = nullptr;
-  QLineEdit* field(int r) const { return view->findChild<QLineEdit*>(QStringLiteral("field%1").arg(r)); }
-  QSlider* slider(int r) const { return view->findChild<QSlider*>(QStringLiteral("slider%1").arg(r)); }
-};
+using rowspanel::Panel;
 
 Panel open(const std::string& root) {
   Panel p;

@@ -28,6 +28,7 @@
 #include "platform/Color.h"
 #include "raster/OBitmap.h"
 #include "support/ModuleTestSupport.h"
+#include "support/BenchImages.h"
 #include "support/PeerRuns.h"
 
 extern char** environ;
@@ -37,7 +38,7 @@ namespace {
 using peers::workDir;
 using peers::writeFile;
 
-constexpr int kSide = 4000;
+using benchimages::kSide;
 
 // A kernel as the panel shows it: rows from the top, with its denominator.
 struct Kernel {
@@ -64,32 +65,8 @@ const Kernel& kernel3() {
   return k;
 }
 
-std::shared_ptr<OBitmap> rgbBitmap() {
-  return HVBitmap::initWithBitmapDataPlanes<OBitmap>(nullptr, kSide, kSide, 8, 3, false, false,
-                                                     NSDeviceRGBColorSpace);
-}
-
-// Gradients, fine stripes and noise, opaque RGB.
-std::shared_ptr<OBitmap> sourceBitmap() {
-  static std::shared_ptr<OBitmap> b = [] {
-    auto bm = rgbBitmap();
-    std::vector<RGBAPixel> row(kSide);
-    uint32_t noise = 12345;
-    for (int y = 0; y < kSide; ++y) {
-      for (int x = 0; x < kSide; ++x) {
-        noise = noise * 1664525u + 1013904223u;
-        const int n = static_cast<int>(noise >> 26);
-        const int stripes = ((x / 3 + y / 5) & 1) * 60;
-        row[static_cast<size_t>(x)] = {static_cast<uint8_t>((x * 255 / kSide + n) & 255),
-                                       static_cast<uint8_t>(std::min(255, y * 190 / kSide + stripes)),
-                                       static_cast<uint8_t>((x ^ y) & 255), 255};
-      }
-      bm->putRGBAPixel(row.data(), 0, y, kSide);
-    }
-    return bm;
-  }();
-  return b;
-}
+using benchimages::rgbBitmap;
+using benchimages::sourceBitmap;
 
 bool edgeLoaded() { return testsupport::loadBuiltModule("Edge"); }
 
