@@ -140,16 +140,18 @@ Px referencePixel(RowImage& img, int x, int y, int mode, const std::vector<int>&
 const double kHorizontalGain = 16 * 181;
 const double kVerticalGain = 16 * 128;
 
+// A kernel of the table tests: sizes and values of both directions.
+struct Kernel {
+  const char* name;
+  double width;
+  KernelFunction h;
+  double height;
+  KernelFunction v;
+};
+
 }  // namespace
 
 TEST(SeparableConvolution, MatchesTheDirectSumForEveryKernelAndEdge) {
-  struct Kernel {
-    const char* name;
-    double width;
-    KernelFunction h;
-    double height;
-    KernelFunction v;
-  };
   const KernelFunction box = [](double o) { return std::abs(o) <= 1.5 ? 1.0 : 0.0; };
   const Kernel kernels[] = {
       {"base 3 x 3 box", 0, nullptr, 0, nullptr},
@@ -308,13 +310,6 @@ TEST(SeparableConvolution, OpaqueAndMixedSpansMatchTheDirectSum) {
   // clear hole and a half-transparent column, random alphas; wide enough
   // for several blocks; whole rows and rows asked for in pieces.
   auto gauss = [](double sd) { return [sd](double o) { return gaussian::kernelAt(o, sd, 72); }; };
-  struct Kernel {
-    const char* name;
-    double width;
-    KernelFunction h;
-    double height;
-    KernelFunction v;
-  };
   const Kernel kernels[] = {
       {"gauss 1", double(gaussian::kernelWidth(1, 72)), gauss(1), double(gaussian::kernelWidth(1, 72)), gauss(1)},
       {"gauss 3", double(gaussian::kernelWidth(3, 72)), gauss(3), double(gaussian::kernelWidth(3, 72)), gauss(3)},
