@@ -36,8 +36,9 @@ TEST(ProcessPanelShot, DISABLED_ShowPanel) {
   e.connect(e.cell(3, 0), e.upper(1, 2));  // from below: ignored, dashed
   e.connect(e.cell(3, 0), e.result());
   inspector->panel()->move(40, 40);
-  if (const char* out = std::getenv("ORVELLA_SHOT_GRAPH"))
+  if (const char* out = std::getenv("ORVELLA_SHOT_GRAPH")) {
     ASSERT_TRUE(inspector->dataReflectingCurrentSettings()->writeEngineDataToFile(out));
+  }
   testsupport::keepShowing();
   inspector->abort();
 }
