@@ -50,7 +50,13 @@ QPen hairline(const QColor& colour) {
 }  // namespace
 
 const QFont& ProcessActionView::titleFont() {
-  static const QFont font = Orvella3::baseFontOfSize(8.0f);
+  // Size 8 at the view's scale of one pixel per point, as the cells are
+  // measured: in screen points the titles would not fit their cells.
+  static const QFont font = [] {
+    QFont f = Orvella3::baseFontOfSize(8.0f);
+    f.setPixelSize(8);
+    return f;
+  }();
   return font;
 }
 
@@ -202,7 +208,10 @@ void ProcessActionView::drawArrowFrom(QPainter& p, int from, int to, bool draggi
       start = QPointF(midX(b), midY(a));
       path.lineTo(start);
     }
-    drawArrowLine(p, path, start.x(), start.y(), midX(b), maxY(b), kArrowSize);
+    // An input from below ends under the step's title instead of crossing
+    // the whole box to its top.
+    const float end = minY(a) < minY(b) ? minY(b) - 6 : maxY(b);
+    drawArrowLine(p, path, start.x(), start.y(), midX(b), end, kArrowSize);
     return;
   }
   const float k = float(int(a.size.height / 3));

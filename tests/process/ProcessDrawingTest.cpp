@@ -18,6 +18,13 @@ namespace {
 using editortest::Editor;
 using editortest::step;
 
+// The titles' font: size 8, one pixel per point as the cells are measured.
+QFont titleFont() {
+  QFont font = Orvella3::baseFontOfSize(8);
+  font.setPixelSize(8);
+  return font;
+}
+
 const QColor ground(200, 200, 200), shadow(0, 0, 255), darkShadow(255, 0, 0), highlight(0, 255, 0),
     text(128, 0, 128);
 
@@ -131,6 +138,9 @@ TEST_F(ProcessDrawing, StepsShowTheirIconsAndArrowsFollowTheirRoutes) {
   }
   EXPECT_GT(on, 6);
   EXPECT_GT(off, 6);
+  // It rises into D from below, not through D to its top.
+  EXPECT_TRUE(near(d.center().x(), d.top() - 10, text));
+  EXPECT_EQ(at(d.center().x(), d.bottom() + 4), ground);
   // C into the result: straight down through the empty cell below it.
   EXPECT_TRUE(near(c.center().x(), 50, text));
   EXPECT_TRUE(near(c.center().x(), 20, text));
@@ -143,7 +153,7 @@ TEST_F(ProcessDrawing, StepsShowTheirIconsAndArrowsFollowTheirRoutes) {
   QImage icon = bright->icon();
   ASSERT_FALSE(icon.isNull());
   if (icon.width() > 24 || icon.height() > 24) icon = icon.scaled(24, 24, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-  const int fontHeight = int(QFontMetricsF(Orvella3::baseFontOfSize(8)).height());
+  const int fontHeight = int(QFontMetricsF(titleFont()).height());
   const QRectF box = cell(1, 2);
   const int ox = int(box.left() + (60 - icon.width()) / 2.0);
   const int oy = int(std::min(box.top() + (50 - icon.height()) / 2.0 + fontHeight / 2.0, box.bottom() - 10 - icon.height()));
@@ -166,7 +176,7 @@ TEST_F(ProcessDrawing, ALongTitleShowsItsEndInsideItsCell) {
   ASSERT_TRUE(e.dropStep(step("BoxBlur", "A blur with a very long title"), 2, 5));
   render();
   const QRectF box = cell(2, 5), inside = cell(2, 5, 3);
-  const int band = int(QFontMetricsF(Orvella3::baseFontOfSize(8)).height());
+  const int band = int(QFontMetricsF(titleFont()).height());
   // The text fills the cell's width to the inset on both sides, and no further.
   EXPECT_GT(ink(inside.right() - 8, inside.top(), inside.right(), inside.top() + band), 0);
   EXPECT_GT(ink(inside.left(), inside.top(), inside.left() + 8, inside.top() + band), 0);

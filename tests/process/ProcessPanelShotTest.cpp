@@ -33,7 +33,7 @@ TEST(ProcessPanelShot, DISABLED_ShowPanel) {
   e.connect(e.cell(1, 4), e.upper(3, 3));
   e.connect(e.cell(1, 2), e.upper(3, 0));
   e.connect(e.cell(3, 3), e.lower(3, 0));
-  e.connect(e.cell(3, 0), e.upper(1, 2));  // from below: ignored, dashed
+  e.connect(e.cell(0, 0), e.lower(1, 4));  // from below: ignored, dashed
   e.connect(e.cell(3, 0), e.result());
   inspector->panel()->move(40, 40);
   if (const char* out = std::getenv("ORVELLA_SHOT_GRAPH")) {
