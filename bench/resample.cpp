@@ -1,11 +1,10 @@
 // Halving a 4000 x 4000 RGBA image with the Lanczos 3 kernel through
 // PixelInterpolation, beside libvips (`vips resize 0.5 --kernel lanczos3`)
 // and ImageMagick (`convert -filter Lanczos -resize 50%`) on the same TIFF
-// file, everything on one thread. The peers run as child processes, so
-// their time includes starting up and the TIFF reading and writing; the
-// file-to-file case of ours does the same reading and writing. All times
-// are wall-clock; peer_cpu_s is the child's own processor time (user and
-// system), which stays at the wall time when it really ran on one thread.
+// file, everything on one thread. The peers run as child processes; our
+// file-to-file case does the same reading and writing in the process, and
+// each peer entry reports its start-up cost and our time against its own
+// (support/PeerRuns.h). All times are wall-clock.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -25,7 +24,6 @@ extern char** environ;
 namespace {
 
 using peers::workDir;
-using peers::writeFile;
 
 constexpr int kSide = 4000;
 constexpr int kHalf = kSide / 2;
@@ -59,7 +57,7 @@ std::shared_ptr<OBitmap> sourceBitmap() {
 const std::string& inputTIFF() {
   static std::string path = [] {
     std::string p = workDir() + "/input.tif";
-    if (!writeFile(p, sourceBitmap()->TIFFRepresentationUsingCompression(NSTIFFCompressionNone, 0))) p.clear();
+    if (!peers::writeFile(p, sourceBitmap()->TIFFRepresentationUsingCompression(NSTIFFCompressionNone, 0))) p.clear();
     return p;
   }();
   return path;
@@ -97,6 +95,8 @@ void BM_PixelInterpolationLanczos3(benchmark::State& state) {
 }
 
 // Our side of the peers' work: read the TIFF, halve, write the TIFF.
+constexpr const char* kTask = "halve-lanczos3";
+
 void BM_PixelInterpolationLanczos3FileToFile(benchmark::State& state) {
   const std::string& in = inputTIFF();
   if (in.empty()) {
@@ -104,24 +104,18 @@ void BM_PixelInterpolationLanczos3FileToFile(benchmark::State& state) {
     return;
   }
   const std::string outPath = workDir() + "/ours.tif";
-  for (auto _ : state) {
-    std::shared_ptr<OBitmap> src = HVBitmap::imageRepWithContentsOfFile<OBitmap>(in);
-    if (!src) {
-      state.SkipWithError("could not read the input TIFF");
-      return;
-    }
+  peers::ours(state, kTask, [&] {
+    std::shared_ptr<OBitmap> src = peers::readTIFF(in);
+    if (!src) return false;
     std::shared_ptr<OBitmap> out = halfBitmap();
     halve(src, *out);
-    if (!writeFile(outPath, out->TIFFRepresentationUsingCompression(NSTIFFCompressionNone, 0))) {
-      state.SkipWithError("could not write the output TIFF");
-      return;
-    }
-  }
+    return peers::writeTIFF(*out, outPath);
+  });
 }
 
 void peer(benchmark::State& state, const std::string& program, const std::vector<std::string>& args,
           const std::vector<std::string>& env) {
-  peers::run(state, program, args, env, inputTIFF());
+  peers::run(state, program, args, env, inputTIFF(), kTask);
 }
 
 void BM_VipsResize(benchmark::State& state) {

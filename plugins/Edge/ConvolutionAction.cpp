@@ -1,6 +1,7 @@
 #include "ConvolutionAction.h"
 
 #include "ConvolutionParameters.h"
+#include "SeparableConvolution.h"
 #include "engine/ActionData.h"
 #include "kit/HVMaths.h"
 #include "kit/SimdDispatch.h"
@@ -68,8 +69,6 @@ void ConvolutionAction::makePlan() {
   plan_ = std::make_unique<Plan>();
   Plan& p = *plan_;
   p.taps = umax - umin + 1;
-  p.d = d;
-  p.inverseD = 1.0 / d;
   p.base64 = int64_t(d) * bias;
   // The largest magnitude any sum can reach decides the form.
   int64_t reach = std::llabs(p.base64);
@@ -93,14 +92,17 @@ void ConvolutionAction::makePlan() {
   const bool narrow = narrowWeights && reach <= std::numeric_limits<int32_t>::max();
   const bool shortSums = reach <= std::numeric_limits<int16_t>::max();
   p.base32 = static_cast<int32_t>(p.base64);
-  p.inverseDf = 1.0f / static_cast<float>(d);
-  p.floatQuotient = d <= 4096 && reach < (int64_t(1) << 23);
+  setDenominator(p, d, reach);
   for (int j = 0; j < kStrip * 4; ++j) p.keepRGBA[j] = (j % 4 == 3) ? !alpha : !chroma;
   for (int j = 0; j < kStrip * 5; ++j) p.keepCMYKA[j] = (j % 5 == 4) ? !alpha : !chroma;
-  const bool avx2 = simdAllows(SimdLevel::AVX2);
-  rgbaKernel_ = narrow ? narrowKernel<4>(p.taps, shortSums, avx2) : convolveWide<4>;
-  cmykaKernel_ = narrow ? narrowKernel<5>(p.taps, shortSums, avx2) : convolveWide<5>;
-  rgb8Kernel_ = narrow ? narrowKernel<3>(p.taps, shortSums, avx2) : convolveWide<3>;
+  // Two passes wherever they are exact and cheaper; for weights past 16 bits
+  // whose sums fit 32 bits they also spare the 64-bit kernel.
+  const bool sums32 = reach <= std::numeric_limits<int32_t>::max();
+  p.separable = sums32 && planSeparable(p) && (!narrow || separatingPays(p, shortSums));
+  const SimdLevel level = simdLevel();
+  rgbaKernel_ = kernelFor<4>(p, narrow, shortSums, level);
+  cmykaKernel_ = kernelFor<5>(p, narrow, shortSums, level);
+  rgb8Kernel_ = kernelFor<3>(p, narrow, shortSums, level);
 }
 
 bool ConvolutionAction::acceptsRGB8Layout(RGB8Layout layout) {

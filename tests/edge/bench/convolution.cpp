@@ -5,18 +5,14 @@
 // precision) and ImageMagick (`convert -morphology Convolve`) on the same
 // TIFF file with the same kernels, everything on one thread.
 //
-// Our figures exclude file I/O: the bitmaps are in memory before timing
-// starts. The peers run as child processes, so their wall-clock time
-// includes starting up, reading and writing the TIFF; each also runs a
-// plain copy of the same file (Copy entries), and peer_minus_copy_ms is
-// the convolution entry less the copy entry's mean: an estimate of the
-// peer's convolution alone. peer_cpu_s is the child's own processor time,
-// which stays near the wall time when it really ran on one thread.
+// The in-memory cases time the pipeline alone, the bitmaps in memory. The
+// file-to-file cases read the TIFF, convolve and write the TIFF in the
+// process: the peers' work, which each peer entry sets against its whole
+// process beside its start-up cost (support/PeerRuns.h).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -115,6 +111,34 @@ void ours(benchmark::State& state, const Kernel& k) {
 void BM_Convolution9x9(benchmark::State& state) { ours(state, kernel9()); }
 void BM_Convolution3x3(benchmark::State& state) { ours(state, kernel3()); }
 
+const std::string& inputTIFF();
+
+std::string taskName(const Kernel& k) { return std::string("convolution-") + k.name; }
+
+// Read the TIFF, convolve into a fresh bitmap, write the TIFF.
+void oursFileToFile(benchmark::State& state, const Kernel& k) {
+  if (!edgeLoaded()) {
+    state.SkipWithError("Edge.ovmodule did not load");
+    return;
+  }
+  if (inputTIFF().empty()) {
+    state.SkipWithError("could not write the input TIFF");
+    return;
+  }
+  const auto data = dataFor(k);
+  const std::string outPath = workDir() + "/ours.tif";
+  peers::ours(state, taskName(k), [&] {
+    std::shared_ptr<OBitmap> src = peers::readTIFF(inputTIFF());
+    if (!src) return false;
+    std::shared_ptr<OBitmap> out = rgbBitmap();
+    runAction(data, src, out);
+    return peers::writeTIFF(*out, outPath);
+  });
+}
+
+void BM_Convolution9x9FileToFile(benchmark::State& state) { oursFileToFile(state, kernel9()); }
+void BM_Convolution3x3FileToFile(benchmark::State& state) { oursFileToFile(state, kernel3()); }
+
 // ---- the peers ----
 
 // The input TIFF (RGB, uncompressed), written once.
@@ -147,21 +171,9 @@ std::string magickKernel(const Kernel& k) {
   return text;
 }
 
-// Mean wall-clock milliseconds of each peer's copy run, once measured.
-std::map<std::string, double>& copyMeans() {
-  static std::map<std::string, double> means;
-  return means;
-}
-
 void peer(benchmark::State& state, const std::string& program, const std::vector<std::string>& args,
-          const std::vector<std::string>& env, bool lessCopy = false) {
-  const double mean = peers::run(state, program, args, env, inputTIFF());
-  if (mean < 0) return;
-  if (!lessCopy) {
-    copyMeans()[program] = mean;
-  } else if (auto it = copyMeans().find(program); it != copyMeans().end()) {
-    state.counters["peer_minus_copy_ms"] = mean - it->second;
-  }
+          const std::vector<std::string>& env, const Kernel& k) {
+  peers::run(state, program, args, env, inputTIFF(), taskName(k));
 }
 
 const std::string vips = "/usr/bin/vips";
@@ -170,26 +182,18 @@ const std::string convert = "/usr/bin/convert";
 const std::vector<std::string> vipsEnv{"VIPS_CONCURRENCY=1"};
 const std::vector<std::string> magickEnv{"MAGICK_THREAD_LIMIT=1", "OMP_NUM_THREADS=1"};
 
-void BM_VipsCopy(benchmark::State& state) {
-  peer(state, vips, {vips, "copy", inputTIFF(), workDir() + "/vips-copy.tif", "--vips-concurrency=1"}, vipsEnv);
-}
-
 void vipsConv(benchmark::State& state, const Kernel& k) {
   const std::string matrix = vipsMatrix(k);
   peer(state, vips,
        {vips, "conv", inputTIFF(), workDir() + "/vips.tif", matrix, "--precision", "integer", "--vips-concurrency=1"},
-       vipsEnv, true);
-}
-
-void BM_ImageMagickCopy(benchmark::State& state) {
-  peer(state, convert, {convert, inputTIFF(), "-limit", "thread", "1", workDir() + "/magick-copy.tif"}, magickEnv);
+       vipsEnv, k);
 }
 
 void magickConv(benchmark::State& state, const Kernel& k) {
   peer(state, convert,
        {convert, inputTIFF(), "-limit", "thread", "1", "-define", "convolve:scale=!", "-morphology", "Convolve",
         magickKernel(k), workDir() + "/magick.tif"},
-       magickEnv, true);
+       magickEnv, k);
 }
 
 void BM_VipsConv9x9(benchmark::State& state) { vipsConv(state, kernel9()); }
@@ -201,10 +205,10 @@ void BM_ImageMagickConvolve3x3(benchmark::State& state) { magickConv(state, kern
 
 BENCHMARK(BM_Convolution9x9)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_Convolution3x3)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-// The copies first: the convolutions subtract their means.
-BENCHMARK(BM_VipsCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+// Ours file to file first: the peers' entries set their times against it.
+BENCHMARK(BM_Convolution9x9FileToFile)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_Convolution3x3FileToFile)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_VipsConv9x9)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_VipsConv3x3)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_ImageMagickCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_ImageMagickConvolve9x9)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_ImageMagickConvolve3x3)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

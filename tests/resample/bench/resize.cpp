@@ -2,9 +2,9 @@
 // modifier's own hooks: to 50 % with Lanczos 3 and to 173 % with the cubic
 // filter; beside libvips (`vips resize`, Lanczos 3 and its cubic) and
 // ImageMagick (`convert -resize`, Lanczos and Catrom) on the same TIFF.
-// The peers are child processes, so their time includes starting up and
-// reading and writing the TIFF; the file-to-file cases of ours do the same
-// reading and writing. peer_cpu_s is the child's processor time.
+// The peers are child processes; the file-to-file cases of ours do the
+// same reading and writing in the process, and each peer entry reports its
+// start-up cost and our time against its own (support/PeerRuns.h).
 #include <benchmark/benchmark.h>
 
 #include "Resample/ResampleParameters.h"
@@ -38,6 +38,11 @@ std::shared_ptr<EngineData> scaleData(double scale) {
   return data;
 }
 
+// The task's name for the peers' ratios.
+std::string taskName(double scale, int filter) {
+  return "resize-" + std::to_string(scale) + "-" + std::to_string(filter);
+}
+
 void resize(benchmark::State& state, double scale, int filter, bool files) {
   if (!testsupport::loadBuiltModule("Resample")) {
     state.SkipWithError("Resample.ovmodule did not load");
@@ -46,20 +51,25 @@ void resize(benchmark::State& state, double scale, int filter, bool files) {
   UserDefaults::standardUserDefaults().setInteger(filter, "resampling");
   const auto data = scaleData(scale);
   const std::string out = peers::workDir() + "/ours.tif";
-  for (auto _ : state) {
-    std::shared_ptr<OBitmap> source = files ? HVBitmap::imageRepWithContentsOfFile<OBitmap>(inputTIFF()) : photo();
-    if (!source) {
-      state.SkipWithError("could not read the input TIFF");
-      return;
-    }
+  // Read, resize, write: false when a step failed.
+  auto once = [&] {
+    std::shared_ptr<OBitmap> source = files ? peers::readTIFF(inputTIFF()) : photo();
+    if (!source) return false;
     Bench bench(source);
     bool written = true;
     const bool ran = bench.run(*data, [&](OBitmap& result) {
-      if (files) written = peers::writeFile(out, result.TIFFRepresentationUsingCompression(NSTIFFCompressionNone, 0));
+      if (files) written = peers::writeTIFF(result, out);
     });
-    if (!ran || !written) {
-      state.SkipWithError("the resize did not run");
-      return;
+    return ran && written;
+  };
+  if (files) {
+    peers::ours(state, taskName(scale, filter), once);
+  } else {
+    for (auto _ : state) {
+      if (!once()) {
+        state.SkipWithError("the resize did not run");
+        return;
+      }
     }
   }
   state.counters["Mpixel_in/s"] =
@@ -78,21 +88,21 @@ const std::vector<std::string> oneThread = {"VIPS_CONCURRENCY=1", "MAGICK_THREAD
 
 void BM_VipsResizeHalfLanczos3(benchmark::State& state) {
   peers::run(state, vips, {vips, "resize", inputTIFF(), peers::workDir() + "/vips.tif", "0.5", "--kernel", "lanczos3"},
-             oneThread, inputTIFF());
+             oneThread, inputTIFF(), taskName(0.5, ResamplingKernel::kLanczos3));
 }
 void BM_VipsResizeUp173Cubic(benchmark::State& state) {
   peers::run(state, vips, {vips, "resize", inputTIFF(), peers::workDir() + "/vips.tif", "1.73", "--kernel", "cubic"},
-             oneThread, inputTIFF());
+             oneThread, inputTIFF(), taskName(1.73, ResamplingKernel::kCubic));
 }
 void BM_ImageMagickResizeHalfLanczos(benchmark::State& state) {
   peers::run(state, convert,
              {convert, inputTIFF(), "-filter", "Lanczos", "-resize", "50%", peers::workDir() + "/magick.tif"},
-             oneThread, inputTIFF());
+             oneThread, inputTIFF(), taskName(0.5, ResamplingKernel::kLanczos3));
 }
 void BM_ImageMagickResizeUp173Catrom(benchmark::State& state) {
   peers::run(state, convert,
              {convert, inputTIFF(), "-filter", "Catrom", "-resize", "173%", peers::workDir() + "/magick.tif"},
-             oneThread, inputTIFF());
+             oneThread, inputTIFF(), taskName(1.73, ResamplingKernel::kCubic));
 }
 
 }  // namespace
