@@ -395,19 +395,20 @@ void ProcessActionView::dragStepAway(int tag, QPointF press) {
   const NSPoint origin = compositeOriginForBoxNumber(tag, icon.size());
   const QPointF topLeft = widgetPoint({origin.x, origin.y + float(icon.height())});
   repaint();
-  QDrag drag(this);
-  drag.setMimeData(mime);
+  auto* drag = new QDrag(this);
+  drag->setMimeData(mime);
   if (!icon.isNull()) {
-    drag.setPixmap(QPixmap::fromImage(icon));
-    drag.setHotSpot((press - topLeft).toPoint());
+    drag->setPixmap(QPixmap::fromImage(icon));
+    drag->setHotSpot((press - topLeft).toPoint());
   }
   const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
   draggingAway_ = true;
   if (dragRunner_)
-    dragRunner_(drag, offered);
+    dragRunner_(*drag, offered);
   else
-    drag.exec(offered, Qt::MoveAction);
+    drag->exec(offered, Qt::MoveAction);
   draggingAway_ = false;
+  drag->deleteLater();
   // Dropped anywhere but here: the step is gone, and so are the inputs
   // and the final role that named it.
   if (!iAccepted_) replaceReferences(graph_, orgRef_, kNoCell);

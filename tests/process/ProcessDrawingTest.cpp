@@ -5,6 +5,7 @@
 // for second inputs, the text colour for first inputs and titles, and the
 // dark shadow and light highlight that frame the cells of a control-drag.
 #include "ProcessEditorSupport.h"
+#include "Process/ProcessActionViewArrows.h"
 #include "app/Orvella3.h"
 
 #include <QFontMetricsF>
@@ -202,6 +203,39 @@ TEST_F(ProcessDrawing, AControlDragShowsWhereItWouldConnect) {
   render();
   EXPECT_EQ(count(0, 0, 310, 350, darkShadow) + count(0, 0, 310, 350, highlight), 0);
   EXPECT_FALSE(near(150, from.center().y(), text));
+}
+
+}  // namespace
+
+namespace {
+
+// The module's exported arrow procedures, drawn into a small image: a line
+// with a head at its end, turned to the line and as big as 1.5 line widths
+// make the polygon (0, 0), (-7, 2), (-6, 0), (-7, -2).
+TEST(ProcessArrows, TheExportedArrowsEndInAHeadAlongTheirLine) {
+  QImage image(60, 60, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter p(&image);
+  p.setPen(QPen(Qt::black, 2));
+  QPainterPath path;
+  path.moveTo(5, 20);
+  process::PSArrowLineto(p, path, 50, 20);  // to the right
+  EXPECT_EQ(path.elementCount(), 0);
+  path.moveTo(10, 5);
+  process::PSArrowRLineto(p, path, 0, 40);  // downwards, to (10, 45)
+  p.end();
+  const QColor black(Qt::black), white(Qt::white);
+  // 15 back from the tip the head is about 4 either side of the line.
+  EXPECT_EQ(image.pixelColor(35, 17), black);
+  EXPECT_EQ(image.pixelColor(35, 23), black);
+  EXPECT_EQ(image.pixelColor(35, 14), white);
+  EXPECT_EQ(image.pixelColor(22, 17), white);  // the line alone is thin
+  EXPECT_EQ(image.pixelColor(20, 20), black);
+  EXPECT_EQ(image.pixelColor(53, 20), white);  // nothing past the tip
+  EXPECT_EQ(image.pixelColor(7, 30), black);
+  EXPECT_EQ(image.pixelColor(13, 30), black);
+  EXPECT_EQ(image.pixelColor(7, 12), white);
+  EXPECT_EQ(image.pixelColor(10, 48), white);
 }
 
 }  // namespace
