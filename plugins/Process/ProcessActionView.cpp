@@ -185,32 +185,39 @@ int ProcessActionView::inputOf(const Graph& graph, int tag, bool primary) {
   return graph.steps.count(input) ? input : kNoCell;
 }
 
-bool ProcessActionView::usefulActions(const Graph& graph, std::set<int>& useful, std::set<int>& visiting, int tag) {
+bool ProcessActionView::usefulActions(const Graph& graph, std::set<int>& useful, std::set<int>& visiting,
+                                      std::map<int, bool>& known, int tag) {
   if (tag == kSourceTag) return true;
   if (tag == kNoCell) return false;
   if (visiting.count(tag)) {
     useful.erase(tag);
     return false;
   }
+  // Only inputs from higher rows are followed, so a step's answer is the
+  // same on every path to it: each step is worked out once, however many
+  // steps read it.
+  if (const auto found = known.find(tag); found != known.end()) return found->second;
   visiting.insert(tag);
   bool answer = false;
   const int p = inputOf(graph, tag, true);
   if (p == kNoCell)
     answer = true;  // reads the source
   else if (p == kSourceTag || rowOfTag(p) > rowOfTag(tag))
-    answer = usefulActions(graph, useful, visiting, p);
+    answer = usefulActions(graph, useful, visiting, known, p);
   const int s = inputOf(graph, tag, false);
   if (s != kNoCell && (s == kSourceTag || rowOfTag(s) > rowOfTag(tag)))
-    answer = usefulActions(graph, useful, visiting, s) || answer;
+    answer = usefulActions(graph, useful, visiting, known, s) || answer;
   visiting.erase(tag);
+  known[tag] = answer;
   if (answer) useful.insert(tag);
   return answer;
 }
 
 std::vector<std::string> ProcessActionView::usefulOf(const Graph& graph) {
   std::set<int> useful, visiting;
+  std::map<int, bool> known;
   // A final tag whose cell holds no step leads nowhere.
-  if (graph.steps.count(graph.finalAction)) usefulActions(graph, useful, visiting, graph.finalAction);
+  if (graph.steps.count(graph.finalAction)) usefulActions(graph, useful, visiting, known, graph.finalAction);
   std::vector<std::string> tags;
   for (int tag : useful) tags.push_back(std::to_string(tag));
   return tags;

@@ -130,7 +130,8 @@ class ProcessActionView : public QWidget {
   static PlistValue mappingOf(const Graph& graph);
   static int inputOf(const Graph& graph, int tag, bool primary);
   static std::vector<std::string> usefulOf(const Graph& graph);
-  static bool usefulActions(const Graph& graph, std::set<int>& useful, std::set<int>& visiting, int tag);
+  static bool usefulActions(const Graph& graph, std::set<int>& useful, std::set<int>& visiting,
+                            std::map<int, bool>& known, int tag);
   static void replaceReferences(Graph& graph, int oldTag, int newTag);
   // Installs the graph when it keeps to the graph rules; a beep and NO otherwise.
   bool commit(Graph graph);

@@ -293,6 +293,33 @@ TEST_F(ProcessEditor, UsefulStepsFollowInputsFromTheSourceAndHigherRows) {
   }
 }
 
+TEST_F(ProcessEditor, ALatticeOfSharedInputsIsWorkedOutOnce) {
+  // Two steps a row, each reading both steps of the row above: 2^40 paths
+  // lead from the bottom to the top.
+  constexpr int rows = 40;
+  PlistValue mapping(PlistValue::Dictionary{});
+  PlistValue primary(PlistValue::Dictionary{}), secondary(PlistValue::Dictionary{});
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < 2; ++c) {
+      mapping.setObjectForKey(std::to_string(T(c, r)), blur->dictionary());
+      if (r + 1 < rows) {
+        primary.setObjectForKey(std::to_string(T(c, r)), std::to_string(T(0, r + 1)));
+        secondary.setObjectForKey(std::to_string(T(c, r)), std::to_string(T(1, r + 1)));
+      }
+    }
+  mapping.setObjectForKey(process::primaryInputsKey, primary);
+  mapping.setObjectForKey(process::secondaryInputsKey, secondary);
+  ActionData shown;
+  shown.setObject(mapping, process::mappingKey);
+  shown.setInt(T(0, 0), process::finalActionKey);
+  shown.setInt(rows, process::numRowsKey);
+  shown.setInt(2, process::numColumnsKey);
+  e.show(shown);
+  const auto useful = e.useful();
+  EXPECT_EQ(useful.size(), size_t(2 * rows - 1));  // all but the other step of the bottom row
+  EXPECT_EQ(std::count(useful.begin(), useful.end(), T(1, 0)), 0);
+}
+
 TEST_F(ProcessEditor, AnOlderGraphReadsAsTheCurrentForm) {
   // Inputs kept inside the steps' data, an input from a cell that holds no
   // step, and an entry under the source's number that nothing can show.
