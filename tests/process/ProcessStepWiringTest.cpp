@@ -8,8 +8,8 @@
 
 #include "document/Layer.h"
 #include "document/Mask.h"
-#include "raster/OBitmap.h"
 #include "engine/Action.h"
+#include "raster/OBitmap.h"
 #include "support/ModuleTestSupport.h"
 #include "support/ProcessGraphs.h"
 
@@ -90,8 +90,9 @@ TEST(ProcessStepWiring, TheEnginesSettingsAndHooksReachEveryStepInListOrder) {
   action->postEndExecThread();
   action->postEndMainThread();
 
-  const std::vector<std::string> want = {"a main",     "b main",     "c main",     "a exec",     "b exec",     "c exec",
-                                         "a end exec", "b end exec", "c end exec", "a end main", "b end main", "c end main"};
+  const std::vector<std::string> want = {"a main",     "b main",     "c main",     "a exec",
+                                         "b exec",     "c exec",     "a end exec", "b end exec",
+                                         "c end exec", "a end main", "b end main", "c end main"};
   EXPECT_EQ(gLog, want);
   ASSERT_EQ(ProcessSpyAction::gSeen.size(), 3u);
   for (const auto& seen : ProcessSpyAction::gSeen) {
