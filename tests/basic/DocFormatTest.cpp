@@ -21,6 +21,7 @@
 #include "raster/UndoEntry.h"
 #include "raster/UndoHistory.h"
 #include "support/ModuleTestSupport.h"
+#include "support/PanelLayout.h"
 #include "support/PanelShot.h"
 #include "ui/DocView.h"
 
@@ -104,6 +105,7 @@ TEST_F(DocFormat, ThePanelsFormatBecomesTheDocumentsDefaultAndUndoTakesItBack) {
   EXPECT_TRUE(type->isVisible());
   EXPECT_TRUE(window->rect().contains(QRect(type->mapTo(window, QPoint(0, 0)), type->size())));
   EXPECT_GT(type->width(), type->fontMetrics().horizontalAdvance(type->currentText()));
+  testsupport::expectControlsInsideWithoutOverlap(panel->inspectorView());
   chooser->modeChanged();
   panel->modifyDataToReflectSettings(*data);
   EXPECT_EQ(data->objectForKey("EngineName").asString(), "DocFormatEngine");
