@@ -203,6 +203,9 @@ void ProcessActionView::drawArrowFrom(QPainter& p, int from, int to, bool draggi
   QPainterPath path;
   if (primary) {
     QPointF start(midX(a), midY(a));
+    // Straight down out of a step, the line leaves under the step's title
+    // rather than crossing it.
+    if (!bLeft && !bRight && from >= 0 && minY(b) < minY(a)) start.setY(minY(a) - 6);
     if (bLeft || bRight) {
       path.moveTo(bLeft ? minX(a) : maxX(a), midY(a));
       start = QPointF(midX(b), midY(a));

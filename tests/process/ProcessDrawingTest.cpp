@@ -121,8 +121,9 @@ TEST_F(ProcessDrawing, StepsShowTheirIconsAndArrowsFollowTheirRoutes) {
   EXPECT_TRUE(near(a.center().x(), 300, text));
   EXPECT_TRUE(near(a.center().x(), a.bottom() + 2, text));  // bottom(): the top edge, y upwards
   EXPECT_GE(count(a.center().x() - 4, a.bottom(), a.center().x() + 5, a.bottom() + 8, text), 10);
-  // A into B: one straight line between them.
+  // A into B: one straight line between them, leaving A under its title.
   EXPECT_TRUE(near(a.center().x(), 200, text));
+  EXPECT_TRUE(near(a.center().x(), a.top() - 8, text));
   // The source into B's second input: 18 points right of B, down, and back in.
   EXPECT_TRUE(near(b.right() + 19, 250, shadow));
   EXPECT_TRUE(near(b.right() + 14, b.center().y() - 1, shadow));
