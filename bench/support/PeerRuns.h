@@ -35,8 +35,10 @@
 #include <string_view>
 #include <vector>
 
+#include "app/DocumentWriter.h"
 #include "platform/BitmapImageRep.h"
 #include "platform/Color.h"
+#include "platform/TIFFImageCodec.h"
 #include "raster/HVBitmap.h"
 #include "raster/OBitmap.h"
 
@@ -79,9 +81,12 @@ inline std::shared_ptr<OBitmap> readTIFF(const std::string& path) {
   return HVBitmap::imageRepWithContentsOfFile<OBitmap>(path);
 }
 
-// The bitmap as an uncompressed TIFF file, as the application saves it.
+// The bitmap as an uncompressed TIFF file, as the application saves it:
+// encoded into a temporary file beside the target that then replaces it.
 inline bool writeTIFF(const BitmapImageRep& bitmap, const std::string& path) {
-  return writeFile(path, bitmap.TIFFRepresentationUsingCompression(NSTIFFCompressionNone, 0));
+  return DocumentWriter::writeFileAtomicallyUsing(path, [&](int fd) {
+    return TIFFImageCodec::writeImagesToFile(fd, {&bitmap}, NSTIFFCompressionNone, 0);
+  });
 }
 
 // Our mean file-to-file milliseconds per task, for the peers' ratios.
