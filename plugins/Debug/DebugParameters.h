@@ -40,3 +40,17 @@ inline const ParameterTable& parameters() {
 }
 
 }  // namespace selectchannel
+
+namespace premultiply {
+
+inline const std::string rootName = "Premultiply";
+inline const std::string engineName = "PremultiplyEngine";
+// YES: multiply the colour samples by alpha, NO: divide alpha out of them.
+inline const std::string premultiplyKey = "Premultiply";
+
+inline const ParameterTable& parameters() {
+  static const ParameterTable table = ParameterTable(rootName).boolean(premultiplyKey, true);
+  return table;
+}
+
+}  // namespace premultiply

@@ -1,6 +1,7 @@
 #include "ConvolutionAction.h"
 
 #include "ConvolutionParameters.h"
+#include "SeparableConvolution.h"
 #include "engine/ActionData.h"
 #include "kit/HVMaths.h"
 #include "kit/SimdDispatch.h"
@@ -94,9 +95,13 @@ void ConvolutionAction::makePlan() {
   p.floatQuotient = d <= 4096 && reach < (int64_t(1) << 23);
   for (int j = 0; j < kStrip * 4; ++j) p.keepRGBA[j] = (j % 4 == 3) ? !alpha : !chroma;
   for (int j = 0; j < kStrip * 5; ++j) p.keepCMYKA[j] = (j % 5 == 4) ? !alpha : !chroma;
-  const bool avx2 = simdAllows(SimdLevel::AVX2);
-  rgbaKernel_ = narrow ? narrowKernel<4>(p.taps, shortSums, avx2) : convolveWide<4>;
-  cmykaKernel_ = narrow ? narrowKernel<5>(p.taps, shortSums, avx2) : convolveWide<5>;
+  // Two passes wherever they are exact and cheaper; for weights past 16 bits
+  // whose sums fit 32 bits they also spare the 64-bit kernel.
+  const bool sums32 = reach <= std::numeric_limits<int32_t>::max();
+  p.separable = sums32 && planSeparable(p) && (!narrow || separatingPays(p, shortSums));
+  const SimdLevel level = simdLevel();
+  rgbaKernel_ = kernelFor<4>(p, narrow, shortSums, level);
+  cmykaKernel_ = kernelFor<5>(p, narrow, shortSums, level);
 }
 
 void ConvolutionAction::preLaunchExecThread() {

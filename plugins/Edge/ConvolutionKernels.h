@@ -36,6 +36,15 @@ struct Plan {
   double inverseD = 1.0;
   float inverseDf = 1.0f;
   bool floatQuotient = false;  // exact in float for these sums and d
+  // Set where the weights are the outer product column[r] · row[k] and the
+  // two passes of SeparableConvolution.h give the same sums: the vertical
+  // sums less verticalOffset fit 16 bits, separableBase is base32 with the
+  // offset's share added back (modulo 2^32).
+  bool separable = false;
+  int16_t column16[kMaxRows] = {};
+  int16_t row16[kMaxTaps] = {};
+  int32_t verticalOffset = 0;
+  int32_t separableBase = 0;
   // Non-zero for the lanes of a strip whose channel keeps the source byte.
   uint8_t keepRGBA[kStrip * 4] = {};
   uint8_t keepCMYKA[kStrip * 5] = {};
@@ -50,6 +59,8 @@ struct Scratch {
   alignas(64) int16_t sums16[kStrip * 5];
   alignas(64) int32_t sums32[kStrip * 5];
   alignas(64) int64_t sums64[kStrip * 5];
+  // The vertical pass of a separable kernel: a strip and the taps beyond it.
+  alignas(64) int16_t vertical[(kStrip + kMaxTaps) * 5];
 };
 
 using ConvolveFn = void (*)(const Plan& plan, const uint8_t* const* rows, uint8_t* out, int count,
@@ -110,6 +121,22 @@ OV_CONVOLUTION_INLINE void finish(const Sum* __restrict sums, const uint8_t* __r
   }
 }
 
+// A strip's sums into bytes, past the lanes whose channel keeps its byte.
+template <class Sum>
+OV_CONVOLUTION_INLINE void finishStrip(const Plan& plan, const Sum* __restrict sums, const uint8_t* __restrict keep,
+                                       uint8_t* __restrict o, int lanes) {
+  if (plan.d == 1) {
+    for (int j = 0; j < lanes; ++j) {
+      const uint8_t q = clampByte(sums[j]);
+      o[j] = keep[j] ? o[j] : q;
+    }
+  } else if (plan.floatQuotient) {
+    finish<Sum, float>(sums, keep, o, lanes, plan.inverseDf);
+  } else {
+    finish<Sum, double>(sums, keep, o, lanes, plan.inverseD);
+  }
+}
+
 template <class Sum, int P, int NU>
 OV_CONVOLUTION_INLINE void convolveNarrow(const Plan& plan, const uint8_t* const* rows, uint8_t* __restrict out,
                                           int count, Scratch& scratch) {
@@ -121,17 +148,7 @@ OV_CONVOLUTION_INLINE void convolveNarrow(const Plan& plan, const uint8_t* const
     const size_t offset = size_t(first) * P;
     for (int j = 0; j < lanes; ++j) sums[j] = base;
     for (int r = 0; r < plan.rows; ++r) addRow<Sum, P, NU>(sums, rows[r] + offset, plan.weights16[r], lanes);
-    uint8_t* __restrict o = out + offset;
-    if (plan.d == 1) {
-      for (int j = 0; j < lanes; ++j) {
-        const uint8_t q = clampByte(sums[j]);
-        o[j] = keep[j] ? o[j] : q;
-      }
-    } else if (plan.floatQuotient) {
-      finish<Sum, float>(sums, keep, o, lanes, plan.inverseDf);
-    } else {
-      finish<Sum, double>(sums, keep, o, lanes, plan.inverseD);
-    }
+    finishStrip<Sum>(plan, sums, keep, out + offset, lanes);
   }
 }
 

@@ -353,3 +353,75 @@ TEST_F(Convolution, LargeDenominatorsGiveTheExactQuotient) {
   ASSERT_TRUE(out);
   for (int x = 0; x < 16; ++x) EXPECT_EQ(out->at(x, 1)[0], 6) << x;
 }
+
+TEST_F(Convolution, OuterProductKernelsMatchTheDirectConvolution) {
+  // Kernels that are the product of a column and a row, which may run as
+  // two passes: each must give the full kernel's bytes, over both pixel
+  // kinds, every edge mode, images narrower than the kernel and odd sizes,
+  // whole rows and rows asked for in pieces.
+  auto product = [](std::vector<int> column, std::vector<int> row, int top, int left) {
+    Kernel k{};
+    for (size_t r = 0; r < column.size(); ++r)
+      for (size_t c = 0; c < row.size(); ++c) k[size_t(top) + r][size_t(left) + c] = column[r] * row[c];
+    return k;
+  };
+  const std::vector<int> binomial9{1, 8, 28, 56, 70, 56, 28, 8, 1};
+  struct Case {
+    const char* name;
+    Settings settings;
+  };
+  std::vector<Case> cases;
+  auto add = [&cases](const char* name, Kernel k, int d, double bias, bool alpha) {
+    Settings s;
+    s.kernel = k;
+    s.denominator = d;
+    s.bias = bias;
+    s.alpha = alpha;
+    cases.push_back({name, s});
+  };
+  add("9x9 binomial", product(binomial9, binomial9, 0, 0), 65536, 0.0, true);
+  add("3x3 binomial", product({1, 2, 1}, {1, 2, 1}, 3, 3), 16, 0.0, false);
+  add("1x9", product({1}, {1, -2, 3, -4, 5, -4, 3, -2, 1}, 4, 0), 3, 0.2, false);
+  add("9x1", product(binomial9, {1}, 0, 4), 256, 0.0, true);
+  add("sharpen-like 5x5", product({-1, -2, 9, -2, -1}, {-1, 3, 3, 3, -1}, 2, 1), 21, 0.1, false);
+  add("off-centre 4x6", product({3, -1, 2, 5}, {2, 0, -7, 1, 1, 4}, 0, 3), 11, -0.3, true);
+  add("weights past 16 bits", product({300, -200, 100}, {250, 0, 400, -150, 350}, 2, 2), 3000000, 0.05, false);
+  add("sums near 32 bits", product({128, -129}, {16000, -16000, 1}, 3, 3), 4000000, 0.0, true);
+  for (bool cmyka : {false, true})
+    for (int mode : {0, 1, 2})
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (cmyka ? " CMYKA" : " RGBA") + " edge mode " + std::to_string(mode));
+        for (auto size : {std::pair{37, 12}, std::pair{5, 3}, std::pair{641, 11}}) {
+          auto source = noiseImage(size.first, size.second, cmyka, 31u + uint32_t(mode));
+          const auto want = reference(c.settings, *source, mode);
+          auto out = run(dataFor(c.settings), source, mode);
+          ASSERT_TRUE(out);
+          EXPECT_EQ(firstDifference(out->bytes(), want, size.first, source->channels()), "");
+        }
+        // Rows in pieces of 7 pixels from a run of the action itself.
+        auto source = noiseImage(37, 12, cmyka, 5u);
+        const auto want = reference(c.settings, *source, mode);
+        UserDefaults::standardUserDefaults().setInteger(mode, "bWrap");
+        std::shared_ptr<Action> action = ClassRegistry::shared().create<Action>("ConvolutionAction");
+        auto out = std::make_shared<Image>(37, 12, cmyka);
+        out->bytes() = source->bytes();
+        action->initWithEngineData(dataFor(c.settings));
+        action->setSource(source);
+        action->setDestination(out);
+        action->preLaunchMainThread();
+        action->preLaunchExecThread();
+        const int n = source->channels();
+        for (int y = 0; y < 12; ++y)
+          for (int x = 0; x < 37; x += 7) {
+            const int count = std::min(7, 37 - x);
+            if (cmyka)
+              action->getCMYKAPixel(reinterpret_cast<CMYKAPixel*>(out->at(x, y)), x, y, count);
+            else
+              action->getRGBAPixel(reinterpret_cast<RGBAPixel*>(out->at(x, y)), x, y, count);
+          }
+        action->postEndExecThread();
+        action->postEndMainThread();
+        UserDefaults::standardUserDefaults().removeObjectForKey("bWrap");
+        EXPECT_EQ(firstDifference(out->bytes(), want, 37, n), "") << "in pieces";
+      }
+}

@@ -80,14 +80,17 @@ class TableMask : public Mask {
 };
 
 // The data's action (its root + "Action") run over the whole image as the
-// engine runs it, row by row; null when no module brings that class.
+// engine runs it, row by row, over the ground when one is given; null when
+// no module brings that class.
 inline std::shared_ptr<RowImage> runAction(const std::shared_ptr<ActionData>& data,
-                                           const std::shared_ptr<RowImage>& source) {
+                                           const std::shared_ptr<RowImage>& source,
+                                           const std::shared_ptr<RowImage>& ground = nullptr) {
   auto action = ClassRegistry::shared().create<Action>(data->module().value_or("") + "Action");
   if (!action) return nullptr;
   auto out = std::make_shared<RowImage>(source->width(), source->height(), source->isCMYKA());
   action->initWithEngineData(data);
   action->setSource(source);
+  if (ground) action->setGround(ground);
   action->setDestination(out);
   action->preLaunchMainThread();
   action->preLaunchExecThread();

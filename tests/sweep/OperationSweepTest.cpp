@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 
 using jobtest::MainLoop;
@@ -132,6 +133,7 @@ TEST_F(OperationSweep, EveryActionOverEveryLayoutKeepsTheLayer) {
 TEST_F(OperationSweep, EveryModifierOverEveryLayoutUndoesToTheLayer) {
   const std::vector<std::string> roots = sweptModifiers(manager());
   ASSERT_FALSE(roots.empty());
+  std::map<std::string, int> ranDefaults;
   std::mt19937 rng(2025);
   for (const Layout& l : everyLayout()) {
     const int w = 11, h = 7;
@@ -169,7 +171,12 @@ TEST_F(OperationSweep, EveryModifierOverEveryLayoutUndoesToTheLayer) {
         ASSERT_TRUE(MainLoop::waitUntil(
             [&] { return std::count(events.begin(), events.end(), "M DocumentIdle") > idle; }));
         if (set.name == "defaults") {
-          ASSERT_TRUE(doc->canUndo()) << "the defaults must run";
+          // A modifier may refuse a layout it does not serve, and then
+          // records nothing; it must serve some layout.
+          if (doc->canUndo())
+            ++ranDefaults[root];
+          else
+            EXPECT_TRUE(engine->wasReverted()) << "the defaults must run or be refused";
         }
         if (doc->canUndo()) doc->undo();  // else refused, and nothing may have changed
         const OBitmap& after = *layer->bitmap();
@@ -187,6 +194,7 @@ TEST_F(OperationSweep, EveryModifierOverEveryLayoutUndoesToTheLayer) {
     ASSERT_TRUE(MainLoop::waitUntil([] { return !Scheduler::sharedInstance().isBusy(); }));
     doc->close();
   }
+  for (const std::string& root : roots) EXPECT_GT(ranDefaults[root], 0) << root << " ran on no layout";
 }
 
 }  // namespace

@@ -1,0 +1,140 @@
+// Running a compound action: the steps' results feed each other through
+// row caches, and the whole graph is one job with one undo step whose
+// pixels are those of the steps applied one after another by hand.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Process/ProcessGraphCheck.h"
+#include "document/Mask.h"
+#include "document/SelectionFixtures.h"
+#include "engine/Action.h"
+#include "support/FilterJobCheck.h"
+#include "support/ModuleTestSupport.h"
+#include "support/ProcessGraphs.h"
+
+namespace {
+
+using namespace process;
+using processgraph::graphData;
+using processgraph::runAction;
+using processgraph::RowImage;
+using processgraph::Step;
+using processgraph::stepData;
+
+std::shared_ptr<ActionData> blur() { return stepData("GaussianBlur", {{"StandardDeviation", "1.5"}}); }
+std::shared_ptr<ActionData> brighten() {
+  return stepData("Brightness", {{"Brightness", "0.2"}, {"Contrast", "0.3"}});
+}
+// Its result set against its ground by difference.
+std::shared_ptr<ActionData> gammaDifference() { return stepData("Gamma", {{"Gamma", "1.3"}}, "Difference"); }
+
+// A document whose layer holds the fixture's noise and gradients.
+class ProcessRun : public filtertest::FilterJob {
+ protected:
+  void SetUp() override {
+    testsupport::sharedManagerWithBuiltModules();
+    FilterJob::SetUp();
+  }
+  // The graph as the action manager applies it: one job of the document.
+  void apply(const std::shared_ptr<ActionData>& data) {
+    auto engine = data->engineForLevel(1);
+    ASSERT_TRUE(engine);
+    engine->setContext(view.get());
+    engine->setDocument(doc.get());
+    run(engine);
+  }
+};
+
+TEST_F(ProcessRun, ThreeStepsGiveTheOperationsAppliedOneAfterAnother) {
+  // Source -> blur -> brightness -> gamma, which is set against the source.
+  auto graph = graphData({{1005, blur()}, {1004, brighten(), 1005}, {1003, gammaDifference(), 1004, kSourceTag}}, 1003);
+  graph->setTitle("Graph");
+  const auto blurred = runAction(blur(), source);
+  const auto brightened = runAction(brighten(), blurred);
+  const auto want = runAction(gammaDifference(), brightened, source);
+  ASSERT_TRUE(want);
+
+  const std::vector<uint8_t> original = layerBytes();
+  const size_t levels = doc->undoHistory().undoLevels().size();
+  apply(graph);
+  EXPECT_EQ(layerBytes(), want->bytes());
+  EXPECT_NE(want->bytes(), original);
+  ASSERT_EQ(doc->undoHistory().undoLevels().size(), levels + 1);
+  EXPECT_EQ(doc->undoHistory().undoLevels().back()->title(), "Graph");
+  doc->undo();
+  EXPECT_EQ(layerBytes(), original);
+}
+
+TEST_F(ProcessRun, TwoStepsInSequenceEqualTwoJobsOneAfterTheOther) {
+  apply(blur());
+  apply(brighten());
+  const std::vector<uint8_t> byHand = layerBytes();
+  doc->undo();
+  doc->undo();
+  apply(graphData({{2, blur()}, {1, brighten(), 2}}, 1));
+  EXPECT_EQ(layerBytes(), byHand);
+}
+
+TEST_F(ProcessRun, TheSelectionAndTheIntensityApplyOnceToTheResult) {
+  auto shown = selfix::rectangle(at(11.3, 8.6), 6.4, 5.2);
+  doc->addMarquee(shown);
+  view->active.push_back(shown);
+  auto alone = blur();
+  alone->setIntensity(0.6);
+  apply(alone);
+  const std::vector<uint8_t> byHand = layerBytes();
+  doc->undo();
+  auto graph = graphData({{1005, blur()}}, 1005);
+  graph->setIntensity(0.6);
+  apply(graph);
+  EXPECT_EQ(layerBytes(), byHand);
+}
+
+TEST_F(ProcessRun, WithoutAUsefulFinalStepTheLayerIsLeftAsItWas) {
+  const std::vector<uint8_t> original = layerBytes();
+  auto unconnected = graphData({{1005, blur()}}, kNoCell);
+  auto finalNotUseful = graphData({{1005, blur()}}, 1005);
+  finalNotUseful->setObject(PlistValue(PlistValue::Array()), usefulActionsKey);
+  for (const auto& graph : {graphData({}, kNoCell), unconnected, finalNotUseful}) {
+    apply(graph);
+    EXPECT_EQ(layerBytes(), original);
+  }
+}
+
+TEST_F(ProcessRun, AStepThatCannotBeMadeIsLeftOutAndReadersTakeTheSource) {
+  // Refused before any engine is made; the action itself, given the graph
+  // anyway, builds the other steps.
+  auto graph = graphData({{1005, brighten()}, {1004, stepData("NoSuchModule"), 1005}, {1003, blur(), 1004}}, 1003);
+  ASSERT_FALSE(graph->engineForLevel(1));
+  const auto got = runAction(graph, source);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->bytes(), runAction(blur(), source)->bytes());
+}
+
+TEST_F(ProcessRun, AGraphThatCannotRunBuildsNoStepAndPassesTheSourceThrough) {
+  for (const auto& graph : {graphData({{1005, blur(), 1004}, {1004, blur(), 1005}}, 1004),
+                            graphData({{1005, blur(), 1005}}, 1005)}) {
+    const auto got = runAction(graph, source);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->bytes(), source->bytes());
+  }
+}
+
+TEST_F(ProcessRun, TheLongestChainRunsLikeItsStepsOneAfterAnother) {
+  auto small = filtertest::noiseImage(3, 2, false, 7u, true);
+  auto step = [](int k) { return stepData("Gamma", {{"Gamma", k % 2 ? "1.25" : "0.8"}}); };
+  std::vector<Step> steps;
+  std::shared_ptr<RowImage> byHand = small;
+  for (int k = 0; k < kMaxSteps; ++k) {
+    steps.push_back({k, step(k), k == 0 ? kNoCell : k - 1});
+    byHand = runAction(step(k), byHand);
+  }
+  const auto got = runAction(graphData(steps, kMaxSteps - 1), small);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->bytes(), byHand->bytes());
+}
+
+}  // namespace
