@@ -2,7 +2,10 @@
 // and one turned by 30 degrees, into a 1920 × 1080 buffer cleared to the
 // canvas pattern, one frame per iteration on one core. "fps" is frames a
 // second. Zoom 0.5 shows the whole layer width across the window; zoom 1
-// a window-sized part of it.
+// a window-sized part of it. BM_InterpolatedTurnedLayer is bilinear
+// composition as the screen does it; ...Portable beside it, in the same run,
+// is the portable span member over the full-size layer, which is how every
+// zoom was composed before the vector members and the reduced copies.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -12,6 +15,7 @@
 #include "platform/Color.h"
 #include "raster/HVAffineTransform.h"
 #include "raster/HVBitmap.h"
+#include "raster/HVBitmapAffineFunctions.h"
 #include "raster/HVDisplayBitmap.h"
 
 namespace {
@@ -76,17 +80,23 @@ void BM_HalfTransparentLayer(benchmark::State& state) { frame(state, true, false
 void BM_TurnedLayer(benchmark::State& state) { frame(state, false, true); }
 void BM_ClearOnly(benchmark::State& state) { frame(state, false, false); }
 
-void BM_InterpolatedTurnedLayer(benchmark::State& state) {
+void interpolatedFrame(benchmark::State& state, bool portable) {
   const double zoom = state.range(0) / 100.0;
   HVDisplayBitmap screen(kWide, kHigh);
   const HVAffineTransform turn = placement(zoom, M_PI / 6);
   for (auto _ : state) {
     screen.clear();
-    screen.interpolateOver(*scene().opaque, turn);
+    if (portable)
+      screen.layOverWith(*scene().opaque, turn, affineInterpolateRGBA32, true);
+    else
+      screen.interpolateOver(*scene().opaque, turn);
     benchmark::DoNotOptimize(screen.bitmapData());
   }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
+
+void BM_InterpolatedTurnedLayer(benchmark::State& state) { interpolatedFrame(state, false); }
+void BM_InterpolatedTurnedLayerPortable(benchmark::State& state) { interpolatedFrame(state, true); }
 
 void BM_FramesAndHandles(benchmark::State& state) {
   HVDisplayBitmap screen(kWide, kHigh);
@@ -104,4 +114,5 @@ BENCHMARK(BM_HalfTransparentLayer)->Arg(50)->Arg(100)->Unit(benchmark::kMillisec
 BENCHMARK(BM_TurnedLayer)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ClearOnly)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_InterpolatedTurnedLayer)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_InterpolatedTurnedLayerPortable)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FramesAndHandles)->Unit(benchmark::kMicrosecond);

@@ -3,10 +3,6 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace {
 
 template <size_t... I>
@@ -34,26 +30,6 @@ inline void overRGBA32(const unsigned char* p, unsigned char* s) {
   }
 }
 
-#if defined(__SSE2__)
-// Four premultiplied pixels over four screen pixels: each byte becomes
-// source + screen × (255 − a) / 255, exactly the over table (the division by
-// 255 as a multiplication by 0x8081 and a shift by 23, exact for every 16-bit
-// product), saturated at 255; pixels of alpha 0 keep the screen pixel.
-inline __m128i over4(__m128i src, __m128i dst) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i alpha = _mm_srli_epi32(src, 24);
-  const __m128i inv = _mm_sub_epi32(_mm_set1_epi32(255), alpha);
-  const __m128i inv2 = _mm_or_si128(inv, _mm_slli_epi32(inv, 16));
-  const __m128i invLo = _mm_unpacklo_epi32(inv2, inv2), invHi = _mm_unpackhi_epi32(inv2, inv2);
-  const __m128i k = _mm_set1_epi16(static_cast<short>(0x8081));
-  const __m128i tLo = _mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(_mm_unpacklo_epi8(dst, zero), invLo), k), 7);
-  const __m128i tHi = _mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(_mm_unpackhi_epi8(dst, zero), invHi), k), 7);
-  const __m128i sum = _mm_packus_epi16(_mm_add_epi16(_mm_unpacklo_epi8(src, zero), tLo),
-                                       _mm_add_epi16(_mm_unpackhi_epi8(src, zero), tHi));
-  const __m128i keep = _mm_cmpeq_epi32(alpha, zero);
-  return _mm_or_si128(_mm_and_si128(keep, dst), _mm_andnot_si128(keep, sum));
-}
-#endif
 
 }  // namespace
 
@@ -71,7 +47,7 @@ void affineCompositeRGBA32(const HVBitmap* b, double x, double y, double dx, dou
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(src, colours), ones)) == 0xFFFF)
       _mm_storeu_si128(s, src);
     else
-      _mm_storeu_si128(s, over4(src, _mm_loadu_si128(s)));
+      _mm_storeu_si128(s, hvOver4(src, _mm_loadu_si128(s)));
   };
   if (walk.step == 4 && walk.fdx == 0 && walk.fdy == 0) {
     // Along a row, pixel by pixel (an unturned layer at zoom 1).

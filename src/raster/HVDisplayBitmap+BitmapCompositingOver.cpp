@@ -21,14 +21,8 @@ void HVDisplayBitmap::interpolateOver(HVBitmap& bitmap, const HVAffineTransform&
   layOver(bitmap, mapping, mapping.isTranslation() ? Mode::Composite : Mode::Interpolate);
 }
 
-// Each buffer row is one run: the clip span trimmed at both ends to the
-// pixels whose inverse image lies in the bitmap, then one span call.
 void HVDisplayBitmap::layOver(HVBitmap& bitmap, const HVAffineTransform& mapping, Mode mode) {
   if (clipIsEmpty() || !bitmap.isValid()) return;
-  double m[6];
-  mapping.inverseTransform().getMatrix(m);
-  for (double v : m)
-    if (!std::isfinite(v)) return;
   HVAffineSpanFunction span = nullptr;
   switch (mode) {
     case Mode::Composite: span = affineCompositeFunction(bitmap); break;
@@ -36,15 +30,28 @@ void HVDisplayBitmap::layOver(HVBitmap& bitmap, const HVAffineTransform& mapping
     case Mode::Mask: span = affineMaskFunction(bitmap); break;
     case Mode::Interpolate: span = affineInterpolationFunction(bitmap); break;
   }
+  layOverWith(bitmap, mapping, span, mode == Mode::Interpolate);
+}
+
+// Each buffer row is one run: the clip span trimmed at both ends to the
+// pixels whose inverse image lies in the bitmap, then one span call.
+void HVDisplayBitmap::layOverWith(HVBitmap& bitmap, const HVAffineTransform& mapping, HVAffineSpanFunction span,
+                                  bool centres) {
+  if (clipIsEmpty() || !bitmap.isValid() || !span) return;
+  if (!bitmap.initialized()) bitmap.setupBitmap();
+  double m[6];
+  mapping.inverseTransform().getMatrix(m);
+  for (double v : m)
+    if (!std::isfinite(v)) return;
   const int W = bitmap.pixelsWide(), H = bitmap.pixelsHigh();
   const double w1 = W - 0.001, h1 = H - 0.001;
 
   // The span functions step in fixed point, which can fall a hair below the
   // exact position over a long run; the samples they will really take must
   // stay inside (interpolation: from −1, after its half-pixel shift).
-  const double shift = mode == Mode::Interpolate ? 0.5 : 0.0;
+  const double shift = centres ? 0.5 : 0.0;
   const int64_t one = HVFixed::kOne;
-  const int64_t loX = mode == Mode::Interpolate ? -one : 0, loY = loX;
+  const int64_t loX = centres ? -one : 0, loY = loX;
   const int64_t hiX = int64_t(W) * one - 1, hiY = int64_t(H) * one - 1;
   const auto inside = [&](int64_t fx, int64_t fy) { return fx >= loX && fx <= hiX && fy >= loY && fy <= hiY; };
 
@@ -105,17 +112,14 @@ void HVDisplayBitmap::layOver(HVBitmap& bitmap, const HVAffineTransform& mapping
       if (inside(fx, fy)) break;
       --n, ++first, sx += m[0], sy += m[3];
     }
-    double dx = 0, dy = 0;
     if (n > 1) {
       if (!(std::fabs(m[0]) * (n - 1) <= W + 2.0 && std::fabs(m[3]) * (n - 1) <= H + 2.0)) return;
-      dx = m[0], dy = m[3];
-      const int64_t sdx = HVFixed::from(dx).raw(), sdy = HVFixed::from(dy).raw();
+      const int64_t sdx = HVFixed::from(m[0]).raw(), sdy = HVFixed::from(m[3]).raw();
       while (n > 1 && !inside(fx + (n - 1) * sdx, fy + (n - 1) * sdy)) --n;
     }
     if (n == 0) return;
-    span(&bitmap, sx, sy, dx, dy, n, pixelAt(first, y));
+    span(&bitmap, sx, sy, n > 1 ? m[0] : 0, n > 1 ? m[3] : 0, n, pixelAt(first, y));
   };
-
   for (int y = minY_; y <= maxY_; ++y) run(y, minX_, maxX_ - minX_ + 1);
 }
 

@@ -25,6 +25,10 @@
 
 class HVAffineTransform;
 class HVBitmap;
+
+// A span function (HVBitmapAffineFunctions.h).
+using HVAffineSpanFunction = void (*)(const HVBitmap* bitmap, double x, double y, double dx, double dy, int count,
+                                      unsigned char* pixels);
 class QImage;
 class QPainter;
 
@@ -96,6 +100,11 @@ class HVDisplayBitmap {
   // The outline (frame) and the eight handles (knobs) of a layer of the
   // bitmap's size, each with a shadow one pixel right and down.
   void drawFrame(bool frame, bool knobs, const HVBitmap& layer, const HVAffineTransform& mapping);
+  // The run loop beneath the modes, with the caller's span function: each
+  // buffer row of the clip trimmed to the pixels whose samples lie inside
+  // the bitmap, then one call. `centres`: the span samples pixel centres
+  // and reads one pixel further out (bilinear). Nothing is reduced.
+  void layOverWith(HVBitmap& bitmap, const HVAffineTransform& mapping, HVAffineSpanFunction span, bool centres);
 
   // --- HVDisplayBitmap(HVDisplayBitmapLineDrawing) ---
   // A line of the given thickness, as a filled quadrilateral.
