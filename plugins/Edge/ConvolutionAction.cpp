@@ -66,8 +66,6 @@ void ConvolutionAction::makePlan() {
   plan_ = std::make_unique<Plan>();
   Plan& p = *plan_;
   p.taps = umax - umin + 1;
-  p.d = d;
-  p.inverseD = 1.0 / d;
   p.base64 = int64_t(d) * bias;
   // The largest magnitude any sum can reach decides the form.
   int64_t reach = std::llabs(p.base64);
@@ -91,8 +89,7 @@ void ConvolutionAction::makePlan() {
   const bool narrow = narrowWeights && reach <= std::numeric_limits<int32_t>::max();
   const bool shortSums = reach <= std::numeric_limits<int16_t>::max();
   p.base32 = static_cast<int32_t>(p.base64);
-  p.inverseDf = 1.0f / static_cast<float>(d);
-  p.floatQuotient = d <= 4096 && reach < (int64_t(1) << 23);
+  setDenominator(p, d, reach);
   for (int j = 0; j < kStrip * 4; ++j) p.keepRGBA[j] = (j % 4 == 3) ? !alpha : !chroma;
   for (int j = 0; j < kStrip * 5; ++j) p.keepCMYKA[j] = (j % 5 == 4) ? !alpha : !chroma;
   // Two passes wherever they are exact and cheaper; for weights past 16 bits

@@ -36,6 +36,7 @@ struct Plan {
   double inverseD = 1.0;
   float inverseDf = 1.0f;
   bool floatQuotient = false;  // exact in float for these sums and d
+  int shift = -1;  // log2 d where d is a power of two above 1: the quotient is a shift
   // Set where the weights are the outer product column[r] · row[k] and the
   // two passes of SeparableConvolution.h give the same sums: the vertical
   // sums less verticalOffset fit 16 bits, separableBase is base32 with the
@@ -62,6 +63,19 @@ struct Scratch {
   // The vertical pass of a separable kernel: a strip and the taps beyond it.
   alignas(64) int16_t vertical[(kStrip + kMaxTaps) * 5];
 };
+
+// The quotient's form for a denominator d ≥ 1 and the largest magnitude
+// `reach` any sum can take.
+inline void setDenominator(Plan& p, int32_t d, int64_t reach) {
+  p.d = d;
+  p.inverseD = 1.0 / d;
+  p.inverseDf = 1.0f / static_cast<float>(d);
+  p.floatQuotient = d <= 4096 && reach < (int64_t(1) << 23);
+  p.shift = -1;
+  if (d > 1 && (d & (d - 1)) == 0)
+    for (p.shift = 0; (int32_t(1) << p.shift) < d; ++p.shift) {
+    }
+}
 
 using ConvolveFn = void (*)(const Plan& plan, const uint8_t* const* rows, uint8_t* out, int count,
                             Scratch& scratch);
@@ -128,6 +142,13 @@ OV_CONVOLUTION_INLINE void finishStrip(const Plan& plan, const Sum* __restrict s
   if (plan.d == 1) {
     for (int j = 0; j < lanes; ++j) {
       const uint8_t q = clampByte(sums[j]);
+      o[j] = keep[j] ? o[j] : q;
+    }
+  } else if (plan.shift > 0) {
+    // Truncation and flooring differ only below zero, where both give 0.
+    const int s = plan.shift;
+    for (int j = 0; j < lanes; ++j) {
+      const uint8_t q = clampByte(int32_t(sums[j]) >> s);
       o[j] = keep[j] ? o[j] : q;
     }
   } else if (plan.floatQuotient) {

@@ -82,13 +82,10 @@ std::unique_ptr<Plan> planFor(const KernelCase& k, int d, int32_t base) {
     }
   plan->base32 = base;
   plan->base64 = base;
-  plan->d = d;
-  plan->inverseD = 1.0 / d;
-  plan->inverseDf = 1.0f / float(d);
   int64_t reach = std::abs(int64_t(base));
   for (const auto& row : k.weights)
     for (int32_t w : row) reach += 255 * std::abs(int64_t(w));
-  plan->floatQuotient = d <= 4096 && reach < (int64_t(1) << 23);
+  setDenominator(*plan, d, reach);
   // The last channel keeps its byte, as with colours chosen alone.
   for (int j = 0; j < kStrip * 4; ++j) plan->keepRGBA[j] = j % 4 == 3;
   for (int j = 0; j < kStrip * 5; ++j) plan->keepCMYKA[j] = j % 5 == 4;
@@ -166,7 +163,7 @@ TEST(SeparableConvolution, EveryBuildGivesTheFullKernelsBytes) {
     int32_t base;
   };
   for (const KernelCase& k : kernelCases())
-    for (const Finish f : {Finish{1, 0}, Finish{7, 300}, Finish{5000, -40000}, Finish{1, -1000000}})
+    for (const Finish f : {Finish{1, 0}, Finish{7, 300}, Finish{5000, -40000}, Finish{1, -1000000}, Finish{65536, 1000}})
       for (int p : {4, 5})
         for (bool extremes : {false, true}) {
           const bool pairs = sumsFit(k, f.base, true);
