@@ -31,12 +31,11 @@
 
 #include "Edge/ConvolutionParameters.h"
 #include "Resample/ResampleParameters.h"
-#include "engine/Action.h"
 #include "engine/ActionData.h"
-#include "platform/ClassRegistry.h"
 #include "raster/BitmapUndoEntry.h"
 #include "platform/UserDefaults.h"
 #include "raster/ResamplingKernel.h"
+#include "support/ActionRun.h"
 #include "support/BenchImages.h"
 #include "support/ModifierBench.h"
 #include "support/ModuleTestSupport.h"
@@ -100,20 +99,11 @@ int child(const std::string& task, const std::string& in, const std::string& out
     if (bitmap && !data) {
       ok = peers::writeTIFF(*bitmap, out);
     } else if (bitmap && task == "convolution3x3") {
-      std::shared_ptr<Action> action = ClassRegistry::shared().create<Action>("ConvolutionAction");
-      if (action) {
-        bitmap->beginOperation();
-        action->initWithEngineData(std::static_pointer_cast<ActionData>(data));
-        action->setSource(bitmap);
-        action->setDestination(bitmap);
-        action->preLaunchMainThread();
-        action->preLaunchExecThread();
-        for (int y = 0; y < bitmap->height(); ++y) action->compositeRow(y);
-        action->postEndExecThread();
-        action->postEndMainThread();
-        const std::shared_ptr<BitmapUndoEntry> undo = bitmap->endOperation();  // kept, as the history keeps it
-        ok = undo && peers::writeTIFF(*bitmap, out);
-      }
+      bitmap->beginOperation();
+      const bool ran =
+          benchactions::runAction("ConvolutionAction", std::static_pointer_cast<ActionData>(data), bitmap, bitmap);
+      const std::shared_ptr<BitmapUndoEntry> undo = bitmap->endOperation();  // kept, as the history keeps it
+      ok = ran && undo && peers::writeTIFF(*bitmap, out);
     } else if (bitmap) {
       modifierbench::Bench bench(std::move(bitmap));
       bool written = false;

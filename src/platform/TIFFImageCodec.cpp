@@ -146,7 +146,7 @@ void sinkUnmap(thandle_t, void*, toff_t) {}
 // directory it links to; a descriptor opened write-only (a save file's) is
 // reopened for reading then.
 struct FileSink {
-  static constexpr size_t kBuffer = size_t(1) << 20;
+  static constexpr size_t kBuffer = size_t(256) << 10;
   int fd;
   int readFd = -1;
   bool failed = false;
