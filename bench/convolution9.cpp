@@ -7,9 +7,11 @@
 // Our side reads the TIFF, runs the action through the whole row pipeline
 // and writes the TIFF; each peer entry reports its process time, its
 // start-up cost on a 1 x 1 image and our time against it
-// (support/PeerRuns.h). The in-memory entries time the action alone.
+// (support/PeerRuns.h). The in-memory entries time the action alone, with
+// a 9 x 9 kernel that is no outer product beside them.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +42,18 @@ std::shared_ptr<ActionData> binomialData() {
   return data;
 }
 
+// The pyramid (5 − |r − 4|)(5 − |c − 4|) with the diagonal raised by one:
+// no outer product, so the full 9 × 9 kernel, its 32-bit sums by pairs.
+std::shared_ptr<ActionData> fullData() {
+  auto data = ActionData::engineDataForRootName(convolution::rootName);
+  convolution::writeDefaults(*data);
+  for (int r = 0; r < 9; ++r)
+    for (int c = 0; c < 9; ++c)
+      data->setInt((5 - std::abs(r - 4)) * (5 - std::abs(c - 4)) + (r == c), convolution::matrixKey(r, c));
+  data->setInt(634, convolution::denominatorKey);
+  return data;
+}
+
 std::shared_ptr<ActionData> gaussianData() {
   auto data = ActionData::engineDataForRootName(smooth::gaussianblur::rootName);
   data->setDouble(3.0, smooth::gaussianblur::standardDeviationKey);
@@ -54,6 +68,7 @@ struct Task {
 
 const Task kBinomial{"binomial9x9", "ConvolutionAction", binomialData};
 const Task kGaussian{"gaussian3", "GaussianBlurAction", gaussianData};
+const Task kFull{"full9x9", "ConvolutionAction", fullData};
 
 void runAction(const Task& task, const std::shared_ptr<ActionData>& data, const std::shared_ptr<OBitmap>& source,
                const std::shared_ptr<OBitmap>& out) {
@@ -135,6 +150,7 @@ std::string binomialMask() {
 
 void BM_Binomial9x9(benchmark::State& s) { inMemory(s, kBinomial); }
 void BM_Gaussian3(benchmark::State& s) { inMemory(s, kGaussian); }
+void BM_Full9x9(benchmark::State& s) { inMemory(s, kFull); }
 void BM_Binomial9x9FileToFile(benchmark::State& s) { fileToFile(s, kBinomial); }
 void BM_Gaussian3FileToFile(benchmark::State& s) { fileToFile(s, kGaussian); }
 void BM_VipsConvsep9(benchmark::State& s) {
@@ -146,6 +162,7 @@ void BM_VipsGaussblur3(benchmark::State& s) { vipsRun(s, kGaussian, {"gaussblur"
 
 BENCHMARK(BM_Binomial9x9)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_Gaussian3)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_Full9x9)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 // Ours file to file first: the peers' entries set their times against it.
 BENCHMARK(BM_Binomial9x9FileToFile)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_Gaussian3FileToFile)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

@@ -46,6 +46,7 @@ struct Plan {
   int16_t row16[kMaxTaps] = {};
   int32_t verticalOffset = 0;
   int32_t separableBase = 0;
+  bool smallColumn = false;  // every pair of column weights suits pairsums::smallWeights
   // Non-zero for the lanes of a strip whose channel keeps the source byte.
   uint8_t keepRGBA[kStrip * 4] = {};
   uint8_t keepCMYKA[kStrip * 5] = {};

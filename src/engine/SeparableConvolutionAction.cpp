@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -29,8 +30,10 @@ constexpr int kNarrowLargest = 1024;
 // Multiples of 16 keep the five-tap binomial kernel (sixteenths) exact.
 constexpr double kNarrowHorizontalGain = 16 * 181, kNarrowVerticalGain = 16 * 128;
 constexpr double kWideGain = double(1 << 20);
-// The RGBA row path keeps every row of a span at once.
+// The RGBA row path keeps every row of a span at once, and looks at spans
+// in blocks of pixels, as the edge rule may make a span's ends transparent.
 constexpr int kRowPathHeight = 64;
+constexpr int kBlock = 64;
 template <class ValueAt>
 std::vector<int> integerKernel(int size, double gain, ValueAt valueAt) {
   std::vector<double> values(static_cast<size_t>(size));
@@ -123,6 +126,9 @@ void SeparableConvolutionAction::preLaunchExecThread() {
   if (rowPath_) {
     rowFns_ = separablerows::rowFnsFor(simdLevel());
     rowSpans_.assign(static_cast<size_t>(kernelHeight_) * n * 4, 0);
+    blocksPerSlot_ = static_cast<int>((n + kBlock - 1) / kBlock);
+    blockOpaque_.assign(static_cast<size_t>(kernelHeight_) * static_cast<size_t>(blocksPerSlot_), 0);
+    slotTags_.assign(static_cast<size_t>(kernelHeight_), SlotTag{std::numeric_limits<int>::min(), 0, 0});
     int64_t across = 0, down = 0;
     for (int h : horizontalKernel) across += h;
     for (int v : verticalKernel) down += v;
@@ -141,6 +147,8 @@ void SeparableConvolutionAction::postEndMainThread() {
   std::vector<int64_t>().swap(sums_);
   std::vector<uint8_t>().swap(blurred_);
   std::vector<uint8_t>().swap(rowSpans_);
+  std::vector<uint8_t>().swap(blockOpaque_);
+  std::vector<SlotTag>().swap(slotTags_);
   rowPath_ = false;
   if (cache_) {
     source = cache_->source();
@@ -229,13 +237,26 @@ void SeparableConvolutionAction::convolveRowsRGBA(RGBAPixel* pixels, int x, int 
   const int kw = kernelWidth_, kh = kernelHeight_;
   const int columns = n + kw;
   const size_t stride = static_cast<size_t>(spanCapacity_ + kw) * 4;
-  for (int j = 0; j < kh; ++j)
-    if (verticalKernel[static_cast<size_t>(j)] != 0)
-      sourceRead(*cache_, reinterpret_cast<RGBAPixel*>(rowSpans_.data() + static_cast<size_t>(j) * stride),
-                 x - kw / 2, y - kh / 2 + j, columns);
-  // Block by block, as the edge rule may make a span's ends transparent:
-  // the rows opaque across a block go by pairs, the others weighted.
-  constexpr int kBlock = 64;
+  const uint8_t* spans[kRowPathHeight];
+  const uint8_t* opaqueBlocks[kRowPathHeight];
+  for (int j = 0; j < kh; ++j) {
+    if (verticalKernel[static_cast<size_t>(j)] == 0) continue;
+    const int sourceY = y - kh / 2 + j;
+    const auto slot = static_cast<size_t>(((sourceY % kh) + kh) % kh);
+    uint8_t* span = rowSpans_.data() + slot * stride;
+    uint8_t* flags = blockOpaque_.data() + slot * static_cast<size_t>(blocksPerSlot_);
+    SlotTag& tag = slotTags_[slot];
+    if (tag.y != sourceY || tag.x != x || tag.columns != columns) {
+      sourceRead(*cache_, reinterpret_cast<RGBAPixel*>(span), x - kw / 2, sourceY, columns);
+      for (int b = 0; b < columns; b += kBlock)
+        flags[b / kBlock] = rowFns_.opaque(span + static_cast<size_t>(b) * 4, std::min(kBlock, columns - b));
+      tag = SlotTag{sourceY, x, columns};
+    }
+    spans[j] = span;
+    opaqueBlocks[j] = flags;
+  }
+  // Block by block: the rows opaque across a block go by pairs, the others
+  // weighted.
   int32_t* const acc = row.data();
   pairsums::Term<uint8_t> pairs[kRowPathHeight / 2 + 1] = {};
   int mixed[kRowPathHeight];
@@ -248,8 +269,8 @@ void SeparableConvolutionAction::convolveRowsRGBA(RGBAPixel* pixels, int x, int 
     for (int j = 0; j < kh; ++j) {
       const int v = verticalKernel[static_cast<size_t>(j)];
       if (v == 0) continue;
-      const uint8_t* span = rowSpans_.data() + static_cast<size_t>(j) * stride + static_cast<size_t>(b) * 4;
-      if (!rowFns_.opaque(span, m)) {
+      const uint8_t* span = spans[j] + static_cast<size_t>(b) * 4;
+      if (!opaqueBlocks[j][b / kBlock]) {
         mixed[mixedCount++] = j;
         continue;
       }
@@ -270,8 +291,7 @@ void SeparableConvolutionAction::convolveRowsRGBA(RGBAPixel* pixels, int x, int 
     if (opaqueWeight != 0) separablerows::addToAlpha(blockAcc, m, opaqueWeight);
     for (int k = 0; k < mixedCount; ++k) {
       const int j = mixed[k];
-      rowFns_.addRow(blockAcc, rowSpans_.data() + static_cast<size_t>(j) * stride + static_cast<size_t>(b) * 4, m,
-                     verticalKernel[static_cast<size_t>(j)]);
+      rowFns_.addRow(blockAcc, spans[j] + static_cast<size_t>(b) * 4, m, verticalKernel[static_cast<size_t>(j)]);
     }
   }
   int32_t* const sums = reinterpret_cast<int32_t*>(sums_.data());

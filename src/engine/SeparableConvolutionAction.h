@@ -76,7 +76,16 @@ class SeparableConvolutionAction : public Action {
   std::vector<int64_t> sums_;          // the horizontal sums of one span
   bool rowPath_ = false;               // RGBA spans take convolveRowsRGBA
   separablerows::RowFns rowFns_{};
-  std::vector<uint8_t> rowSpans_;      // kernelHeight_ RGBA spans
+  // kernelHeight_ RGBA spans, source row y in slot y mod kernelHeight_,
+  // kept with where they were read from and which of their blocks are
+  // opaque: the next span down reads one new row.
+  std::vector<uint8_t> rowSpans_;
+  std::vector<uint8_t> blockOpaque_;
+  struct SlotTag {
+    int y, x, columns;
+  };
+  std::vector<SlotTag> slotTags_;
+  int blocksPerSlot_ = 0;
   int32_t weight_ = 0;                 // Σ horizontal · Σ vertical, every pixel's weight
 };
 

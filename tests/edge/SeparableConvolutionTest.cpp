@@ -48,6 +48,7 @@ const std::vector<KernelCase>& kernelCases() {
       {"content split", outer({6, 9, 3}, {2000, -1000}), true},
       {"content moved to the row", outer({128, -130}, {100, -1}), true},
       {"row weights at the 16-bit ends", {{32767, -32768, 1}}, true},
+      {"byte column weights at their bounds", outer({127, 1, -128}, {1, -2, 3}), true},
       {"vertical range at its limit", outer({128, -129}, {16000, -16000, 3}), true},
       {"vertical range past 16 bits", outer({128, -131}, {100, -1}), false},
       {"row too wide for 16 bits", outer({1, 1}, {40000, 1}), false},

@@ -26,7 +26,7 @@ struct Random {
   uint32_t seed;
   int operator()(int lo, int hi) {
     seed = seed * 1103515245u + 12345u;
-    return lo + int((seed >> 8) % uint32_t(hi - lo + 1));
+    return int(lo + int64_t((seed >> 8) % uint64_t(int64_t(hi) - lo + 1)));
   }
 };
 
