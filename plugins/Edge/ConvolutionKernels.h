@@ -1,7 +1,8 @@
 #pragma once
 // The row maths of the 9 × 9 convolution, apart from how rows are fetched.
 //
-// A call convolves `count` pixels of P bytes (4 for RGBA, 5 for CMYKA)
+// A call convolves `count` pixels of P bytes (4 for RGBA, 5 for CMYKA, 3 for
+// RGB8)
 // from the window rows that carry weights. Channels are not told apart: a
 // row is a flat run of bytes and the tap k of lane j sits k·P bytes further
 // on, so each kernel row is one plain loop over the lanes that the
@@ -50,9 +51,11 @@ struct Plan {
   // Non-zero for the lanes of a strip whose channel keeps the source byte.
   uint8_t keepRGBA[kStrip * 4] = {};
   uint8_t keepCMYKA[kStrip * 5] = {};
+  // RGB8 pixels (P = 3) have colour lanes only, each computed.
+  uint8_t keepNone[kStrip * 3] = {};
   template <int P>
   const uint8_t* keep() const {
-    return P == 4 ? keepRGBA : keepCMYKA;
+    return P == 4 ? keepRGBA : P == 5 ? keepCMYKA : keepNone;
   }
 };
 

@@ -190,9 +190,9 @@ TEST(SeparableConvolution, EachSourceRowIsReadOnce) {
     auto src = randomImage(20, 12, false, 3);
     KernelAction action(5, nullptr, 5, nullptr);
     convolved(action, src);
-    // One read per row by the pipeline for the ground pixels, one per row
-    // through the cache for all five kernel rows.
-    EXPECT_EQ(src->reads, 2 * src->height()) << "edge mode " << mode;
+    // One read per row through the cache for all five kernel rows; at
+    // intensity 1 with the Copy operator the pipeline reads no ground.
+    EXPECT_EQ(src->reads, src->height()) << "edge mode " << mode;
   }
 }
 
