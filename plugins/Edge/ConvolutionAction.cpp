@@ -113,9 +113,9 @@ void ConvolutionAction::preLaunchExecThread() {
   Action::preLaunchExecThread();
   if (!source) return;
   if (chosenRGB8Layout() != RGB8Layout::None) {
-    rgb8Source_ = std::make_shared<PixelCache>(source);
-    rgb8Source_->setServesRGB8(true);
-    rgb8Source_->hintCacheSize(9);
+    rgb8Cache_ = std::make_shared<PixelCache>(source);
+    rgb8Cache_->setServesRGB8(true);
+    rgb8Cache_->hintCacheSize(9);
   }
   auto cache = std::make_shared<PixelCache>(source);
   cache->hintCacheSize(9);
@@ -124,8 +124,10 @@ void ConvolutionAction::preLaunchExecThread() {
   const size_t pixels = static_cast<size_t>(windowWidth_) * 9;
   rgba = std::make_unique<uint8_t[]>(pixels * 4);
   cmyka = std::make_unique<uint8_t[]>(pixels * 5);
-  if (rgb8Source_) rgb8 = std::make_unique<uint8_t[]>(pixels * 3);
+  if (rgb8Cache_) rgb8 = std::make_unique<uint8_t[]>(pixels * 3);
   scratch_ = std::make_unique<Scratch>();
+  for (auto& kind : held_)
+    for (HeldRow& row : kind) row = HeldRow{};
   computeBoundingBox();
   makePlan();
 }
@@ -140,10 +142,16 @@ void ConvolutionAction::convolve(PixelSource& from, uint8_t* pixels, uint8_t* wi
   for (int done = 0; done < count; done += piece) {
     const int n = std::min(piece, count - done);
     const int left = x + done - kCentre + umin;
+    const int wide = n + p.taps - 1;
     for (int r = 0; r < p.rows; ++r) {
-      const int v = rowOffsets_[r];
-      uint8_t* row = window + static_cast<size_t>(v) * windowWidth_ * P;
-      fetch<P>(from, row, left, y - kCentre + v, n + p.taps - 1);
+      const int sourceY = y - kCentre + rowOffsets_[r];
+      const int slot = (sourceY % 9 + 9) % 9;
+      uint8_t* row = window + static_cast<size_t>(slot) * windowWidth_ * P;
+      HeldRow& held = held_[P - 3][slot];
+      if (held.y != sourceY || held.left != left || held.count != wide) {
+        fetch<P>(from, row, left, sourceY, wide);
+        held = {sourceY, left, wide};
+      }
       rows[r] = row;
     }
     kernel(p, rows, pixels + static_cast<size_t>(done) * P, n, *scratch_);
@@ -161,8 +169,8 @@ void ConvolutionAction::getCMYKAPixel(CMYKAPixel* pixels, int x, int y, int coun
 }
 
 void ConvolutionAction::getRGB8Pixel(RGB8Pixel* pixels, int x, int y, int count) {
-  if (!plan_ || !rgb8 || !rgb8Source_ || count <= 0 || windowWidth_ <= 9) return;
-  convolve<3>(*rgb8Source_, reinterpret_cast<uint8_t*>(pixels), rgb8.get(), x, y, count);
+  if (!plan_ || !rgb8 || !rgb8Cache_ || count <= 0 || windowWidth_ <= 9) return;
+  convolve<3>(*rgb8Cache_, reinterpret_cast<uint8_t*>(pixels), rgb8.get(), x, y, count);
 }
 
 void ConvolutionAction::postEndMainThread() {
@@ -170,7 +178,7 @@ void ConvolutionAction::postEndMainThread() {
   rgba.reset();
   cmyka.reset();
   rgb8.reset();
-  rgb8Source_.reset();
+  rgb8Cache_.reset();
   scratch_.reset();
   plan_.reset();
 }

@@ -6,6 +6,7 @@
 #include "ConvolutionKernels.h"
 #include "engine/Action.h"
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 
@@ -46,11 +47,18 @@ class ConvolutionAction : public Action {
   std::unique_ptr<uint8_t[]> cmyka;
   std::unique_ptr<uint8_t[]> rgb8;  // only when the pipeline chose RGB8
   // A row cache of RGB8 pixels beside the straight one in `source`.
-  std::shared_ptr<PixelCache> rgb8Source_;
+  std::shared_ptr<PixelCache> rgb8Cache_;
 
   // Fixed for the run in preLaunchExecThread.
   int windowWidth_ = 0;  // pixels of one buffer row
   int rowOffsets_[9] = {};  // window rows v that carry a weight
+  // The source row and columns each window row holds, per pixel kind (RGB8,
+  // RGBA, CMYKA); a source row lives in the window row of its number
+  // modulo 9, so a row fetched for one result row serves the next ones.
+  struct HeldRow {
+    int y = INT_MIN, left = 0, count = 0;
+  };
+  HeldRow held_[3][9];
   std::unique_ptr<convolution::Plan> plan_;
   std::unique_ptr<convolution::Scratch> scratch_;
   convolution::ConvolveFn rgbaKernel_ = nullptr;
