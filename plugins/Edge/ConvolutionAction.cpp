@@ -113,9 +113,9 @@ void ConvolutionAction::preLaunchExecThread() {
   Action::preLaunchExecThread();
   if (!source) return;
   if (chosenRGB8Layout() != RGB8Layout::None) {
-    rgb8Cache_ = std::make_shared<PixelCache>(source);
-    rgb8Cache_->setServesRGB8(true);
-    rgb8Cache_->hintCacheSize(9);
+    rgb8Source_ = std::make_shared<PixelCache>(source);
+    rgb8Source_->setServesRGB8(true);
+    rgb8Source_->hintCacheSize(9);
   }
   auto cache = std::make_shared<PixelCache>(source);
   cache->hintCacheSize(9);
@@ -124,10 +124,10 @@ void ConvolutionAction::preLaunchExecThread() {
   const size_t pixels = static_cast<size_t>(windowWidth_) * 9;
   rgba = std::make_unique<uint8_t[]>(pixels * 4);
   cmyka = std::make_unique<uint8_t[]>(pixels * 5);
-  if (rgb8Cache_) rgb8 = std::make_unique<uint8_t[]>(pixels * 3);
+  if (rgb8Source_) rgb8 = std::make_unique<uint8_t[]>(pixels * 3);
   scratch_ = std::make_unique<Scratch>();
-  for (auto& kind : held_)
-    for (HeldRow& row : kind) row = HeldRow{};
+  for (auto& tags : windowTags_)
+    for (WindowTag& tag : tags) tag = {std::numeric_limits<int>::min(), 0, 0};
   computeBoundingBox();
   makePlan();
 }
@@ -145,12 +145,12 @@ void ConvolutionAction::convolve(PixelSource& from, uint8_t* pixels, uint8_t* wi
     const int wide = n + p.taps - 1;
     for (int r = 0; r < p.rows; ++r) {
       const int sourceY = y - kCentre + rowOffsets_[r];
-      const int slot = (sourceY % 9 + 9) % 9;
+      const int slot = ((sourceY % 9) + 9) % 9;
       uint8_t* row = window + static_cast<size_t>(slot) * windowWidth_ * P;
-      HeldRow& held = held_[P - 3][slot];
-      if (held.y != sourceY || held.left != left || held.count != wide) {
+      WindowTag& tag = windowTags_[P - 3][slot];
+      if (tag.y != sourceY || tag.x != left || tag.count != wide) {
         fetch<P>(from, row, left, sourceY, wide);
-        held = {sourceY, left, wide};
+        tag = {sourceY, left, wide};
       }
       rows[r] = row;
     }
@@ -169,8 +169,8 @@ void ConvolutionAction::getCMYKAPixel(CMYKAPixel* pixels, int x, int y, int coun
 }
 
 void ConvolutionAction::getRGB8Pixel(RGB8Pixel* pixels, int x, int y, int count) {
-  if (!plan_ || !rgb8 || !rgb8Cache_ || count <= 0 || windowWidth_ <= 9) return;
-  convolve<3>(*rgb8Cache_, reinterpret_cast<uint8_t*>(pixels), rgb8.get(), x, y, count);
+  if (!plan_ || !rgb8 || !rgb8Source_ || count <= 0 || windowWidth_ <= 9) return;
+  convolve<3>(*rgb8Source_, reinterpret_cast<uint8_t*>(pixels), rgb8.get(), x, y, count);
 }
 
 void ConvolutionAction::postEndMainThread() {
@@ -178,7 +178,7 @@ void ConvolutionAction::postEndMainThread() {
   rgba.reset();
   cmyka.reset();
   rgb8.reset();
-  rgb8Cache_.reset();
+  rgb8Source_.reset();
   scratch_.reset();
   plan_.reset();
 }

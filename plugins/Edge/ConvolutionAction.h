@@ -6,7 +6,6 @@
 #include "ConvolutionKernels.h"
 #include "engine/Action.h"
 
-#include <climits>
 #include <cstdint>
 #include <memory>
 
@@ -47,18 +46,18 @@ class ConvolutionAction : public Action {
   std::unique_ptr<uint8_t[]> cmyka;
   std::unique_ptr<uint8_t[]> rgb8;  // only when the pipeline chose RGB8
   // A row cache of RGB8 pixels beside the straight one in `source`.
-  std::shared_ptr<PixelCache> rgb8Cache_;
+  std::shared_ptr<PixelCache> rgb8Source_;
 
   // Fixed for the run in preLaunchExecThread.
   int windowWidth_ = 0;  // pixels of one buffer row
   int rowOffsets_[9] = {};  // window rows v that carry a weight
-  // The source row and columns each window row holds, per pixel kind (RGB8,
-  // RGBA, CMYKA); a source row lives in the window row of its number
-  // modulo 9, so a row fetched for one result row serves the next ones.
-  struct HeldRow {
-    int y = INT_MIN, left = 0, count = 0;
+  // Source row y sits in window row y mod 9 of its buffer, kept with where
+  // it was read from: the next row down fetches one new row. By pixel size
+  // 3, 4, 5.
+  struct WindowTag {
+    int y, x, count;
   };
-  HeldRow held_[3][9];
+  WindowTag windowTags_[3][9] = {};
   std::unique_ptr<convolution::Plan> plan_;
   std::unique_ptr<convolution::Scratch> scratch_;
   convolution::ConvolveFn rgbaKernel_ = nullptr;

@@ -125,18 +125,19 @@ TEST_F(ProcessRun, AGraphThatCannotRunBuildsNoStepAndPassesTheSourceThrough) {
   }
 }
 
-TEST_F(ProcessRun, TheLongestChainRunsLikeItsStepsOneAfterAnother) {
-  auto small = filtertest::noiseImage(3, 2, false, 7u, true);
-  auto step = [](int k) { return stepData("Gamma", {{"Gamma", k % 2 ? "1.25" : "0.8"}}); };
+TEST_F(ProcessRun, TheLongestChainRunsAsAJobLikeItsStepsOneAfterAnother) {
+  // Rows are pulled through every step on the worker's stack.
+  auto step = [](int k) {
+    return k % 2 ? stepData("GaussianBlur", {{"StandardDeviation", "0.6"}}) : stepData("Gamma", {{"Gamma", "1.01"}});
+  };
   std::vector<Step> steps;
-  std::shared_ptr<RowImage> byHand = small;
+  std::shared_ptr<RowImage> byHand = source;
   for (int k = 0; k < kMaxSteps; ++k) {
     steps.push_back({k, step(k), k == 0 ? kNoCell : k - 1});
     byHand = runAction(step(k), byHand);
   }
-  const auto got = runAction(graphData(steps, kMaxSteps - 1), small);
-  ASSERT_TRUE(got);
-  EXPECT_EQ(got->bytes(), byHand->bytes());
+  apply(graphData(steps, kMaxSteps - 1));
+  EXPECT_EQ(layerBytes(), byHand->bytes());
 }
 
 TEST_F(ProcessRun, TheShippedEntriesRunAsOneJob) {
