@@ -114,6 +114,7 @@ void copy(benchmark::State& state, const Case& c) {
 const Case kRGBA8{4, false, true, NSDeviceRGBColorSpace};
 const Case kRGB8{3, false, false, NSDeviceRGBColorSpace};
 const Case kPlanarRGBA8{4, true, true, NSDeviceRGBColorSpace};
+const Case kPlanarRGB8{3, true, false, NSDeviceRGBColorSpace};
 const Case kCMYKA8{5, false, true, NSDeviceCMYKColorSpace};
 
 void BM_Memcpy_RGBA8(benchmark::State& s) { copy(s, kRGBA8); }
@@ -124,13 +125,18 @@ void BM_PutRowRGBA_RGBA8_Opaque(benchmark::State& s) { put(s, kRGBA8, true); }
 void BM_Memcpy_RGB8(benchmark::State& s) { copy(s, kRGB8); }
 void BM_GetRowRGBA_RGB8(benchmark::State& s) { get(s, kRGB8, true); }
 void BM_PutRowRGBA_RGB8(benchmark::State& s) { put(s, kRGB8, true); }
-// The general sample loop on its dedicated 8-bit instances.
+// Planar and CMYKA rows on their vector paths.
 void BM_GetRowRGBA_PlanarRGBA8_Mixed(benchmark::State& s) { get(s, kPlanarRGBA8, false); }
 void BM_PutRowRGBA_PlanarRGBA8_Mixed(benchmark::State& s) { put(s, kPlanarRGBA8, false); }
 void BM_GetRowRGBA_PlanarRGBA8_Opaque(benchmark::State& s) { get(s, kPlanarRGBA8, true); }
+void BM_PutRowRGBA_PlanarRGBA8_Opaque(benchmark::State& s) { put(s, kPlanarRGBA8, true); }
+void BM_GetRowRGBA_PlanarRGB8(benchmark::State& s) { get(s, kPlanarRGB8, true); }
+void BM_PutRowRGBA_PlanarRGB8(benchmark::State& s) { put(s, kPlanarRGB8, true); }
+void BM_Memcpy_CMYKA8(benchmark::State& s) { copy(s, kCMYKA8); }
 void BM_GetRowCMYKA_CMYKA8_Mixed(benchmark::State& s) { get(s, kCMYKA8, false); }
 void BM_GetRowCMYKA_CMYKA8_Opaque(benchmark::State& s) { get(s, kCMYKA8, true); }
 void BM_PutRowCMYKA_CMYKA8_Mixed(benchmark::State& s) { put(s, kCMYKA8, false); }
+void BM_PutRowCMYKA_CMYKA8_Opaque(benchmark::State& s) { put(s, kCMYKA8, true); }
 
 }  // namespace
 
@@ -145,6 +151,11 @@ BENCHMARK(BM_PutRowRGBA_RGB8);
 BENCHMARK(BM_GetRowRGBA_PlanarRGBA8_Mixed);
 BENCHMARK(BM_PutRowRGBA_PlanarRGBA8_Mixed);
 BENCHMARK(BM_GetRowRGBA_PlanarRGBA8_Opaque);
+BENCHMARK(BM_PutRowRGBA_PlanarRGBA8_Opaque);
+BENCHMARK(BM_GetRowRGBA_PlanarRGB8);
+BENCHMARK(BM_PutRowRGBA_PlanarRGB8);
+BENCHMARK(BM_Memcpy_CMYKA8);
 BENCHMARK(BM_GetRowCMYKA_CMYKA8_Mixed);
 BENCHMARK(BM_GetRowCMYKA_CMYKA8_Opaque);
 BENCHMARK(BM_PutRowCMYKA_CMYKA8_Mixed);
+BENCHMARK(BM_PutRowCMYKA_CMYKA8_Opaque);

@@ -2,11 +2,9 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
-#include <QRadioButton>
-#include <QVBoxLayout>
-#include <QWidget>
 
 #include "DebugParameters.h"
+#include "RadioPairNib.h"
 #include "engine/EngineData.h"
 #include "platform/ClassRegistry.h"
 
@@ -35,22 +33,7 @@ namespace {
 
 QWidget* buildPremultiplyNib(Interface& owner) {
   auto& panel = static_cast<PremultiplyInterface&>(owner);
-  auto* window = new QWidget;
-  window->setWindowTitle(QStringLiteral("Premultiply"));
-  auto* inspector = new QWidget(window);
-  auto* column = new QVBoxLayout(inspector);
-  panel.premultiply = new QButtonGroup(inspector);
-  const char* titles[] = {"Multiply by alpha", "Divide by alpha"};
-  for (int tag = 0; tag < 2; ++tag) {
-    auto* cell = new QRadioButton(QString::fromUtf8(titles[tag]), inspector);
-    cell->setObjectName(tag ? QStringLiteral("divide") : QStringLiteral("multiply"));
-    panel.premultiply->addButton(cell, tag);
-    column->addWidget(cell);
-  }
-  auto* layout = new QVBoxLayout(window);
-  layout->addWidget(inspector);
-  panel.setInspectorView(inspector);
-  return window;
+  return buildRadioPairNib(panel, "Premultiply", panel.premultiply, {{"Multiply by alpha", "multiply"}, {"Divide by alpha", "divide"}});
 }
 
 }  // namespace

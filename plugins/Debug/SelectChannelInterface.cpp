@@ -2,11 +2,9 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
-#include <QRadioButton>
-#include <QVBoxLayout>
-#include <QWidget>
 
 #include "DebugParameters.h"
+#include "RadioPairNib.h"
 #include "engine/EngineData.h"
 #include "platform/ClassRegistry.h"
 
@@ -32,22 +30,7 @@ namespace {
 
 QWidget* buildSelectChannelNib(Interface& owner) {
   auto& panel = static_cast<SelectChannelInterface&>(owner);
-  auto* window = new QWidget;
-  window->setWindowTitle(QStringLiteral("Select Channel"));
-  auto* inspector = new QWidget(window);
-  auto* column = new QVBoxLayout(inspector);
-  panel.radio = new QButtonGroup(inspector);
-  const char* titles[] = {"Darkest channel", "Brightest channel"};
-  for (int tag = 0; tag < 2; ++tag) {
-    auto* cell = new QRadioButton(QString::fromUtf8(titles[tag]), inspector);
-    cell->setObjectName(tag ? QStringLiteral("brightest") : QStringLiteral("darkest"));
-    panel.radio->addButton(cell, tag);
-    column->addWidget(cell);
-  }
-  auto* layout = new QVBoxLayout(window);
-  layout->addWidget(inspector);
-  panel.setInspectorView(inspector);
-  return window;
+  return buildRadioPairNib(panel, "Select Channel", panel.radio, {{"Darkest channel", "darkest"}, {"Brightest channel", "brightest"}});
 }
 
 }  // namespace

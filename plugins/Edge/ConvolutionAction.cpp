@@ -28,11 +28,14 @@ int32_t biasFrom(double fraction) {
   return static_cast<int32_t>(std::clamp(b, -kLimit, kLimit));
 }
 
-void fetch(PixelSource& source, uint8_t* row, int x, int y, int count, bool cmyka) {
-  if (cmyka)
+template <int P>
+void fetch(PixelSource& source, uint8_t* row, int x, int y, int count) {
+  if constexpr (P == 5)
     source.getCMYKAPixel(reinterpret_cast<CMYKAPixel*>(row), x, y, count);
-  else
+  else if constexpr (P == 4)
     source.getRGBAPixel(reinterpret_cast<RGBAPixel*>(row), x, y, count);
+  else
+    source.getRGB8Pixel(reinterpret_cast<RGB8Pixel*>(row), x, y, count);
 }
 
 }  // namespace
@@ -66,8 +69,6 @@ void ConvolutionAction::makePlan() {
   plan_ = std::make_unique<Plan>();
   Plan& p = *plan_;
   p.taps = umax - umin + 1;
-  p.d = d;
-  p.inverseD = 1.0 / d;
   p.base64 = int64_t(d) * bias;
   // The largest magnitude any sum can reach decides the form.
   int64_t reach = std::llabs(p.base64);
@@ -91,8 +92,7 @@ void ConvolutionAction::makePlan() {
   const bool narrow = narrowWeights && reach <= std::numeric_limits<int32_t>::max();
   const bool shortSums = reach <= std::numeric_limits<int16_t>::max();
   p.base32 = static_cast<int32_t>(p.base64);
-  p.inverseDf = 1.0f / static_cast<float>(d);
-  p.floatQuotient = d <= 4096 && reach < (int64_t(1) << 23);
+  setDenominator(p, d, reach);
   for (int j = 0; j < kStrip * 4; ++j) p.keepRGBA[j] = (j % 4 == 3) ? !alpha : !chroma;
   for (int j = 0; j < kStrip * 5; ++j) p.keepCMYKA[j] = (j % 5 == 4) ? !alpha : !chroma;
   // Two passes wherever they are exact and cheaper; for weights past 16 bits
@@ -102,11 +102,21 @@ void ConvolutionAction::makePlan() {
   const SimdLevel level = simdLevel();
   rgbaKernel_ = kernelFor<4>(p, narrow, shortSums, level);
   cmykaKernel_ = kernelFor<5>(p, narrow, shortSums, level);
+  rgb8Kernel_ = kernelFor<3>(p, narrow, shortSums, level);
+}
+
+bool ConvolutionAction::acceptsRGB8Layout(RGB8Layout layout) {
+  return chroma && (layout == RGB8Layout::Meshed || !alpha);
 }
 
 void ConvolutionAction::preLaunchExecThread() {
   Action::preLaunchExecThread();
   if (!source) return;
+  if (chosenRGB8Layout() != RGB8Layout::None) {
+    rgb8Source_ = std::make_shared<PixelCache>(source);
+    rgb8Source_->setServesRGB8(true);
+    rgb8Source_->hintCacheSize(9);
+  }
   auto cache = std::make_shared<PixelCache>(source);
   cache->hintCacheSize(9);
   source = cache;
@@ -114,15 +124,16 @@ void ConvolutionAction::preLaunchExecThread() {
   const size_t pixels = static_cast<size_t>(windowWidth_) * 9;
   rgba = std::make_unique<uint8_t[]>(pixels * 4);
   cmyka = std::make_unique<uint8_t[]>(pixels * 5);
+  if (rgb8Source_) rgb8 = std::make_unique<uint8_t[]>(pixels * 3);
   scratch_ = std::make_unique<Scratch>();
   computeBoundingBox();
   makePlan();
 }
 
 template <int P>
-void ConvolutionAction::convolve(uint8_t* pixels, uint8_t* window, int x, int y, int count) {
+void ConvolutionAction::convolve(PixelSource& from, uint8_t* pixels, uint8_t* window, int x, int y, int count) {
   const Plan& p = *plan_;
-  const ConvolveFn kernel = P == 4 ? rgbaKernel_ : cmykaKernel_;
+  const ConvolveFn kernel = P == 4 ? rgbaKernel_ : P == 5 ? cmykaKernel_ : rgb8Kernel_;
   // A request never exceeds a row; longer ones go in row-sized pieces.
   const int piece = windowWidth_ - 9;
   const uint8_t* rows[9];
@@ -132,7 +143,7 @@ void ConvolutionAction::convolve(uint8_t* pixels, uint8_t* window, int x, int y,
     for (int r = 0; r < p.rows; ++r) {
       const int v = rowOffsets_[r];
       uint8_t* row = window + static_cast<size_t>(v) * windowWidth_ * P;
-      fetch(*source, row, left, y - kCentre + v, n + p.taps - 1, P == 5);
+      fetch<P>(from, row, left, y - kCentre + v, n + p.taps - 1);
       rows[r] = row;
     }
     kernel(p, rows, pixels + static_cast<size_t>(done) * P, n, *scratch_);
@@ -141,18 +152,25 @@ void ConvolutionAction::convolve(uint8_t* pixels, uint8_t* window, int x, int y,
 
 void ConvolutionAction::getRGBAPixel(RGBAPixel* pixels, int x, int y, int count) {
   if (!plan_ || !rgba || count <= 0 || !(chroma || alpha) || windowWidth_ <= 9) return;
-  convolve<4>(reinterpret_cast<uint8_t*>(pixels), rgba.get(), x, y, count);
+  convolve<4>(*source, reinterpret_cast<uint8_t*>(pixels), rgba.get(), x, y, count);
 }
 
 void ConvolutionAction::getCMYKAPixel(CMYKAPixel* pixels, int x, int y, int count) {
   if (!plan_ || !cmyka || count <= 0 || !(chroma || alpha) || windowWidth_ <= 9) return;
-  convolve<5>(reinterpret_cast<uint8_t*>(pixels), cmyka.get(), x, y, count);
+  convolve<5>(*source, reinterpret_cast<uint8_t*>(pixels), cmyka.get(), x, y, count);
+}
+
+void ConvolutionAction::getRGB8Pixel(RGB8Pixel* pixels, int x, int y, int count) {
+  if (!plan_ || !rgb8 || !rgb8Source_ || count <= 0 || windowWidth_ <= 9) return;
+  convolve<3>(*rgb8Source_, reinterpret_cast<uint8_t*>(pixels), rgb8.get(), x, y, count);
 }
 
 void ConvolutionAction::postEndMainThread() {
   Action::postEndMainThread();
   rgba.reset();
   cmyka.reset();
+  rgb8.reset();
+  rgb8Source_.reset();
   scratch_.reset();
   plan_.reset();
 }

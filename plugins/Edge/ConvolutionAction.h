@@ -21,11 +21,15 @@ class ConvolutionAction : public Action {
   void preLaunchExecThread() override;
   void getRGBAPixel(RGBAPixel* pixels, int x, int y, int count) override;
   void getCMYKAPixel(CMYKAPixel* pixels, int x, int y, int count) override;
+  // Colours without an alpha lane: meshed 8-bit RGB always, planar only
+  // when alpha is not convolved (the RGBA path would premultiply by it).
+  bool acceptsRGB8Layout(RGB8Layout layout) override;
+  void getRGB8Pixel(RGB8Pixel* pixels, int x, int y, int count) override;
   void postEndMainThread() override;
 
  private:
   template <int P>
-  void convolve(uint8_t* pixels, uint8_t* window, int x, int y, int count);
+  void convolve(PixelSource& from, uint8_t* pixels, uint8_t* window, int x, int y, int count);
   void computeBoundingBox();
   void makePlan();
 
@@ -40,6 +44,9 @@ class ConvolutionAction : public Action {
   // Window rows of (width + 9) pixels, RGBA and CMYKA.
   std::unique_ptr<uint8_t[]> rgba;
   std::unique_ptr<uint8_t[]> cmyka;
+  std::unique_ptr<uint8_t[]> rgb8;  // only when the pipeline chose RGB8
+  // A row cache of RGB8 pixels beside the straight one in `source`.
+  std::shared_ptr<PixelCache> rgb8Source_;
 
   // Fixed for the run in preLaunchExecThread.
   int windowWidth_ = 0;  // pixels of one buffer row
@@ -48,4 +55,5 @@ class ConvolutionAction : public Action {
   std::unique_ptr<convolution::Scratch> scratch_;
   convolution::ConvolveFn rgbaKernel_ = nullptr;
   convolution::ConvolveFn cmykaKernel_ = nullptr;
+  convolution::ConvolveFn rgb8Kernel_ = nullptr;
 };

@@ -1,7 +1,8 @@
 #pragma once
 // The row maths of the 9 × 9 convolution, apart from how rows are fetched.
 //
-// A call convolves `count` pixels of P bytes (4 for RGBA, 5 for CMYKA)
+// A call convolves `count` pixels of P bytes (4 for RGBA, 5 for CMYKA, 3 for
+// RGB8)
 // from the window rows that carry weights. Channels are not told apart: a
 // row is a flat run of bytes and the tap k of lane j sits k·P bytes further
 // on, so each kernel row is one plain loop over the lanes that the
@@ -36,6 +37,7 @@ struct Plan {
   double inverseD = 1.0;
   float inverseDf = 1.0f;
   bool floatQuotient = false;  // exact in float for these sums and d
+  int shift = -1;  // log2 d where d is a power of two above 1: the quotient is a shift
   // Set where the weights are the outer product column[r] · row[k] and the
   // two passes of SeparableConvolution.h give the same sums: the vertical
   // sums less verticalOffset fit 16 bits, separableBase is base32 with the
@@ -45,12 +47,15 @@ struct Plan {
   int16_t row16[kMaxTaps] = {};
   int32_t verticalOffset = 0;
   int32_t separableBase = 0;
+  bool smallColumn = false;  // every pair of column weights suits pairsums::smallWeights
   // Non-zero for the lanes of a strip whose channel keeps the source byte.
   uint8_t keepRGBA[kStrip * 4] = {};
   uint8_t keepCMYKA[kStrip * 5] = {};
+  // RGB8 pixels (P = 3) have colour lanes only, each computed.
+  uint8_t keepNone[kStrip * 3] = {};
   template <int P>
   const uint8_t* keep() const {
-    return P == 4 ? keepRGBA : keepCMYKA;
+    return P == 4 ? keepRGBA : P == 5 ? keepCMYKA : keepNone;
   }
 };
 
@@ -62,6 +67,19 @@ struct Scratch {
   // The vertical pass of a separable kernel: a strip and the taps beyond it.
   alignas(64) int16_t vertical[(kStrip + kMaxTaps) * 5];
 };
+
+// The quotient's form for a denominator d ≥ 1 and the largest magnitude
+// `reach` any sum can take.
+inline void setDenominator(Plan& p, int32_t d, int64_t reach) {
+  p.d = d;
+  p.inverseD = 1.0 / d;
+  p.inverseDf = 1.0f / static_cast<float>(d);
+  p.floatQuotient = d <= 4096 && reach < (int64_t(1) << 23);
+  p.shift = -1;
+  if (d > 1 && (d & (d - 1)) == 0)
+    for (p.shift = 0; (int32_t(1) << p.shift) < d; ++p.shift) {
+    }
+}
 
 using ConvolveFn = void (*)(const Plan& plan, const uint8_t* const* rows, uint8_t* out, int count,
                             Scratch& scratch);
@@ -128,6 +146,13 @@ OV_CONVOLUTION_INLINE void finishStrip(const Plan& plan, const Sum* __restrict s
   if (plan.d == 1) {
     for (int j = 0; j < lanes; ++j) {
       const uint8_t q = clampByte(sums[j]);
+      o[j] = keep[j] ? o[j] : q;
+    }
+  } else if (plan.shift > 0) {
+    // Truncation and flooring differ only below zero, where both give 0.
+    const int s = plan.shift;
+    for (int j = 0; j < lanes; ++j) {
+      const uint8_t q = clampByte(int32_t(sums[j]) >> s);
       o[j] = keep[j] ? o[j] : q;
     }
   } else if (plan.floatQuotient) {

@@ -91,6 +91,9 @@ inline bool planSeparable(Plan& p) {
     p.row16[k] = int16_t(row[k] * toRow);
     rowSum += p.row16[k];
   }
+  p.smallColumn = true;
+  for (int r = 0; r < p.rows; r += 2)
+    p.smallColumn = p.smallColumn && pairsums::smallWeights(p.column16[r], r + 1 < p.rows ? p.column16[r + 1] : 0);
   p.verticalOffset = int32_t(low + 32768);
   p.separableBase = int32_t(uint32_t(int64_t(p.base32) + int64_t(p.verticalOffset) * rowSum));
   p.separable = true;
@@ -145,7 +148,11 @@ OV_CONVOLUTION_INLINE void pairsBody(const Plan& plan, const uint8_t* const* row
 template <int P, SimdLevel L>
 OV_CONVOLUTION_INLINE void separableBody(const Plan& plan, const uint8_t* const* rows, uint8_t* out, int count,
                                          Scratch& scratch) {
-  constexpr auto vertical = sumsAt<L, uint8_t, int16_t>();
+  auto vertical = sumsAt<L, uint8_t, int16_t>();
+#if OV_SIMD_X86
+  if constexpr (L == SimdLevel::AVX2)
+    if (plan.smallColumn) vertical = pairsums::smallSumsAVX2;
+#endif
   constexpr auto horizontal = sumsAt<L, int16_t, int32_t>();
   pairsums::Term<uint8_t> down[(kMaxRows + 1) / 2];
   pairsums::Term<int16_t> across[(kMaxTaps + 1) / 2];

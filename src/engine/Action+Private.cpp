@@ -58,42 +58,60 @@ void Action::blendCMYKA(const CMYKAPixel* g, CMYKAPixel* r, int count) {
     blendSpan<CMYKAPixel, false>(g, r, msk, intensity, count);
 }
 
-void Action::getCompositeRGBAPixel(RGBAPixel* pixels, int x, int y, int count) {
-  if (count <= 0) return;
-  if (ignoreMask || !mask)
-    std::memset(msk, 255, static_cast<size_t>(count));
-  else
-    mask->getSpan(msk, x, y, count);
-  ground->getRGBAPixel(srcRGBA, x, y, count);
+bool Action::readMask(int x, int y, int count) {
+  if (ignoreMask || !mask) return true;
+  mask->getSpan(msk, x, y, count);
+  unsigned char all = 255;
+  for (int i = 0; i < count; ++i) all &= msk[i];
+  return all == 255;
+}
+
+namespace {
+
+void read(PixelSource& s, RGBAPixel* p, int x, int y, int n) { s.getRGBAPixel(p, x, y, n); }
+void read(PixelSource& s, CMYKAPixel* p, int x, int y, int n) { s.getCMYKAPixel(p, x, y, n); }
+
+}  // namespace
+
+template <class Pixel>
+void Action::compositeSpan(Pixel* pixels, int x, int y, int count, bool selected) {
+  constexpr bool kCMYKA = sizeof(Pixel) == sizeof(CMYKAPixel);
+  Pixel* ground_ = kCMYKA ? reinterpret_cast<Pixel*>(srcCMYKA) : reinterpret_cast<Pixel*>(srcRGBA);
+  const size_t bytes = sizeof(Pixel) * static_cast<size_t>(count);
+  if (keepsSelectedRows_ && selected) {
+    if (wantsRow) read(*source, pixels, x, y, count);
+    read(*this, pixels, x, y, count);
+    return;
+  }
+  if (ignoreMask || !mask) std::memset(msk, 255, static_cast<size_t>(count));
+  read(*ground, ground_, x, y, count);
   if (wantsRow) {
     if (source == ground)
-      std::memcpy(pixels, srcRGBA, sizeof(RGBAPixel) * static_cast<size_t>(count));
+      std::memcpy(pixels, ground_, bytes);
     else
-      source->getRGBAPixel(pixels, x, y, count);
+      read(*source, pixels, x, y, count);
   }
-  getRGBAPixel(pixels, x, y, count);
-  if (rgbaCompositor_) (this->*rgbaCompositor_)(srcRGBA, pixels, count);
-  blendRGBA(srcRGBA, pixels, count);
-  if (rgbaFilter_) (this->*rgbaFilter_)(srcRGBA, pixels, count);
+  read(*this, pixels, x, y, count);
+  // At full intensity a weight of 255 keeps the result: a selected row
+  // needs no blend.
+  const bool blends = !fastPathsAllowed_ || !selected || intensity < 256;
+  if constexpr (kCMYKA) {
+    if (cmykaCompositor_) (this->*cmykaCompositor_)(ground_, pixels, count);
+    if (blends) blendCMYKA(ground_, pixels, count);
+    if (cmykaFilter_) (this->*cmykaFilter_)(ground_, pixels, count);
+  } else {
+    if (rgbaCompositor_) (this->*rgbaCompositor_)(ground_, pixels, count);
+    if (blends) blendRGBA(ground_, pixels, count);
+    if (rgbaFilter_) (this->*rgbaFilter_)(ground_, pixels, count);
+  }
+}
+
+void Action::getCompositeRGBAPixel(RGBAPixel* pixels, int x, int y, int count) {
+  if (count > 0) compositeSpan(pixels, x, y, count, readMask(x, y, count));
 }
 
 void Action::getCompositeCMYKAPixel(CMYKAPixel* pixels, int x, int y, int count) {
-  if (count <= 0) return;
-  if (ignoreMask || !mask)
-    std::memset(msk, 255, static_cast<size_t>(count));
-  else
-    mask->getSpan(msk, x, y, count);
-  ground->getCMYKAPixel(srcCMYKA, x, y, count);
-  if (wantsRow) {
-    if (source == ground)
-      std::memcpy(pixels, srcCMYKA, sizeof(CMYKAPixel) * static_cast<size_t>(count));
-    else
-      source->getCMYKAPixel(pixels, x, y, count);
-  }
-  getCMYKAPixel(pixels, x, y, count);
-  if (cmykaCompositor_) (this->*cmykaCompositor_)(srcCMYKA, pixels, count);
-  blendCMYKA(srcCMYKA, pixels, count);
-  if (cmykaFilter_) (this->*cmykaFilter_)(srcCMYKA, pixels, count);
+  if (count > 0) compositeSpan(pixels, x, y, count, readMask(x, y, count));
 }
 
 void Action::compositeRow(int y) {
@@ -103,11 +121,17 @@ void Action::compositeRow(int y) {
   // The buffers hold pixelsWide pixels; never reach past them.
   const int count = std::min(last - first + 1, pixelsWide - first);
   if (count <= 0) return;
-  if (isCMYKA_) {
-    getCompositeCMYKAPixel(rowCMYKA, first, y, count);
+  const bool selected = readMask(first, y, count);
+  if (rgb8Layout_ != RGB8Layout::None && selected) {
+    auto* row = reinterpret_cast<RGB8Pixel*>(rowData.data());
+    if (wantsRow) source->getRGB8Pixel(row, first, y, count);
+    getRGB8Pixel(row, first, y, count);
+    destination->putRGB8Pixel(row, first, y, count);
+  } else if (isCMYKA_) {
+    compositeSpan(rowCMYKA, first, y, count, selected);
     destination->putCMYKAPixel(rowCMYKA, first, y, count);
   } else {
-    getCompositeRGBAPixel(rowRGBA, first, y, count);
+    compositeSpan(rowRGBA, first, y, count, selected);
     destination->putRGBAPixel(rowRGBA, first, y, count);
   }
 }

@@ -49,6 +49,14 @@ void Action::preLaunchExecThread() {
   srcCMYKA = reinterpret_cast<CMYKAPixel*>(srcData.data());
   msk = mskData.data();
   chooseKernels();
+  // Only the blend itself remains: a fully selected row keeps the result.
+  keepsSelectedRows_ = fastPathsAllowed_ && intensity >= 256 && !rgbaCompositor_ && !rgbaFilter_;
+  rgb8Layout_ = RGB8Layout::None;
+  if (keepsSelectedRows_ && !isCMYKA_ && source && destination) {
+    const RGB8Layout layout = destination->rgb8Layout();
+    if (layout != RGB8Layout::None && source->rgb8Layout() == layout && acceptsRGB8Layout(layout))
+      rgb8Layout_ = layout;
+  }
 }
 
 void Action::getRGBAPixel(RGBAPixel* pixels, int x, int y, int count) {
@@ -57,6 +65,10 @@ void Action::getRGBAPixel(RGBAPixel* pixels, int x, int y, int count) {
 
 void Action::getCMYKAPixel(CMYKAPixel* pixels, int x, int y, int count) {
   if (source) source->getCMYKAPixel(pixels, x, y, count);
+}
+
+void Action::getRGB8Pixel(RGB8Pixel* pixels, int x, int y, int count) {
+  if (source) source->getRGB8Pixel(pixels, x, y, count);
 }
 
 void Action::brushDownAt(float, float) {}

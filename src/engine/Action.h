@@ -4,6 +4,13 @@
 // row by row; the row pipeline blends the result with the ground pixels
 // through the mask, the intensity, a compositing operator and a channel
 // filter before the row is written back.
+//
+// Where the blend would keep the result as it is (intensity 1 or more, the
+// Copy operator, no channel filter, every mask weight of the row 255), the
+// pipeline leaves the ground unread and writes the result straight back.
+// Then an action that accepts the destination's RGB8 layout (8-bit RGB
+// without alpha, meshed or planar) computes the row as RGB8 pixels through
+// getRGB8Pixel, read from and written to the bitmap as they are stored.
 #include "raster/PixelDestination.h"
 
 #include <memory>
@@ -31,6 +38,15 @@ class Action : public PixelSource {
   virtual void preLaunchExecThread();
   void getRGBAPixel(RGBAPixel* pixels, int x, int y, int count) override;
   void getCMYKAPixel(CMYKAPixel* pixels, int x, int y, int count) override;
+  // Asked once a run, in preLaunchExecThread before the subclass's own
+  // preparation, while the source is still the one set: true when the
+  // action's getRGB8Pixel computes the same colours as getRGBAPixel for
+  // bitmaps of that layout (a planar bitmap stores the colours of the RGBA
+  // path premultiplied by the result's alpha: accept Planar only where
+  // alpha stays 255). The base accepts none.
+  virtual bool acceptsRGB8Layout(RGB8Layout) { return false; }
+  // The source's RGB8 pixels; an action accepting a layout overrides it.
+  void getRGB8Pixel(RGB8Pixel* pixels, int x, int y, int count) override;
   virtual void brushDownAt(float x, float y);
   virtual void postEndExecThread();
   virtual void postEndMainThread();
@@ -56,6 +72,9 @@ class Action : public PixelSource {
   void setLayer(std::shared_ptr<Layer> layer);
   void setIgnoreMask(bool value) { ignoreMask = value; }
   void setBrushMode(bool value) { brushMode = value; }
+  // False makes every row take the general path: blended, through
+  // straight pixels. Set before preLaunchExecThread; for comparisons.
+  void setFastPathsAllowed(bool value) { fastPathsAllowed_ = value; }
   const std::shared_ptr<PixelSource>& getSource() const { return source; }
   const std::shared_ptr<PixelSource>& getGround() const { return ground; }
   const std::shared_ptr<PixelDestination>& getDestination() const { return destination; }
@@ -122,6 +141,10 @@ class Action : public PixelSource {
   static CMYKAKernel cmykaFilterForTag(int tag);
 
  protected:
+  // The RGB8 layout the pipeline computes fully selected rows in, chosen in
+  // preLaunchExecThread; None when every row goes through straight pixels.
+  RGB8Layout chosenRGB8Layout() const { return rgb8Layout_; }
+
   std::shared_ptr<PixelSource> source;
   std::shared_ptr<PixelSource> ground;  // the same object as source unless set apart
   std::shared_ptr<PixelDestination> destination;
@@ -148,8 +171,18 @@ class Action : public PixelSource {
  private:
   // Chosen once per run in preLaunchExecThread.
   void chooseKernels();
+  // Reads the row's mask weights into msk; true when every one is 255 (no
+  // mask reads none).
+  bool readMask(int x, int y, int count);
+  template <class Pixel>
+  void compositeSpan(Pixel* pixels, int x, int y, int count, bool selected);
   void blendRGBA(const RGBAPixel* g, RGBAPixel* r, int count);
   void blendCMYKA(const CMYKAPixel* g, CMYKAPixel* r, int count);
   RGBAKernel rgbaCompositor_ = nullptr, rgbaFilter_ = nullptr;
   CMYKAKernel cmykaCompositor_ = nullptr, cmykaFilter_ = nullptr;
+  bool fastPathsAllowed_ = true;
+  // Fully selected rows keep the action's result untouched.
+  bool keepsSelectedRows_ = false;
+  // The destination's RGB8 layout when the action computes in it; None else.
+  RGB8Layout rgb8Layout_ = RGB8Layout::None;
 };

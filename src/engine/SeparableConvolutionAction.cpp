@@ -1,11 +1,13 @@
 #include "engine/SeparableConvolutionAction.h"
 
 #include "kit/HVMaths.h"
+#include "kit/SimdDispatch.h"
 #include "raster/PixelCache.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -28,6 +30,10 @@ constexpr int kNarrowLargest = 1024;
 // Multiples of 16 keep the five-tap binomial kernel (sixteenths) exact.
 constexpr double kNarrowHorizontalGain = 16 * 181, kNarrowVerticalGain = 16 * 128;
 constexpr double kWideGain = double(1 << 20);
+// The RGBA row path keeps every row of a span at once, and looks at spans
+// in blocks of pixels, as the edge rule may make a span's ends transparent.
+constexpr int kRowPathHeight = 64;
+constexpr int kBlock = 64;
 template <class ValueAt>
 std::vector<int> integerKernel(int size, double gain, ValueAt valueAt) {
   std::vector<double> values(static_cast<size_t>(size));
@@ -115,6 +121,19 @@ void SeparableConvolutionAction::preLaunchExecThread() {
   row.assign(n * 6, 0);
   sums_.assign(n * 6, 0);
   blurred_.assign(n * 5, 0);
+
+  rowPath_ = !wide_ && kernelHeight_ <= kRowPathHeight;
+  if (rowPath_) {
+    rowFns_ = separablerows::rowFnsFor(simdLevel());
+    rowSpans_.assign(static_cast<size_t>(kernelHeight_) * n * 4, 0);
+    blocksPerSlot_ = static_cast<int>((n + kBlock - 1) / kBlock);
+    blockOpaque_.assign(static_cast<size_t>(kernelHeight_) * static_cast<size_t>(blocksPerSlot_), 0);
+    slotTags_.assign(static_cast<size_t>(kernelHeight_), SlotTag{std::numeric_limits<int>::min(), 0, 0});
+    int64_t across = 0, down = 0;
+    for (int h : horizontalKernel) across += h;
+    for (int v : verticalKernel) down += v;
+    weight_ = static_cast<int32_t>(across * down);
+  }
 }
 
 void SeparableConvolutionAction::postEndMainThread() {
@@ -127,6 +146,10 @@ void SeparableConvolutionAction::postEndMainThread() {
   std::vector<int>().swap(row);
   std::vector<int64_t>().swap(sums_);
   std::vector<uint8_t>().swap(blurred_);
+  std::vector<uint8_t>().swap(rowSpans_);
+  std::vector<uint8_t>().swap(blockOpaque_);
+  std::vector<SlotTag>().swap(slotTags_);
+  rowPath_ = false;
   if (cache_) {
     source = cache_->source();
     cache_.reset();
@@ -151,6 +174,9 @@ template <class Pixel>
 void SeparableConvolutionAction::convolveChunk(Pixel* pixels, int x, int y, int n) {
   constexpr int C = static_cast<int>(sizeof(Pixel)) - 1;  // colour channels; alpha follows
   constexpr int S = C + 2;                                // colours, alpha weight, weight
+  if constexpr (C == 3) {
+    if (rowPath_) return convolveRowsRGBA(pixels, x, y, n);
+  }
   const int kw = kernelWidth_, kh = kernelHeight_;
   const int columns = n + kw;
   int* const acc = row.data();
@@ -205,6 +231,72 @@ void SeparableConvolutionAction::horizontalPass(Pixel* pixels, int n) {
     const Sum coverage = alphaWeight >> 8;
     for (int c = 0; c < C; ++c) out[c] = static_cast<uint8_t>(coverage < 1 ? 0 : clampByte(total[c] / coverage));
   }
+}
+
+void SeparableConvolutionAction::convolveRowsRGBA(RGBAPixel* pixels, int x, int y, int n) {
+  const int kw = kernelWidth_, kh = kernelHeight_;
+  const int columns = n + kw;
+  const size_t stride = static_cast<size_t>(spanCapacity_ + kw) * 4;
+  const uint8_t* spans[kRowPathHeight];
+  const uint8_t* opaqueBlocks[kRowPathHeight];
+  for (int j = 0; j < kh; ++j) {
+    if (verticalKernel[static_cast<size_t>(j)] == 0) continue;
+    const int sourceY = y - kh / 2 + j;
+    const auto slot = static_cast<size_t>(((sourceY % kh) + kh) % kh);
+    uint8_t* span = rowSpans_.data() + slot * stride;
+    uint8_t* flags = blockOpaque_.data() + slot * static_cast<size_t>(blocksPerSlot_);
+    SlotTag& tag = slotTags_[slot];
+    if (tag.y != sourceY || tag.x != x || tag.columns != columns) {
+      sourceRead(*cache_, reinterpret_cast<RGBAPixel*>(span), x - kw / 2, sourceY, columns);
+      for (int b = 0; b < columns; b += kBlock)
+        flags[b / kBlock] = rowFns_.opaque(span + static_cast<size_t>(b) * 4, std::min(kBlock, columns - b));
+      tag = SlotTag{sourceY, x, columns};
+    }
+    spans[j] = span;
+    opaqueBlocks[j] = flags;
+  }
+  // Block by block: the rows opaque across a block go by pairs, the others
+  // weighted.
+  int32_t* const acc = row.data();
+  pairsums::Term<uint8_t> pairs[kRowPathHeight / 2 + 1] = {};
+  int mixed[kRowPathHeight];
+  for (int b = 0; b < columns; b += kBlock) {
+    const int m = std::min(kBlock, columns - b);
+    int pairCount = 0, mixedCount = 0;
+    const uint8_t* single = nullptr;  // an opaque row waiting for its pair
+    int16_t singleWeight = 0;
+    int32_t opaqueWeight = 0;
+    for (int j = 0; j < kh; ++j) {
+      const int v = verticalKernel[static_cast<size_t>(j)];
+      if (v == 0) continue;
+      const uint8_t* span = spans[j] + static_cast<size_t>(b) * 4;
+      if (!opaqueBlocks[j][b / kBlock]) {
+        mixed[mixedCount++] = j;
+        continue;
+      }
+      opaqueWeight += v;
+      if (single) {
+        pairs[pairCount++] = pairsums::term<uint8_t>(single, span, singleWeight, static_cast<int16_t>(v));
+        single = nullptr;
+      } else {
+        single = span;
+        singleWeight = static_cast<int16_t>(v);
+      }
+    }
+    if (single) pairs[pairCount++] = pairsums::term<uint8_t>(single, single, singleWeight, 0);
+    int32_t* const blockAcc = acc + static_cast<size_t>(b) * 4;
+    rowFns_.opaquePairs(pairs, pairCount, 0, blockAcc, m * 4);
+    // The pairs gave opaque rows 255 · v of alpha weight where the weighted
+    // form gives 256 · v.
+    if (opaqueWeight != 0) separablerows::addToAlpha(blockAcc, m, opaqueWeight);
+    for (int k = 0; k < mixedCount; ++k) {
+      const int j = mixed[k];
+      rowFns_.addRow(blockAcc, spans[j] + static_cast<size_t>(b) * 4, m, verticalKernel[static_cast<size_t>(j)]);
+    }
+  }
+  int32_t* const sums = reinterpret_cast<int32_t*>(sums_.data());
+  rowFns_.across(acc, horizontalKernel.data(), kw, sums, n * 4);
+  rowFns_.finish(sums, weight_, reinterpret_cast<uint8_t*>(pixels), n);
 }
 
 void SeparableConvolutionAction::getRGBAPixel(RGBAPixel* pixels, int x, int y, int count) {

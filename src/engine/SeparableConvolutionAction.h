@@ -11,6 +11,7 @@
 // by; it acts as the identity (weight 1 at offset 0) rather than erasing
 // the layer.
 #include "engine/Action.h"
+#include "engine/SeparableConvolutionRows.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -65,11 +66,27 @@ class SeparableConvolutionAction : public Action {
   void horizontalPass(Pixel* pixels, int n);
   template <class Pixel>
   Pixel* spanBuffer();
+  // RGBA spans of narrow kernels up to kRowPathHeight rows: every row read
+  // first, opaque ones summed two at a time (SeparableConvolutionRows.h).
+  void convolveRowsRGBA(RGBAPixel* pixels, int x, int y, int n);
 
   std::shared_ptr<PixelCache> cache_;  // the source during a run
   int spanCapacity_ = 0;               // output pixels one pass can take
   bool wide_ = false;                  // kernels too wide for 32-bit sums
   std::vector<int64_t> sums_;          // the horizontal sums of one span
+  bool rowPath_ = false;               // RGBA spans take convolveRowsRGBA
+  separablerows::RowFns rowFns_{};
+  // kernelHeight_ RGBA spans, source row y in slot y mod kernelHeight_,
+  // kept with where they were read from and which of their blocks are
+  // opaque: the next span down reads one new row.
+  std::vector<uint8_t> rowSpans_;
+  std::vector<uint8_t> blockOpaque_;
+  struct SlotTag {
+    int y, x, columns;
+  };
+  std::vector<SlotTag> slotTags_;
+  int blocksPerSlot_ = 0;
+  int32_t weight_ = 0;                 // Σ horizontal · Σ vertical, every pixel's weight
 };
 
 template <class Pixel, class Combine>

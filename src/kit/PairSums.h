@@ -132,7 +132,39 @@ OV_TARGET_AVX2 void sumsAVX2(const Term<Src>* t, int n, int32_t base, Out* out, 
   detail::plainRange(t, n, base, out, j, lanes);
 }
 
+// The 16-bit sums of bytes where every weight fits 8 bits and each pair's
+// |wa| + |wb| ≤ 128 (smallWeights), so no pair leaves 16 bits: pmaddubsw
+// takes 32 lanes a step. The same bits as the 16-bit sums above.
+OV_TARGET_AVX2 inline void smallSumsAVX2(const Term<uint8_t>* t, int n, int32_t base, int16_t* out, int lanes) {
+  __m256i weights[16];
+  const int m = n < 16 ? n : 16;
+  for (int i = 0; i < m; ++i) {
+    const auto wa = uint16_t(uint8_t(t[i].w & 0xff)), wb = uint16_t(uint8_t((t[i].w >> 16) & 0xff));
+    weights[i] = _mm256_set1_epi16(int16_t(wa | (wb << 8)));
+  }
+  const __m256i start = _mm256_set1_epi16(int16_t(base));
+  int j = 0;
+  if (n == m)
+    for (; j + 32 <= lanes; j += 32) {
+      __m256i lo = start, hi = start;
+      for (int i = 0; i < n; ++i) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t[i].a + j));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t[i].b + j));
+        lo = _mm256_add_epi16(lo, _mm256_maddubs_epi16(_mm256_unpacklo_epi8(a, b), weights[i]));
+        hi = _mm256_add_epi16(hi, _mm256_maddubs_epi16(_mm256_unpackhi_epi8(a, b), weights[i]));
+      }
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), _mm256_permute2x128_si256(lo, hi, 0x20));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j + 16), _mm256_permute2x128_si256(lo, hi, 0x31));
+    }
+  detail::plainRange(t, n, base, out, j, lanes);
+}
+
 #endif
+
+// Whether byte weights (wa, wb) suit smallSumsAVX2.
+inline bool smallWeights(int16_t wa, int16_t wb) {
+  return wa >= -128 && wa <= 127 && wb >= -128 && wb <= 127 && (wa < 0 ? -wa : wa) + (wb < 0 ? -wb : wb) <= 128;
+}
 
 // The build for a level: AVX2, SSE2 or plain.
 template <class Src, class Out>

@@ -78,6 +78,14 @@ void BitmapShard::getCMYKAPixel(CMYKAPixel* pixels, int x, int y, int count) con
   getRow(pixels, x, y, count, HVGetRowCMYKA);
 }
 
+void BitmapShard::getRGB8Pixel(RGB8Pixel* pixels, int x, int y, int count) const {
+  getRow(pixels, x, y, count,
+         [](unsigned char* const* planes, RGB8Pixel* p, int tx, int row, int n, int bpr, int bps, int spp,
+            const std::string& space, bool planar, bool alpha) {
+           HVGetRowRGB8(planes, p, tx, row, n, bpr, HVRGB8LayoutOf(bps, spp, space, planar, alpha));
+         });
+}
+
 void BitmapShard::swapWithBitmap(BitmapImageRep& bitmap) {
   for (int p = 0; p < cnt_; ++p)
     for (int i = 0; i < pixelsHigh_; ++i) swapBytes(savedRow(p, i), bitmapRow(bitmap, p, i), static_cast<size_t>(bpr_));

@@ -30,6 +30,8 @@ class BitmapShard : public Archivable {
   // tile writes nothing.
   void getRGBAPixel(RGBAPixel* pixels, int x, int y, int count) const;
   void getCMYKAPixel(CMYKAPixel* pixels, int x, int y, int count) const;
+  // Only for a tile of an RGB8 layout.
+  void getRGB8Pixel(RGB8Pixel* pixels, int x, int y, int count) const;
 
   // Exchanges the saved bytes with the bytes they were copied from; the
   // bitmap must still have the layout it had then.

@@ -34,6 +34,18 @@ struct Rows<CMYKAPixel> {
   static void saved(const BitmapShard& s, CMYKAPixel* p, int x, int y, int n) { s.getCMYKAPixel(p, x, y, n); }
 };
 
+template <>
+struct Rows<RGB8Pixel> {
+  static RGB8Layout layout(const HVBitmap::Cache& c) { return HVRGB8LayoutOf(c.bps, c.spp, c.space, c.planar, c.alpha); }
+  static void get(const HVBitmap::Cache& c, RGB8Pixel* p, int x, int row, int n) {
+    HVGetRowRGB8(c.data, p, x, row, n, c.bpr, layout(c));
+  }
+  static void put(const HVBitmap::Cache& c, const RGB8Pixel* p, int x, int row, int n) {
+    HVPutRowRGB8(c.data, p, x, row, n, c.bpr, layout(c));
+  }
+  static void saved(const BitmapShard& s, RGB8Pixel* p, int x, int y, int n) { s.getRGB8Pixel(p, x, y, n); }
+};
+
 // Writes compare at most this many pixels at a time, in a fixed buffer.
 constexpr int kChunk = 256;
 
@@ -125,6 +137,11 @@ void OBitmap::getRGBAPixel(RGBAPixel* pixels, int x, int y, int count) { getPixe
 void OBitmap::getCMYKAPixel(CMYKAPixel* pixels, int x, int y, int count) { getPixels(pixels, x, y, count); }
 void OBitmap::putRGBAPixel(const RGBAPixel* pixels, int x, int y, int count) { putPixels(pixels, x, y, count); }
 void OBitmap::putCMYKAPixel(const CMYKAPixel* pixels, int x, int y, int count) { putPixels(pixels, x, y, count); }
+
+RGB8Layout OBitmap::rgb8Layout() { return isValid() ? Rows<RGB8Pixel>::layout(ready()) : RGB8Layout::None; }
+
+void OBitmap::getRGB8Pixel(RGB8Pixel* pixels, int x, int y, int count) { getPixels(pixels, x, y, count); }
+void OBitmap::putRGB8Pixel(const RGB8Pixel* pixels, int x, int y, int count) { putPixels(pixels, x, y, count); }
 
 double OBitmap::dpi() {
   const QSizeF points = size();

@@ -38,6 +38,9 @@ class OBitmap : public HVBitmap,
   void getCMYKAPixel(CMYKAPixel* pixels, int x, int y, int count) override;
   void putRGBAPixel(const RGBAPixel* pixels, int x, int y, int count) override;
   void putCMYKAPixel(const CMYKAPixel* pixels, int x, int y, int count) override;
+  RGB8Layout rgb8Layout() override;
+  void getRGB8Pixel(RGB8Pixel* pixels, int x, int y, int count) override;
+  void putRGB8Pixel(const RGB8Pixel* pixels, int x, int y, int count) override;
   // The mean resolution of both directions, from the size in points.
   double dpi() override;
   int width() override { return pixelsWide(); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "kit/HVMaths.h"
 #include "raster/RasterSettings.h"
@@ -34,6 +35,7 @@ int wrapped(int n, int size) {
 
 void sourceRead(PixelSource& s, RGBAPixel* p, int x, int y, int n) { s.getRGBAPixel(p, x, y, n); }
 void sourceRead(PixelSource& s, CMYKAPixel* p, int x, int y, int n) { s.getCMYKAPixel(p, x, y, n); }
+void sourceRead(PixelSource& s, RGB8Pixel* p, int x, int y, int n) { s.getRGB8Pixel(p, x, y, n); }
 
 }  // namespace
 
@@ -55,11 +57,32 @@ void PixelCache::hintCacheSize(int n) {
   cleanupCache();
 }
 
+void PixelCache::setServesRGB8(bool flag) {
+  if (flag == servesRGB8_) return;
+  servesRGB8_ = flag;
+  cleanupCache();
+}
+
+template <class Pixel>
+constexpr PixelCache::Kind PixelCache::kindOf() {
+  if constexpr (std::is_same_v<Pixel, CMYKAPixel>)
+    return Kind::CMYKA;
+  else if constexpr (std::is_same_v<Pixel, RGB8Pixel>)
+    return Kind::RGB8;
+  else
+    return Kind::RGBA;
+}
+
 void PixelCache::setupCache() {
   cleanupCache();
-  const int w = source_ ? source_->width() : 0;
+  int w = source_ ? source_->width() : 0;
   const int h = source_ ? source_->height() : 0;
-  cmyk_ = source_ && source_->isCMYKA();
+  if (servesRGB8_)
+    kind_ = source_ && source_->rgb8Layout() != RGB8Layout::None ? Kind::RGB8 : Kind::RGBA;
+  else
+    kind_ = source_ && source_->isCMYKA() ? Kind::CMYKA : Kind::RGBA;
+  // Asked for RGB8 of a source without that layout: nothing answers pixels.
+  if (servesRGB8_ && kind_ != Kind::RGB8) w = 0;
   ready_ = true;
   if (w <= 0 || h <= 0) {
     // Nothing to hold: every read answers zeros.
@@ -71,8 +94,10 @@ void PixelCache::setupCache() {
   if (h < cacheHeight_) cacheHeight_ = h;
   slotMask_ = HVIsPowerOfTwo(cacheHeight_) ? cacheHeight_ - 1 : -1;
   const size_t n = static_cast<size_t>(cacheHeight_) * static_cast<size_t>(w);
-  if (cmyk_)
+  if (kind_ == Kind::CMYKA)
     cmyka_.resize(n);
+  else if (kind_ == Kind::RGB8)
+    rgb8_.resize(n);
   else
     rgba_.resize(n);
   row_.assign(static_cast<size_t>(cacheHeight_), kNoRow);
@@ -84,6 +109,7 @@ void PixelCache::cleanupCache() {
   ready_ = false;
   std::vector<RGBAPixel>().swap(rgba_);
   std::vector<CMYKAPixel>().swap(cmyka_);
+  std::vector<RGB8Pixel>().swap(rgb8_);
   std::vector<int>().swap(row_);
   std::vector<int>().swap(colMin_);
   std::vector<int>().swap(colMax_);
@@ -100,13 +126,17 @@ CMYKAPixel* PixelCache::slotPixels<CMYKAPixel>() {
   return cmyka_.data();
 }
 
+template <>
+RGB8Pixel* PixelCache::slotPixels<RGB8Pixel>() {
+  return rgb8_.data();
+}
+
 template <class Pixel>
 void PixelCache::read(Pixel* pixels, int x, int y, int count) {
   if (count <= 0) return;
   if (!ready_) setupCache();
-  constexpr bool kCMYK = sizeof(Pixel) == sizeof(CMYKAPixel);
   const int w = pixelsWide_, h = pixelsHigh_;
-  if (kCMYK != cmyk_ || w <= 0 || h <= 0) {
+  if (kindOf<Pixel>() != kind_ || w <= 0 || h <= 0) {
     zero(pixels, count);
     return;
   }
@@ -181,6 +211,12 @@ void PixelCache::readInside(Pixel* pixels, int x, int y, int count) {
 void PixelCache::getRGBAPixel(RGBAPixel* pixels, int x, int y, int count) { read(pixels, x, y, count); }
 
 void PixelCache::getCMYKAPixel(CMYKAPixel* pixels, int x, int y, int count) { read(pixels, x, y, count); }
+
+void PixelCache::getRGB8Pixel(RGB8Pixel* pixels, int x, int y, int count) { read(pixels, x, y, count); }
+
+RGB8Layout PixelCache::rgb8Layout() {
+  return servesRGB8_ && source_ ? source_->rgb8Layout() : RGB8Layout::None;
+}
 
 double PixelCache::dpi() { return source_ ? source_->dpi() : 0.0; }
 

@@ -40,6 +40,11 @@ class PixelCache : public PixelSource {
   virtual void hintCacheSize(int n);
   int cacheHeight() const { return cacheHeight_; }
 
+  // Whether the slots hold the source's RGB8 pixels instead of its straight
+  // kind (a source with an RGB8 layout only): then only getRGB8Pixel answers
+  // pixels. Changing it drops the buffers.
+  void setServesRGB8(bool flag);
+
   // Allocates the slots for the source's size and kind, every slot empty.
   // The first read after the buffers were dropped sends it.
   void setupCache();
@@ -55,6 +60,8 @@ class PixelCache : public PixelSource {
   int width() override;
   int height() override;
   bool isCMYKA() override;
+  RGB8Layout rgb8Layout() override;
+  void getRGB8Pixel(RGB8Pixel* pixels, int x, int y, int count) override;
 
  private:
   template <class Pixel>
@@ -74,9 +81,14 @@ class PixelCache : public PixelSource {
   int slotMask_ = 15;
   int wrapMode_ = 0;
   bool ready_ = false;
-  bool cmyk_ = false;  // the kind the slots were made for
+  enum class Kind { RGBA, CMYKA, RGB8 };
+  template <class Pixel>
+  static constexpr Kind kindOf();
+  Kind kind_ = Kind::RGBA;  // the kind the slots were made for
+  bool servesRGB8_ = false;
   std::vector<RGBAPixel> rgba_;
   std::vector<CMYKAPixel> cmyka_;
+  std::vector<RGB8Pixel> rgb8_;
   std::vector<int> row_;  // the row each slot holds, kNoRow for none
   std::vector<int> colMin_;
   std::vector<int> colMax_;

@@ -395,6 +395,11 @@ void HVGetRowRGBA(unsigned char* const planes[], RGBAPixel* pixels, int x, int r
       pixelrow::getRGB8(run.at[0], pixels, count);
     return;
   }
+  if (space == Space::RGB && bitsPerSample == 8 && isPlanar) {
+    const u8* s[4] = {run.at[0], run.at[1], run.at[2], run.at[3]};
+    pixelrow::getPlanarRGBA8(s, alpha, pixels, count);
+    return;
+  }
   const int stride = run.bits >= 8 ? run.stride : 1;
   GetKernel<RGBAPixel> kernel;
   switch (space) {
@@ -421,6 +426,10 @@ void HVGetRowCMYKA(unsigned char* const planes[], CMYKAPixel* pixels, int x, int
       !locate(run, planes, x, row, bytesPerRow, bitsPerSample, samplesPerPixel, isPlanar,
               colourCount + (alpha ? 1 : 0))) {
     std::fill(pixels, pixels + count, CMYKAPixel{0, 0, 0, 0, 0});
+    return;
+  }
+  if (bitsPerSample == 8 && !isPlanar && alpha && samplesPerPixel == 5) {
+    pixelrow::getCMYKA8(run.at[0], pixels, count);
     return;
   }
   const int stride = run.bits >= 8 ? run.stride : 1;
@@ -450,6 +459,10 @@ void HVPutRowRGBA(unsigned char* const planes[], const RGBAPixel* pixels, int x,
   if (!locate(run, planes, x, row, bytesPerRow, bitsPerSample, samplesPerPixel, isPlanar,
               colourCount + (alpha ? 1 : 0)))
     return;
+  if (space == Space::RGB && bitsPerSample == 8 && isPlanar) {
+    pixelrow::putPlanarRGBA8(run.at, alpha, pixels, count);
+    return;
+  }
   const int stride = run.bits >= 8 ? run.stride : 1;
   PutKernel<RGBAPixel> kernel;
   switch (space) {
@@ -472,8 +485,41 @@ void HVPutRowCMYKA(unsigned char* const planes[], const CMYKAPixel* pixels, int 
   const bool alpha = samplesPerPixel > 4;
   Run run;
   if (!locate(run, planes, x, row, bytesPerRow, bitsPerSample, samplesPerPixel, isPlanar, alpha ? 5 : 4)) return;
+  if (bitsPerSample == 8 && !isPlanar && samplesPerPixel == 5) {
+    pixelrow::putCMYKA8(run.at[0], pixels, count);
+    return;
+  }
   const int stride = run.bits >= 8 ? run.stride : 1;
   runPut(run, alpha ? 5 : 4, alpha ? pickPutCMYKA<true>(stride) : pickPutCMYKA<false>(stride), pixels, count);
+}
+
+RGB8Layout HVRGB8LayoutOf(int bitsPerSample, int samplesPerPixel, const std::string& colorSpaceName, bool isPlanar,
+                          bool hasAlpha) {
+  if (bitsPerSample != 8 || samplesPerPixel != 3 || hasAlpha || spaceNamed(colorSpaceName) != Space::RGB)
+    return RGB8Layout::None;
+  return isPlanar ? RGB8Layout::Planar : RGB8Layout::Meshed;
+}
+
+void HVGetRowRGB8(unsigned char* const planes[], RGB8Pixel* pixels, int x, int row, int count, int bytesPerRow,
+                  RGB8Layout layout) {
+  if (count <= 0) return;
+  const i64 offset = static_cast<i64>(row) * bytesPerRow;
+  if (layout == RGB8Layout::Meshed)
+    std::memcpy(pixels, planes[0] + offset + static_cast<i64>(x) * 3, static_cast<size_t>(count) * 3);
+  else if (layout == RGB8Layout::Planar)
+    pixelrow::interleave3(planes[0] + offset + x, planes[1] + offset + x, planes[2] + offset + x,
+                          reinterpret_cast<u8*>(pixels), count);
+}
+
+void HVPutRowRGB8(unsigned char* const planes[], const RGB8Pixel* pixels, int x, int row, int count, int bytesPerRow,
+                  RGB8Layout layout) {
+  if (count <= 0) return;
+  const i64 offset = static_cast<i64>(row) * bytesPerRow;
+  if (layout == RGB8Layout::Meshed)
+    std::memcpy(planes[0] + offset + static_cast<i64>(x) * 3, pixels, static_cast<size_t>(count) * 3);
+  else if (layout == RGB8Layout::Planar)
+    pixelrow::deinterleave3(reinterpret_cast<const u8*>(pixels), planes[0] + offset + x, planes[1] + offset + x,
+                            planes[2] + offset + x, count);
 }
 
 void HVBlitRow(unsigned char* const srcPlanes[], int srcBytesPerRow, int srcX, int srcRow, int count,

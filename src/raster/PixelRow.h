@@ -19,7 +19,19 @@ struct CMYKAPixel {
   uint8_t c, m, y, k, a;
 };
 
+// The samples of 8-bit RGB without alpha as they are stored: no alpha lane,
+// nothing premultiplied.
+struct RGB8Pixel {
+  uint8_t r, g, b;
+};
+
+// How a bitmap stores 8-bit RGB without alpha, if it does: three bytes a
+// pixel in one plane, or one plane a sample. Pixel code that needs no alpha
+// can read and write such bitmaps as RGB8Pixel runs.
+enum class RGB8Layout { None, Meshed, Planar };
+
 static_assert(sizeof(RGBAPixel) == 4, "RGBAPixel is four packed bytes");
+static_assert(sizeof(RGB8Pixel) == 3, "RGB8Pixel is three packed bytes");
 static_assert(sizeof(CMYKAPixel) == 5, "CMYKAPixel is five packed bytes");
 
 // Weights with which colour becomes grey everywhere: (77 R + 151 G + 28 B) >> 8.
@@ -51,6 +63,19 @@ void HVPutRowRGBA(unsigned char* const planes[], const RGBAPixel* pixels, int x,
 void HVPutRowCMYKA(unsigned char* const planes[], const CMYKAPixel* pixels, int x, int row, int count,
                    int bytesPerRow, int bitsPerSample, int samplesPerPixel, const std::string& colorSpaceName,
                    bool isPlanar);
+
+// The RGB8 layout of a bitmap's geometry; None unless it holds exactly three
+// 8-bit RGB samples a pixel without alpha.
+RGB8Layout HVRGB8LayoutOf(int bitsPerSample, int samplesPerPixel, const std::string& colorSpaceName, bool isPlanar,
+                          bool hasAlpha);
+
+// count RGB8 pixels from or to (x, row) of a bitmap of that layout (not None):
+// the stored bytes as they are, which are also what HVGetRowRGBA answers as
+// R, G, B (with A = 255) and what HVPutRowRGBA stores for an opaque pixel.
+void HVGetRowRGB8(unsigned char* const planes[], RGB8Pixel* pixels, int x, int row, int count, int bytesPerRow,
+                  RGB8Layout layout);
+void HVPutRowRGB8(unsigned char* const planes[], const RGB8Pixel* pixels, int x, int row, int count, int bytesPerRow,
+                  RGB8Layout layout);
 
 // Copies the raw samples of count pixels between two bitmaps of one layout.
 // Destination bits outside the run are kept. Source and destination may share

@@ -54,6 +54,62 @@ void putRGBA8Scalar(u8* __restrict p, const RGBAPixel* __restrict in, int count)
   }
 }
 
+
+// The planar and CMYK rows divide through the reciprocals of 255 (no
+// branch on alpha: the reciprocal of 255 is exactly 1 << 16).
+void getPlanarRGBA8Scalar(const u8* const s[4], bool alpha, RGBAPixel* __restrict out, int count) {
+  const u8* __restrict r = s[0];
+  const u8* __restrict g = s[1];
+  const u8* __restrict b = s[2];
+  if (!alpha) {
+    for (int j = 0; j < count; ++j) out[j] = {r[j], g[j], b[j], 255};
+    return;
+  }
+  const u8* __restrict a = s[3];
+  for (int j = 0; j < count; ++j) {
+    const uint32_t k = kReciprocalsOf255.r[a[j]];
+    out[j] = {unpremultiplied(r[j], k), unpremultiplied(g[j], k), unpremultiplied(b[j], k), a[j]};
+  }
+}
+
+void putPlanarRGBA8Scalar(u8* const d[4], bool alpha, const RGBAPixel* __restrict in, int count) {
+  u8* __restrict r = d[0];
+  u8* __restrict g = d[1];
+  u8* __restrict b = d[2];
+  for (int j = 0; j < count; ++j) {
+    const unsigned a = in[j].a;
+    r[j] = static_cast<u8>(a * in[j].r / 255);
+    g[j] = static_cast<u8>(a * in[j].g / 255);
+    b[j] = static_cast<u8>(a * in[j].b / 255);
+  }
+  if (alpha) {
+    u8* __restrict da = d[3];
+    for (int j = 0; j < count; ++j) da[j] = in[j].a;
+  }
+}
+
+void getCMYKA8Scalar(const u8* __restrict p, CMYKAPixel* __restrict out, int count) {
+  for (int j = 0; j < count; ++j) {
+    const u8* q = p + 5 * j;
+    const uint32_t k = kReciprocalsOf255.r[q[4]];
+    out[j] = {unpremultiplied(q[0], k), unpremultiplied(q[1], k), unpremultiplied(q[2], k), unpremultiplied(q[3], k),
+              q[4]};
+  }
+}
+
+void putCMYKA8Scalar(u8* __restrict p, const CMYKAPixel* __restrict in, int count) {
+  for (int j = 0; j < count; ++j) {
+    const CMYKAPixel s = in[j];
+    const unsigned a = s.a;
+    u8* q = p + 5 * j;
+    q[0] = static_cast<u8>(a * s.c / 255);
+    q[1] = static_cast<u8>(a * s.m / 255);
+    q[2] = static_cast<u8>(a * s.y / 255);
+    q[3] = static_cast<u8>(a * s.k / 255);
+    q[4] = s.a;
+  }
+}
+
 #if OV_ROW_SSE2
 
 // The reciprocal split into 16-bit halves for 16-bit lanes:
@@ -173,6 +229,53 @@ int putRGB8SSE2(u8* __restrict p, const RGBAPixel* __restrict in, int count) {
   return j;
 }
 
+
+// a * c / 255 in 16-bit lanes, exact for every product of two bytes:
+// floor(p / 255) = (p + 1 + (p >> 8)) >> 8 for 0 <= p <= 65025.
+inline __m128i divide255(__m128i p) {
+  return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(p, _mm_set1_epi16(1)), _mm_srli_epi16(p, 8)), 8);
+}
+
+// Sixteen pixels a step: the planes interleaved with A = 255.
+int getPlanarRGB8SSE2(const u8* const s[4], RGBAPixel* __restrict out, int count) {
+  const __m128i ff = _mm_set1_epi8(-1);
+  int j = 0;
+  for (; j + 16 <= count; j += 16) {
+    const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s[0] + j));
+    const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s[1] + j));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s[2] + j));
+    const __m128i rgLo = _mm_unpacklo_epi8(r, g), rgHi = _mm_unpackhi_epi8(r, g);
+    const __m128i baLo = _mm_unpacklo_epi8(b, ff), baHi = _mm_unpackhi_epi8(b, ff);
+    __m128i* dst = reinterpret_cast<__m128i*>(out + j);
+    _mm_storeu_si128(dst, _mm_unpacklo_epi16(rgLo, baLo));
+    _mm_storeu_si128(dst + 1, _mm_unpackhi_epi16(rgLo, baLo));
+    _mm_storeu_si128(dst + 2, _mm_unpacklo_epi16(rgHi, baHi));
+    _mm_storeu_si128(dst + 3, _mm_unpackhi_epi16(rgHi, baHi));
+  }
+  return j;
+}
+
+// Eight pixels a step: the four channels split into 16-bit lanes, the
+// colours multiplied by alpha and divided by 255, each packed to its plane.
+int putPlanarRGBA8SSE2(u8* const d[4], bool alpha, const RGBAPixel* __restrict in, int count) {
+  const __m128i m8 = _mm_set1_epi32(0xFF);
+  auto lane = [&](__m128i x0, __m128i x1, int shift) {
+    return _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(x0, shift), m8), _mm_and_si128(_mm_srli_epi32(x1, shift), m8));
+  };
+  int j = 0;
+  for (; j + 8 <= count; j += 8) {
+    const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + j));
+    const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + j + 4));
+    const __m128i a = lane(x0, x1, 24);
+    for (int c = 0; c < 3; ++c) {
+      const __m128i q = divide255(_mm_mullo_epi16(lane(x0, x1, 8 * c), a));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(d[c] + j), _mm_packus_epi16(q, q));
+    }
+    if (alpha) _mm_storel_epi64(reinterpret_cast<__m128i*>(d[3] + j), _mm_packus_epi16(a, a));
+  }
+  return j;
+}
+
 #endif  // OV_ROW_SSE2
 
 #if OV_ROW_AVX2
@@ -264,6 +367,133 @@ OV_TARGET_AVX2 int putRGB8AVX2(u8* __restrict p, const RGBAPixel* __restrict in,
   return j;
 }
 
+
+// c * 255 / a in float, exact as in getRGBA8AVX2: 255 / a and its product
+// with c are each within a relative 2^-24, and a bias of 1/1024 lifts every
+// exact quotient above its integer without reaching the next one (the gap
+// is at least 1 / a >= 1/255). k is 255 / a, or 0 where a = 0.
+OV_TARGET_AVX2 inline __m256i unpremultiplied8(__m256i c, __m256 k) {
+  const __m256 v = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(c), k), _mm256_set1_ps(1.0f / 1024));
+  return _mm256_cvttps_epi32(_mm256_min_ps(v, _mm256_set1_ps(255.0f)));
+}
+
+OV_TARGET_AVX2 inline __m256 reciprocals255(__m256i a) {
+  const __m256 k = _mm256_div_ps(_mm256_set1_ps(255.0f), _mm256_cvtepi32_ps(a));
+  return _mm256_andnot_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(a, _mm256_setzero_si256())), k);
+}
+
+OV_TARGET_AVX2 inline __m256i load8(const u8* p) {
+  return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+}
+
+// The 16-bit lanes' divide255.
+OV_TARGET_AVX2 inline __m256i divide255x16(__m256i v) {
+  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(v, _mm256_set1_epi16(1)), _mm256_srli_epi16(v, 8)), 8);
+}
+
+OV_TARGET_AVX2 int getPlanarRGBA8AVX2(const u8* const s[4], bool alpha, RGBAPixel* __restrict out, int count) {
+  if (!alpha) return 0;
+  int j = 0;
+  for (; j + 8 <= count; j += 8) {
+    const __m256i a = load8(s[3] + j);
+    __m256i r = load8(s[0] + j), g = load8(s[1] + j), b = load8(s[2] + j);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, _mm256_set1_epi32(255))) != -1) {
+      const __m256 k = reciprocals255(a);
+      r = unpremultiplied8(r, k);
+      g = unpremultiplied8(g, k);
+      b = unpremultiplied8(b, k);
+    }
+    const __m256i px = _mm256_or_si256(_mm256_or_si256(r, _mm256_slli_epi32(g, 8)),
+                                       _mm256_or_si256(_mm256_slli_epi32(b, 16), _mm256_slli_epi32(a, 24)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), px);
+  }
+  return j;
+}
+
+// Eight pixels a step, four in each half of a register. Of four pixels'
+// 20 bytes, bytes 0 … 15 and 4 … 19 are loaded, and shuffles take the inks
+// into one 32-bit word a pixel and the alpha into another; the results go
+// back to five bytes a pixel by one shuffle per 16 bytes.
+OV_TARGET_AVX2 int getCMYKA8AVX2(const u8* __restrict p, CMYKAPixel* __restrict out, int count) {
+  const __m256i inksA = _mm256_setr_epi8(0, 1, 2, 3, 5, 6, 7, 8, 10, 11, 12, 13, -1, -1, -1, -1,  //
+                                         0, 1, 2, 3, 5, 6, 7, 8, 10, 11, 12, 13, -1, -1, -1, -1);
+  const __m256i inksB = _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 11, 12, 13, 14,  //
+                                         -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 11, 12, 13, 14);
+  const __m256i alphaA = _mm256_setr_epi8(4, -1, -1, -1, 9, -1, -1, -1, 14, -1, -1, -1, -1, -1, -1, -1,  //
+                                          4, -1, -1, -1, 9, -1, -1, -1, 14, -1, -1, -1, -1, -1, -1, -1);
+  const __m256i alphaB = _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 15, -1, -1, -1,  //
+                                          -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 15, -1, -1, -1);
+  const __m256i m8 = _mm256_set1_epi32(0xFF);
+  // Bytes 0 … 15 and 16 … 19 of four pixels from their inks and alphas.
+  const __m256i inks16 = _mm256_setr_epi8(0, 1, 2, 3, -1, 4, 5, 6, 7, -1, 8, 9, 10, 11, -1, 12,  //
+                                          0, 1, 2, 3, -1, 4, 5, 6, 7, -1, 8, 9, 10, 11, -1, 12);
+  const __m256i alpha16 = _mm256_setr_epi8(-1, -1, -1, -1, 0, -1, -1, -1, -1, 4, -1, -1, -1, -1, 8, -1,  //
+                                           -1, -1, -1, -1, 0, -1, -1, -1, -1, 4, -1, -1, -1, -1, 8, -1);
+  const __m256i inks4 = _mm256_setr_epi8(13, 14, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,  //
+                                         13, 14, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m256i alpha4 = _mm256_setr_epi8(-1, -1, -1, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,  //
+                                          -1, -1, -1, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  int j = 0;
+  for (; j + 8 <= count; j += 8) {
+    const u8* q = p + 5 * j;
+    const __m256i x = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 20)), 1);
+    const __m256i y = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 4))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 24)), 1);
+    __m256i inks = _mm256_or_si256(_mm256_shuffle_epi8(x, inksA), _mm256_shuffle_epi8(y, inksB));
+    const __m256i a = _mm256_or_si256(_mm256_shuffle_epi8(x, alphaA), _mm256_shuffle_epi8(y, alphaB));
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, _mm256_set1_epi32(255))) != -1) {
+      const __m256 k = reciprocals255(a);
+      __m256i v = unpremultiplied8(_mm256_and_si256(inks, m8), k);
+      for (int c = 1; c < 4; ++c)
+        v = _mm256_or_si256(
+            v, _mm256_slli_epi32(unpremultiplied8(_mm256_and_si256(_mm256_srli_epi32(inks, 8 * c), m8), k), 8 * c));
+      inks = v;
+    }
+    const __m256i head = _mm256_or_si256(_mm256_shuffle_epi8(inks, inks16), _mm256_shuffle_epi8(a, alpha16));
+    const __m256i tail = _mm256_or_si256(_mm256_shuffle_epi8(inks, inks4), _mm256_shuffle_epi8(a, alpha4));
+    u8* o = reinterpret_cast<u8*>(out + j);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm256_castsi256_si128(head));
+    const int t0 = _mm_cvtsi128_si32(_mm256_castsi256_si128(tail));
+    std::memcpy(o + 16, &t0, 4);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 20), _mm256_extracti128_si256(head, 1));
+    const int t1 = _mm_cvtsi128_si32(_mm256_extracti128_si256(tail, 1));
+    std::memcpy(o + 36, &t1, 4);
+  }
+  return j;
+}
+
+// Six pixels a step, as two runs of three in the halves of a register: each
+// byte multiplied by its pixel's alpha (spread by a shuffle) and divided by
+// 255, the alpha bytes kept. A half's 16th byte belongs to the next pixel
+// and is wrong; the next store (or the scalar tail) writes it again, so
+// the loop stops while that byte stays inside the run.
+OV_TARGET_AVX2 int putCMYKA8AVX2(u8* __restrict p, const CMYKAPixel* __restrict in, int count) {
+  const __m256i spread = _mm256_setr_epi8(4, 4, 4, 4, 4, 9, 9, 9, 9, 9, 14, 14, 14, 14, 14, -1,  //
+                                          4, 4, 4, 4, 4, 9, 9, 9, 9, 9, 14, 14, 14, 14, 14, -1);
+  const __m256i keep = _mm256_setr_epi8(0, 0, 0, 0, -1, 0, 0, 0, 0, -1, 0, 0, 0, 0, -1, 0,  //
+                                        0, 0, 0, 0, -1, 0, 0, 0, 0, -1, 0, 0, 0, 0, -1, 0);
+  const __m256i zero = _mm256_setzero_si256();
+  const u8* src = reinterpret_cast<const u8*>(in);
+  int j = 0;
+  for (; j + 7 <= count; j += 6) {
+    const u8* q = src + 5 * j;
+    const __m256i x = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 15)), 1);
+    const __m256i a = _mm256_shuffle_epi8(x, spread);
+    const __m256i lo = divide255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(x, zero), _mm256_unpacklo_epi8(a, zero)));
+    const __m256i hi = divide255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(x, zero), _mm256_unpackhi_epi8(a, zero)));
+    const __m256i v = _mm256_blendv_epi8(_mm256_packus_epi16(lo, hi), x, keep);
+    u8* o = p + 5 * j;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm256_castsi256_si128(v));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 15), _mm256_extracti128_si256(v, 1));
+  }
+  return j;
+}
+
 #endif  // OV_ROW_AVX2
 
 #if OV_ROW_AVX2
@@ -311,6 +541,52 @@ void putRGB8(uint8_t* dst, const RGBAPixel* in, int count) {
 
 void putRGBA8(uint8_t* dst, const RGBAPixel* in, int count) {
   runStages<4, OV_AVX2_STAGE(putRGBA8AVX2), OV_SSE2_STAGE(putRGBA8SSE2)>(putRGBA8Scalar, dst, in, count);
+}
+
+void getPlanarRGBA8(const uint8_t* const s[4], bool alpha, RGBAPixel* out, int count) {
+  int done = 0;
+  [[maybe_unused]] const SimdLevel level = simdLevel();
+#if OV_ROW_AVX2
+  if (level >= SimdLevel::AVX2) done = getPlanarRGBA8AVX2(s, alpha, out, count);
+#endif
+#if OV_ROW_SSE2
+  if (!alpha && level >= SimdLevel::SSE2) done = getPlanarRGB8SSE2(s, out, count);
+#endif
+  const u8* rest[4] = {s[0] + done, s[1] + done, s[2] + done, alpha ? s[3] + done : nullptr};
+  getPlanarRGBA8Scalar(rest, alpha, out + done, count - done);
+}
+
+void putPlanarRGBA8(uint8_t* const d[4], bool alpha, const RGBAPixel* in, int count) {
+  int done = 0;
+#if OV_ROW_SSE2
+  if (simdLevel() >= SimdLevel::SSE2) done = putPlanarRGBA8SSE2(d, alpha, in, count);
+#endif
+  u8* rest[4] = {d[0] + done, d[1] + done, d[2] + done, alpha ? d[3] + done : nullptr};
+  putPlanarRGBA8Scalar(rest, alpha, in + done, count - done);
+}
+
+void getCMYKA8(const uint8_t* src, CMYKAPixel* out, int count) {
+  runStages<5, OV_AVX2_STAGE(getCMYKA8AVX2), nullptr>(getCMYKA8Scalar, src, out, count);
+}
+
+void putCMYKA8(uint8_t* dst, const CMYKAPixel* in, int count) {
+  runStages<5, OV_AVX2_STAGE(putCMYKA8AVX2), nullptr>(putCMYKA8Scalar, dst, in, count);
+}
+
+void interleave3(const uint8_t* r, const uint8_t* g, const uint8_t* b, uint8_t* out, int count) {
+  for (int j = 0; j < count; ++j) {
+    out[3 * j] = r[j];
+    out[3 * j + 1] = g[j];
+    out[3 * j + 2] = b[j];
+  }
+}
+
+void deinterleave3(const uint8_t* in, uint8_t* r, uint8_t* g, uint8_t* b, int count) {
+  for (int j = 0; j < count; ++j) {
+    r[j] = in[3 * j];
+    g[j] = in[3 * j + 1];
+    b[j] = in[3 * j + 2];
+  }
 }
 
 }  // namespace pixelrow

@@ -16,4 +16,10 @@ class PixelSource {
   virtual int width() = 0;
   virtual int height() = 0;
   virtual bool isCMYKA() = 0;
+
+  // A source that holds 8-bit RGB without alpha may also hand out those
+  // bytes as they are, for pixel code that needs no alpha lane; the others
+  // answer None and are never asked for RGB8 runs.
+  virtual RGB8Layout rgb8Layout() { return RGB8Layout::None; }
+  virtual void getRGB8Pixel(RGB8Pixel*, int, int, int) {}
 };

@@ -210,6 +210,8 @@ void DocView::setupWindow() {
   layout->addStretch(1);
   layout->addWidget(killButton_);
   scroll_->setRulerControl(units);
+  // A small image must not squeeze the controls below their own width.
+  window_->setMinimumWidth(std::max(DocWindow::kMinimumWidth, layout->minimumSize().width()));
   scroll_->tile();
 
   QObject::connect(zoomPopUp_, QOverload<int>::of(&QComboBox::activated), receiver_.get(), [this] { zoomChanged(); });

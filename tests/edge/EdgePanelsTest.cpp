@@ -8,6 +8,7 @@
 #include "engine/Interface.h"
 #include "support/RowsPanel.h"
 #include "support/ModuleTestSupport.h"
+#include "support/PanelLayout.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -121,29 +122,7 @@ TEST(EdgePanels, ControlsSitInsideTheWindowWithoutOverlapping) {
   for (const char* root : {"Sharp", "GaussianSharp", "Dilation", "Sobel", "Extremum", "Span"}) {
     SCOPED_TRACE(root);
     Panel p = open(root);
-    ASSERT_TRUE(p.view);
-    QWidget* window = p.view->window();
-    window->adjustSize();
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    std::vector<QWidget*> controls;
-    for (QWidget* w : p.view->findChildren<QWidget*>())
-      if (qobject_cast<QLineEdit*>(w) || qobject_cast<QSlider*>(w) || qobject_cast<QAbstractButton*>(w) ||
-          qobject_cast<QLabel*>(w))
-        controls.push_back(w);
-    ASSERT_FALSE(controls.empty());
-    const QRect inside = p.view->rect();
-    for (QWidget* a : controls) {
-      const QRect ra(a->mapTo(p.view, QPoint(0, 0)), a->size());
-      EXPECT_TRUE(inside.contains(ra)) << a->objectName().toStdString();
-      EXPECT_GT(a->width(), 0);
-      for (QWidget* b : controls)
-        if (a != b && !a->isAncestorOf(b) && !b->isAncestorOf(a)) {
-          const QRect rb(b->mapTo(p.view, QPoint(0, 0)), b->size());
-          EXPECT_FALSE(ra.intersects(rb)) << a->objectName().toStdString() << " / " << b->objectName().toStdString();
-        }
-    }
-    window->hide();
+    testsupport::expectControlsInsideWithoutOverlap(p.view);
   }
 }
 

@@ -48,6 +48,7 @@ const std::vector<KernelCase>& kernelCases() {
       {"content split", outer({6, 9, 3}, {2000, -1000}), true},
       {"content moved to the row", outer({128, -130}, {100, -1}), true},
       {"row weights at the 16-bit ends", {{32767, -32768, 1}}, true},
+      {"byte column weights at their bounds", outer({127, 1, -128}, {1, -2, 3}), true},
       {"vertical range at its limit", outer({128, -129}, {16000, -16000, 3}), true},
       {"vertical range past 16 bits", outer({128, -131}, {100, -1}), false},
       {"row too wide for 16 bits", outer({1, 1}, {40000, 1}), false},
@@ -82,13 +83,10 @@ std::unique_ptr<Plan> planFor(const KernelCase& k, int d, int32_t base) {
     }
   plan->base32 = base;
   plan->base64 = base;
-  plan->d = d;
-  plan->inverseD = 1.0 / d;
-  plan->inverseDf = 1.0f / float(d);
   int64_t reach = std::abs(int64_t(base));
   for (const auto& row : k.weights)
     for (int32_t w : row) reach += 255 * std::abs(int64_t(w));
-  plan->floatQuotient = d <= 4096 && reach < (int64_t(1) << 23);
+  setDenominator(*plan, d, reach);
   // The last channel keeps its byte, as with colours chosen alone.
   for (int j = 0; j < kStrip * 4; ++j) plan->keepRGBA[j] = j % 4 == 3;
   for (int j = 0; j < kStrip * 5; ++j) plan->keepCMYKA[j] = j % 5 == 4;
@@ -166,7 +164,7 @@ TEST(SeparableConvolution, EveryBuildGivesTheFullKernelsBytes) {
     int32_t base;
   };
   for (const KernelCase& k : kernelCases())
-    for (const Finish f : {Finish{1, 0}, Finish{7, 300}, Finish{5000, -40000}, Finish{1, -1000000}})
+    for (const Finish f : {Finish{1, 0}, Finish{7, 300}, Finish{5000, -40000}, Finish{1, -1000000}, Finish{65536, 1000}})
       for (int p : {4, 5})
         for (bool extremes : {false, true}) {
           const bool pairs = sumsFit(k, f.base, true);

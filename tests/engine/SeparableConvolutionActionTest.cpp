@@ -6,6 +6,7 @@
 #include "document/Mask.h"
 #include "engine/ActionData.h"
 #include "engine/ActionFixtures.h"
+#include "engine/GaussianKernel.h"
 #include "platform/UserDefaults.h"
 
 #include <gtest/gtest.h>
@@ -139,16 +140,18 @@ Px referencePixel(RowImage& img, int x, int y, int mode, const std::vector<int>&
 const double kHorizontalGain = 16 * 181;
 const double kVerticalGain = 16 * 128;
 
+// A kernel of the table tests: sizes and values of both directions.
+struct Kernel {
+  const char* name;
+  double width;
+  KernelFunction h;
+  double height;
+  KernelFunction v;
+};
+
 }  // namespace
 
 TEST(SeparableConvolution, MatchesTheDirectSumForEveryKernelAndEdge) {
-  struct Kernel {
-    const char* name;
-    double width;
-    KernelFunction h;
-    double height;
-    KernelFunction v;
-  };
   const KernelFunction box = [](double o) { return std::abs(o) <= 1.5 ? 1.0 : 0.0; };
   const Kernel kernels[] = {
       {"base 3 x 3 box", 0, nullptr, 0, nullptr},
@@ -187,9 +190,9 @@ TEST(SeparableConvolution, EachSourceRowIsReadOnce) {
     auto src = randomImage(20, 12, false, 3);
     KernelAction action(5, nullptr, 5, nullptr);
     convolved(action, src);
-    // One read per row by the pipeline for the ground pixels, one per row
-    // through the cache for all five kernel rows.
-    EXPECT_EQ(src->reads, 2 * src->height()) << "edge mode " << mode;
+    // One read per row through the cache for all five kernel rows; at
+    // intensity 1 with the Copy operator the pipeline reads no ground.
+    EXPECT_EQ(src->reads, src->height()) << "edge mode " << mode;
   }
 }
 
@@ -298,4 +301,82 @@ TEST(SeparableConvolution, SizeOneKernel) {
     const int slack = cases[i].in[3] == 255 ? 0 : cases[i].in[3] < 16 ? 40 : 2;  // rounding grows as alpha shrinks
     for (int c = 0; c < 3; ++c) EXPECT_LE(std::abs(p[size_t(c)] - cases[i].in[size_t(c)]), slack) << i << " " << c;
   }
+}
+
+TEST(SeparableConvolution, OpaqueAndMixedSpansMatchTheDirectSum) {
+  // Opaque rows take a faster form than rows with other alphas; spans mix
+  // both, block by block, and the edge rule can make their ends clear.
+  // Every image here against the direct sum: opaque noise, opaque with a
+  // clear hole and a half-transparent column, random alphas; wide enough
+  // for several blocks; whole rows and rows asked for in pieces.
+  auto gauss = [](double sd) { return [sd](double o) { return gaussian::kernelAt(o, sd, 72); }; };
+  const Kernel kernels[] = {
+      {"gauss 1", double(gaussian::kernelWidth(1, 72)), gauss(1), double(gaussian::kernelWidth(1, 72)), gauss(1)},
+      {"gauss 3", double(gaussian::kernelWidth(3, 72)), gauss(3), double(gaussian::kernelWidth(3, 72)), gauss(3)},
+      {"sharpen", 3, [](double o) { return o == 0 ? 3.0 : -1.0; }, 5, [](double o) { return o == 0 ? 4.0 : -0.5; }},
+      {"taller than the row path", 3, [](double o) { return 2.0 - std::abs(o); }, 67,
+       [](double o) { return 40.0 - std::abs(o); }},
+  };
+  auto opaqueNoise = [](int w, int h, bool cmyka, unsigned seed) {
+    auto img = randomImage(w, h, cmyka, seed);
+    const int a = cmyka ? 4 : 3;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) img->at(x, y)[a] = 255;
+    return img;
+  };
+  auto holed = [&](int w, int h, bool cmyka, unsigned seed) {
+    auto img = opaqueNoise(w, h, cmyka, seed);
+    const int a = cmyka ? 4 : 3;
+    img->at(w / 2, h / 2)[a] = 0;
+    for (int y = 0; y < h; ++y) img->at(w - 2 > 0 ? w - 2 : 0, y)[a] = 128;
+    return img;
+  };
+  struct Picture {
+    const char* name;
+    std::function<std::shared_ptr<RowImage>(int, int, bool, unsigned)> make;
+  };
+  const Picture pictures[] = {{"opaque", opaqueNoise}, {"holed", holed}, {"random alpha", randomImage}};
+  for (bool cmyka : {false, true})
+    for (int mode : {0, 1, 2}) {
+      WrapMode wrap(mode);
+      for (const Kernel& k : kernels)
+        for (const Picture& picture : pictures)
+          for (auto size : {std::pair{5, 3}, std::pair{37, 12}, std::pair{150, 7}}) {
+            SCOPED_TRACE(std::string(k.name) + " " + picture.name + (cmyka ? " CMYKA" : " RGBA") + " edge mode " +
+                         std::to_string(mode) + " " + std::to_string(size.first) + " x " +
+                         std::to_string(size.second));
+            auto src = picture.make(size.first, size.second, cmyka, unsigned(size.first + mode));
+            const int kw = int(std::floor(k.width + 0.5)), kh = int(std::floor(k.height + 0.5));
+            const auto hk = referenceKernel(kw, kHorizontalGain, k.h), vk = referenceKernel(kh, kVerticalGain, k.v);
+            std::vector<Px> want;
+            for (int y = 0; y < src->height(); ++y)
+              for (int x = 0; x < src->width(); ++x) want.push_back(referencePixel(*src, x, y, mode, hk, vk));
+            auto check = [&](RowImage& out, const char* how) {
+              for (int y = 0; y < src->height(); ++y)
+                for (int x = 0; x < src->width(); ++x)
+                  ASSERT_EQ(out.pixel(x, y), want[size_t(y * src->width() + x)]) << how << " at " << x << ", " << y;
+            };
+            KernelAction whole(k.width, k.h, k.height, k.v);
+            check(*convolved(whole, src), "whole rows");
+            // Pieces of 29 pixels straight from the action.
+            KernelAction pieces(k.width, k.h, k.height, k.v);
+            auto out = std::make_shared<RowImage>(src->width(), src->height(), cmyka);
+            pieces.initWithEngineData(ActionData::engineDataForRootName("Test"));
+            pieces.setSource(src);
+            pieces.setDestination(out);
+            pieces.preLaunchMainThread();
+            pieces.preLaunchExecThread();
+            for (int y = 0; y < src->height(); ++y)
+              for (int x = 0; x < src->width(); x += 29) {
+                const int n = std::min(29, src->width() - x);
+                if (cmyka)
+                  pieces.getCMYKAPixel(reinterpret_cast<CMYKAPixel*>(out->at(x, y)), x, y, n);
+                else
+                  pieces.getRGBAPixel(reinterpret_cast<RGBAPixel*>(out->at(x, y)), x, y, n);
+              }
+            pieces.postEndExecThread();
+            pieces.postEndMainThread();
+            check(*out, "in pieces");
+          }
+    }
 }

@@ -3,11 +3,13 @@
 // pixels are those of the steps applied one after another by hand.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "Process/ProcessGraphCheck.h"
+#include "app/DocMgr.h"
 #include "document/Mask.h"
 #include "document/SelectionFixtures.h"
 #include "engine/Action.h"
@@ -123,18 +125,62 @@ TEST_F(ProcessRun, AGraphThatCannotRunBuildsNoStepAndPassesTheSourceThrough) {
   }
 }
 
-TEST_F(ProcessRun, TheLongestChainRunsLikeItsStepsOneAfterAnother) {
-  auto small = filtertest::noiseImage(3, 2, false, 7u, true);
-  auto step = [](int k) { return stepData("Gamma", {{"Gamma", k % 2 ? "1.25" : "0.8"}}); };
+TEST_F(ProcessRun, TheLongestChainRunsAsAJobLikeItsStepsOneAfterAnother) {
+  // Rows are pulled through every step on the worker's stack.
+  auto step = [](int k) {
+    return k % 2 ? stepData("GaussianBlur", {{"StandardDeviation", "0.6"}}) : stepData("Gamma", {{"Gamma", "1.01"}});
+  };
   std::vector<Step> steps;
-  std::shared_ptr<RowImage> byHand = small;
+  std::shared_ptr<RowImage> byHand = source;
   for (int k = 0; k < kMaxSteps; ++k) {
     steps.push_back({k, step(k), k == 0 ? kNoCell : k - 1});
     byHand = runAction(step(k), byHand);
   }
-  const auto got = runAction(graphData(steps, kMaxSteps - 1), small);
-  ASSERT_TRUE(got);
-  EXPECT_EQ(got->bytes(), byHand->bytes());
+  apply(graphData(steps, kMaxSteps - 1));
+  EXPECT_EQ(layerBytes(), byHand->bytes());
+}
+
+TEST_F(ProcessRun, TheShippedEntriesRunAsOneJob) {
+  const std::filesystem::path set =
+      std::filesystem::path(ORVELLA_TEST_SOURCE_DIR) / "../resources/Library/Catalogues/Expert.omx3/Process.omx3";
+  auto empty = ActionData::engineDataFromFile((set / "Process.ovaction").string());
+  auto glow = ActionData::engineDataFromFile((set / "Soft Glow.ovaction").string());
+  ASSERT_EQ(empty->module(), "Process");
+  ASSERT_EQ(glow->module(), "Process");
+  // The sample's steps by hand: a blur, then brightness lightening the source.
+  const PlistValue mapping = glow->objectForKey(mappingKey);
+  auto step = [&](const char* tag) {
+    return ActionData::engineDataFromDescription(PropertyList::toText(mapping.objectForKey(tag)));
+  };
+  const auto want = runAction(step("1004"), runAction(step("1005"), source), source);
+  ASSERT_TRUE(want);
+
+  const std::vector<uint8_t> original = layerBytes();
+  struct Case {
+    std::shared_ptr<ActionData> data;
+    std::vector<uint8_t> pixels;
+  } cases[] = {{empty, original}, {glow, want->bytes()}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.data->title().value_or(""));
+    apply(c.data);
+    EXPECT_EQ(layerBytes(), c.pixels);
+    ASSERT_TRUE(doc->canUndo());
+    doc->undo();
+    EXPECT_EQ(layerBytes(), original);
+  }
+  EXPECT_NE(want->bytes(), original);
+}
+
+TEST_F(ProcessRun, AGraphThatCannotRunBeepsAndQueuesNoJob) {
+  DocMgr documents;
+  for (const auto& graph : {graphData({{1005, blur(), 1004}, {1004, blur(), 1005}}, 1004),
+                            graphData({{1005, blur()}, {1004, stepData("NoSuchModule"), 1005}}, 1004)}) {
+    const int beeps = DocMgr::beeps();
+    documents.processEngine({doc}, graph);
+    EXPECT_EQ(DocMgr::beeps(), beeps + 1);
+    EXPECT_TRUE(doc->isIdle());
+    EXPECT_TRUE(doc->undoHistory().undoLevels().empty());
+  }
 }
 
 }  // namespace

@@ -80,6 +80,70 @@ void rowBytes(std::vector<uint8_t>& out) {
   }
 }
 
+// Planar 8-bit RGB with and without alpha and meshed 8-bit CMYKA, read and
+// written at every length from 0 to 40 and at 4099, from offsets 0 to 3;
+// then the RGB8 rows of both RGB8 layouts.
+void planarAndCMYKARowBytes(std::vector<uint8_t>& out) {
+  std::mt19937 rng(13);
+  constexpr int kLongest = 4099 + 3;
+  const struct {
+    const std::string& space;
+    int spp;
+    bool planar, alpha;
+  } layouts[] = {{NSDeviceRGBColorSpace, 3, true, false},
+                 {NSDeviceRGBColorSpace, 4, true, true},
+                 {NSDeviceCMYKColorSpace, 5, false, true}};
+  std::vector<int> counts;
+  for (int n = 0; n <= 40; ++n) counts.push_back(n);
+  counts.push_back(4099);
+  for (const auto& l : layouts) {
+    const bool cmyk = l.space == NSDeviceCMYKColorSpace;
+    const int colours = cmyk ? 4 : 3;
+    std::vector<uint8_t> stored(static_cast<size_t>(kLongest) * l.spp);
+    auto sample = [&](int i, int s) -> uint8_t& {
+      return stored[l.planar ? size_t(s) * kLongest + size_t(i) : size_t(i) * l.spp + size_t(s)];
+    };
+    for (int i = 0; i < kLongest; ++i) {
+      const uint8_t a = l.alpha ? alphaAt(i, rng) : 255;
+      // Mostly premultiplied, now and then a colour above its alpha.
+      for (int c = 0; c < colours; ++c) sample(i, c) = static_cast<uint8_t>(i % 29 ? rng() % (a + 1u) : rng());
+      if (l.alpha) sample(i, colours) = a;
+    }
+    const int bpr = l.planar ? kLongest : kLongest * l.spp;
+    std::vector<uint8_t> straight(static_cast<size_t>(kLongest) * 5);
+    for (uint8_t& b : straight) b = static_cast<uint8_t>(rng());
+    for (int offset = 0; offset < 4; ++offset)
+      for (int count : counts) {
+        unsigned char* planes[5];
+        for (int i = 0; i < 5; ++i) planes[i] = stored.data() + (l.planar ? size_t(i % l.spp) * kLongest : 0);
+        std::vector<uint8_t> read(static_cast<size_t>(count) * 5 + 1);
+        std::vector<uint8_t> written(stored.size(), 0x5A);
+        unsigned char* target[5];
+        for (int i = 0; i < 5; ++i) target[i] = written.data() + (l.planar ? size_t(i % l.spp) * kLongest : 0);
+        if (cmyk) {
+          HVGetRowCMYKA(planes, reinterpret_cast<CMYKAPixel*>(read.data()), offset, 0, count, bpr, 8, l.spp, l.space,
+                        l.planar, l.alpha);
+          HVPutRowCMYKA(target, reinterpret_cast<const CMYKAPixel*>(straight.data()) + offset, offset, 0, count, bpr,
+                        8, l.spp, l.space, l.planar);
+          append(out, read.data(), size_t(count) * 5);
+        } else {
+          HVGetRowRGBA(planes, reinterpret_cast<RGBAPixel*>(read.data()), offset, 0, count, bpr, 8, l.spp, l.space,
+                       l.planar, l.alpha);
+          HVPutRowRGBA(target, reinterpret_cast<const RGBAPixel*>(straight.data()) + offset, offset, 0, count, bpr, 8,
+                       l.spp, l.space, l.planar, l.alpha);
+          append(out, read.data(), size_t(count) * 4);
+        }
+        append(out, written.data(), written.size());
+        const RGB8Layout rgb8 = HVRGB8LayoutOf(8, l.spp, l.space, l.planar, l.alpha);
+        if (rgb8 == RGB8Layout::None) continue;
+        HVGetRowRGB8(planes, reinterpret_cast<RGB8Pixel*>(read.data()), offset, 0, count, bpr, rgb8);
+        append(out, read.data(), size_t(count) * 3);
+        HVPutRowRGB8(target, reinterpret_cast<const RGB8Pixel*>(straight.data()), offset, 0, count, bpr, rgb8);
+        append(out, written.data(), written.size());
+      }
+  }
+}
+
 // Runs of resampled RGBA pixels for every filter at enlarging and reducing
 // scales, each wrap mode and several gaps and lengths.
 void resampledBytes(std::vector<uint8_t>& out) {
@@ -106,6 +170,7 @@ void resampledBytes(std::vector<uint8_t>& out) {
 std::vector<uint8_t> everyResult() {
   std::vector<uint8_t> out;
   rowBytes(out);
+  planarAndCMYKARowBytes(out);
   resampledBytes(out);
   return out;
 }

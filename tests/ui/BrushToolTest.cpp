@@ -23,16 +23,7 @@ namespace {
 
 using toolfixtures::paletteOf;
 
-struct SquareBrush : BrushSource {
-  std::unique_ptr<BrushShape> brushShape() override {
-    auto shape = std::make_unique<RectangularBrushShape>();
-    shape->setWidth(5);
-    shape->setHeight(5);
-    return shape;
-  }
-  bool isAirbrushMode() const override { return false; }
-  void resetToResizableBrush() override {}
-};
+using toolfixtures::SquareBrush;
 
 using Pixels = std::vector<RGBAPixel>;  // row 0 the top
 

@@ -1,6 +1,7 @@
 // The document window: sizes from the frame and document size maths, the
 // rulers and scroll bars around the document area, the controls below it.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
 #include <QScrollBar>
@@ -94,9 +95,23 @@ TEST_F(DocWindowTest, FrameAndDocumentSizesInvertEachOtherWithAndWithoutRulers) 
 
 TEST_F(DocWindowTest, SizeFrameFromDocRaisesEachDimensionToTheMinimum) {
   window->sizeFrameFromDoc(QSizeF(10, 900));
-  EXPECT_EQ(window->size(), QSize(DocWindow::kMinimumWidth, 900));
+  EXPECT_EQ(window->size(), QSize(window->minimumWidth(), 900));
+  EXPECT_GE(window->minimumWidth(), DocWindow::kMinimumWidth);
   window->sizeFrameFromDoc(QSizeF(700, 12));
   EXPECT_EQ(window->size(), QSize(700, DocWindow::kMinimumHeight));
+}
+
+TEST_F(DocWindowTest, AtItsMinimumWidthTheControlsBelowKeepTheirWidth) {
+  window->sizeFrameFromDoc(QSizeF(10, 300));
+  QApplication::processEvents();
+  int right = 0;
+  for (auto* control : window->controlBar()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    SCOPED_TRACE(control->objectName().toStdString());
+    EXPECT_GE(control->width(), control->minimumSizeHint().width());
+    EXPECT_GE(control->x(), right);  // no overlap, left to right
+    right = control->geometry().right();
+  }
+  EXPECT_LE(right, window->controlBar()->width());
 }
 
 TEST_F(DocWindowTest, CachesOnlyRectanglesWithAnAreaRounded) {

@@ -12,6 +12,8 @@
 
 #include "document/Document.h"
 #include "document/Marquee.h"
+#include "document/RectangularBrushShape.h"
+#include "ui/BrushSource.h"
 #include "ui/BitmapView.h"
 #include "ui/DocView.h"
 #include "ui/DocWindow.h"
@@ -21,6 +23,18 @@
 namespace toolfixtures {
 
 inline ToolPalette* paletteOf(DocView* view) { return ToolPalette::forView(view); }
+
+// A hard square brush of 5 × 5 points, for strokes whose footprint is known.
+struct SquareBrush : BrushSource {
+  std::unique_ptr<BrushShape> brushShape() override {
+    auto shape = std::make_unique<RectangularBrushShape>();
+    shape->setWidth(5);
+    shape->setHeight(5);
+    return shape;
+  }
+  bool isAirbrushMode() const override { return false; }
+  void resetToResizableBrush() override {}
+};
 
 class ToolsTest : public ::testing::Test {
  protected:

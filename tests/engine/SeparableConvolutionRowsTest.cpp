@@ -1,0 +1,123 @@
+// The separable convolution's RGBA row maths in every build (plain, SSE2,
+// AVX2 where the processor has it) against the arithmetic written out
+// here; the action tests reach only the build this processor picks.
+#include "engine/SeparableConvolutionRows.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace separablerows;
+
+std::vector<SimdLevel> levels() {
+  std::vector<SimdLevel> l{SimdLevel::Scalar, SimdLevel::SSE2};
+  if (simdAllows(SimdLevel::AVX2)) l.push_back(SimdLevel::AVX2);
+  return l;
+}
+
+std::string levelName(SimdLevel l) { return l == SimdLevel::AVX2 ? "AVX2" : l == SimdLevel::SSE2 ? "SSE2" : "plain"; }
+
+struct Random {
+  uint32_t seed;
+  int operator()(int lo, int hi) {
+    seed = seed * 1103515245u + 12345u;
+    return int(lo + int64_t((seed >> 8) % uint64_t(int64_t(hi) - lo + 1)));
+  }
+};
+
+}  // namespace
+
+TEST(SeparableConvolutionRows, EveryBuildWeightsRowsByAlpha) {
+  Random random{5};
+  const int columns = 64 + 13;  // whole vector steps and a tail
+  std::vector<uint8_t> span(size_t(columns) * 4);
+  for (size_t i = 0; i < span.size(); ++i) {
+    const bool alpha = i % 4 == 3;
+    const int kind = random(0, 3);
+    span[i] = uint8_t(!alpha ? random(0, 255) : kind == 0 ? 0 : kind == 1 ? 255 : random(0, 255));
+  }
+  for (int v : {1, 7, 2048, -3, -2048}) {
+    std::vector<int32_t> start(size_t(columns) * 4);
+    for (int32_t& a : start) a = random(-100000, 100000);
+    std::vector<int32_t> want = start;
+    for (int i = 0; i < columns; ++i) {
+      const int alpha = span[size_t(i * 4 + 3)];
+      const int64_t u = int64_t(alpha + (alpha >> 7)) * v;
+      for (int c = 0; c < 3; ++c) want[size_t(i * 4 + c)] += int32_t((int64_t(span[size_t(i * 4 + c)]) * u) >> 8);
+      want[size_t(i * 4 + 3)] += int32_t(u);
+    }
+    for (SimdLevel level : levels()) {
+      std::vector<int32_t> acc = start;
+      rowFnsFor(level).addRow(acc.data(), span.data(), columns, v);
+      EXPECT_EQ(acc, want) << levelName(level) << " v " << v;
+    }
+  }
+}
+
+TEST(SeparableConvolutionRows, EveryBuildSumsAcrossAndFindsOpaqueSpans) {
+  Random random{9};
+  const int taps = 13, lanes = 4 * 45;
+  std::vector<int32_t> acc(size_t(lanes + 4 * taps));
+  for (int32_t& a : acc) a = random(-600000, 600000);
+  std::vector<int> h(taps);
+  for (int& w : h) w = random(-2896, 2896);
+  h[3] = 0;
+  std::vector<int32_t> want(static_cast<size_t>(lanes));
+  for (int j = 0; j < lanes; ++j) {
+    int64_t s = 0;
+    for (int k = 0; k < taps; ++k) s += int64_t(h[size_t(k)]) * acc[size_t(j + 4 * k)];
+    want[size_t(j)] = int32_t(uint32_t(uint64_t(s)));
+  }
+  std::vector<uint8_t> opaqueSpan(4 * 37, 255);
+  for (SimdLevel level : levels()) {
+    std::vector<int32_t> sums(static_cast<size_t>(lanes));
+    rowFnsFor(level).across(acc.data(), h.data(), taps, sums.data(), lanes);
+    EXPECT_EQ(sums, want) << levelName(level);
+    // One alpha below 255 anywhere, or none; colours never count.
+    const auto opaque = rowFnsFor(level).opaque;
+    for (int at = -1; at < 37; ++at) {
+      std::vector<uint8_t> s = opaqueSpan;
+      for (int i = 0; i < 37; ++i) s[size_t(i * 4)] = uint8_t(i);
+      if (at >= 0) s[size_t(at * 4 + 3)] = 254;
+      EXPECT_EQ(opaque(s.data(), 37), at < 0) << levelName(level) << " at " << at;
+    }
+  }
+}
+
+TEST(SeparableConvolutionRows, EveryBuildDividesExactly) {
+  // Sums for a weight W: opaque neighbourhoods (alpha weight 256 W, where
+  // the AVX2 build multiplies by 1 / W), sums one beside a multiple of the
+  // divisor, coverage and weights below 1, negative sums.
+  Random random{11};
+  for (int32_t weight : {1, 3, 2048 * 2896, 1000003, 0, -5}) {
+    std::vector<int32_t> sums;
+    auto pixel = [&sums](int32_t r, int32_t g, int32_t b, int32_t a) { sums.insert(sums.end(), {r, g, b, a}); };
+    const int64_t full = int64_t(weight) * 256;
+    for (int i = 0; i < 40; ++i) {
+      const int32_t a = full > 0 && full < INT32_MAX && i % 2 == 0 ? int32_t(full) : random(-1000, 1 << 30);
+      const int32_t coverage = a >> 8;
+      const int32_t q = random(0, 256);
+      const int32_t near = coverage > 0 ? int32_t(std::min<int64_t>(INT32_MAX, int64_t(q) * coverage)) : q;
+      pixel(near, near - 1, random(-(1 << 30), 1 << 30), a);
+    }
+    pixel(5, 6, 7, 255);  // coverage 0
+    pixel(-300, 2, 3, -512);
+    std::vector<uint8_t> want(sums.size());
+    for (size_t i = 0; i < sums.size(); i += 4) {
+      const int64_t a = sums[i + 3];
+      want[i + 3] = uint8_t(weight < 1 ? 0 : std::clamp<int64_t>(a / weight, 0, 255));
+      const int64_t coverage = a >> 8;
+      for (size_t c = 0; c < 3; ++c) want[i + c] = uint8_t(coverage < 1 ? 0 : std::clamp<int64_t>(sums[i + c] / coverage, 0, 255));
+    }
+    for (SimdLevel level : levels()) {
+      std::vector<uint8_t> out(sums.size());
+      rowFnsFor(level).finish(sums.data(), weight, out.data(), int(sums.size() / 4));
+      EXPECT_EQ(out, want) << levelName(level) << " weight " << weight;
+    }
+  }
+}
