@@ -184,12 +184,7 @@ TEST_F(ScreenImageTest, TheSelectionTimerRedrawsTheOutlinesWithoutRecompositing)
 TEST_F(ScreenImageTest, ATurnedLayerShowsItsEditsAtEveryZoom) {
   const auto layers = document->pureLayerSet();  // top first
   const std::shared_ptr<Layer> top = layers.front();
-  const QPointF c = top->boundingBox().center();
-  HVAffineTransform turn = HVAffineTransform::translationTransform(c.x(), c.y());
-  turn.appendRotateBy(M_PI / 6);
-  turn.appendTranslateBy(-c.x(), -c.y());
-  turn.appendTransform(top->transform());
-  top->setTransform(turn);
+  uifixtures::turnAboutCentre(*top, M_PI / 6);
   view->interpolateSwitch()->setChecked(true);
 
   const auto expectedFromFreshCopies = [&] {

@@ -40,11 +40,8 @@ TEST(TurnedLayerShot, DISABLED_ShowWindow) {
     pixels->putRGBAPixel(row.data(), 0, y, w);
   }
   const QPointF c = top->boundingBox().center();
-  HVAffineTransform turn = HVAffineTransform::translationTransform(c.x(), c.y());
-  turn.appendRotateBy(M_PI / 6);
-  turn.appendTranslateBy(-c.x(), -c.y());
-  turn.appendTransform(top->transform());
-  top->setTransform(turn);
+  uifixtures::turnAboutCentre(*top, M_PI / 6);
+  const HVAffineTransform turn = top->transform();
   // The selection: the rectangle path (−1 … 1 both ways) carried onto the layer's outline.
   auto marquee = BezierMarquee::initRectangularMarqueeWithAnchor(c);
   HVAffineTransform outline = turn;
