@@ -14,12 +14,15 @@
 //   ours_ms            our file-to-file mean for the task
 //   ours_vs_peer       ours_ms over the peer's process time: the aim is below 1
 //   ours_vs_peer_work  ours_ms over the peer's time less its start-up
+//   ours_cpu_vs_peer   our processor time over the peer's (steadier than
+//                      wall-clock on a busy machine; waits for the disk excluded)
 // Children are started with an argument vector (never a shell), wall-clock.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,8 +38,10 @@
 #include <string_view>
 #include <vector>
 
+#include "app/DocumentWriter.h"
 #include "platform/BitmapImageRep.h"
 #include "platform/Color.h"
+#include "platform/TIFFImageCodec.h"
 #include "raster/HVBitmap.h"
 #include "raster/OBitmap.h"
 
@@ -79,39 +84,57 @@ inline std::shared_ptr<OBitmap> readTIFF(const std::string& path) {
   return HVBitmap::imageRepWithContentsOfFile<OBitmap>(path);
 }
 
-// The bitmap as an uncompressed TIFF file, as the application saves it.
+// The bitmap as an uncompressed TIFF file, as the application saves it:
+// encoded into a temporary file beside the target that then replaces it.
 inline bool writeTIFF(const BitmapImageRep& bitmap, const std::string& path) {
-  return writeFile(path, bitmap.TIFFRepresentationUsingCompression(NSTIFFCompressionNone, 0));
+  return DocumentWriter::writeFileAtomicallyUsing(path, [&](int fd) {
+    return TIFFImageCodec::writeImagesToFile(fd, {&bitmap}, NSTIFFCompressionNone, 0);
+  });
 }
 
-// Our mean file-to-file milliseconds per task, for the peers' ratios.
-inline std::map<std::string, double>& oursMeans() {
-  static std::map<std::string, double> means;
+// Our mean file-to-file wall-clock milliseconds and processor seconds per
+// task, for the peers' ratios.
+struct OursMean {
+  double ms = 0, cpuSeconds = 0;
+};
+inline std::map<std::string, OursMean>& oursMeans() {
+  static std::map<std::string, OursMean> means;
   return means;
+}
+
+inline double processCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 // Times `work()` (read the TIFF, operate, write the TIFF) per iteration and
 // keeps its mean under `task`; `work` answers false when something failed.
 template <class Work>
 void ours(benchmark::State& state, const std::string& task, Work&& work) {
-  double wall = 0;
+  double wall = 0, cpu = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = processCpuSeconds();
     if (!work()) {
       state.SkipWithError((task + ": reading, operating or writing failed").c_str());
       return;
     }
+    cpu += processCpuSeconds() - cpuStart;
     wall += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   }
-  oursMeans()[task] = wall / static_cast<double>(state.iterations());
+  const double n = static_cast<double>(state.iterations());
+  oursMeans()[task] = {wall / n, cpu / n};
+  state.counters["cpu_s"] = cpu / n;
 }
 
 // ---- the peers ----
 
 // Runs args[0] with the extra environment entries; answers its exit status,
-// or -1 when it could not start, and adds its processor time to *cpuSeconds.
+// or -1 when it could not start, adds its processor time to *cpuSeconds
+// and, when asked, gives its resource usage (ru_maxrss its peak).
 inline int runChild(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
-                    double* cpuSeconds) {
+                    double* cpuSeconds, rusage* usageOut = nullptr) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -136,8 +159,10 @@ inline int runChild(const std::vector<std::string>& args, const std::vector<std:
   int status = 0;
   rusage usage{};
   if (wait4(pid, &status, 0, &usage) != pid) return -1;
-  *cpuSeconds +=
-      usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+  if (cpuSeconds)
+    *cpuSeconds +=
+        usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+  if (usageOut) *usageOut = usage;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -237,9 +262,11 @@ inline double run(benchmark::State& state, const std::string& program, const std
     state.counters["startup_cpu_s"] = startupCpu;
   }
   if (auto it = oursMeans().find(task); !task.empty() && it != oursMeans().end()) {
-    state.counters["ours_ms"] = it->second;
-    state.counters["ours_vs_peer"] = it->second / mean;
-    if (haveStartup && mean > startupMs) state.counters["ours_vs_peer_work"] = it->second / (mean - startupMs);
+    const OursMean& o = it->second;
+    state.counters["ours_ms"] = o.ms;
+    state.counters["ours_vs_peer"] = o.ms / mean;
+    if (haveStartup && mean > startupMs) state.counters["ours_vs_peer_work"] = o.ms / (mean - startupMs);
+    if (cpu > 0) state.counters["ours_cpu_vs_peer"] = o.cpuSeconds / (cpu / n);
   }
   return mean;
 }

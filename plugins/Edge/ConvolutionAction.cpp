@@ -126,6 +126,8 @@ void ConvolutionAction::preLaunchExecThread() {
   cmyka = std::make_unique<uint8_t[]>(pixels * 5);
   if (rgb8Source_) rgb8 = std::make_unique<uint8_t[]>(pixels * 3);
   scratch_ = std::make_unique<Scratch>();
+  for (auto& tags : windowTags_)
+    for (WindowTag& tag : tags) tag = {std::numeric_limits<int>::min(), 0, 0};
   computeBoundingBox();
   makePlan();
 }
@@ -140,10 +142,16 @@ void ConvolutionAction::convolve(PixelSource& from, uint8_t* pixels, uint8_t* wi
   for (int done = 0; done < count; done += piece) {
     const int n = std::min(piece, count - done);
     const int left = x + done - kCentre + umin;
+    const int wide = n + p.taps - 1;
     for (int r = 0; r < p.rows; ++r) {
-      const int v = rowOffsets_[r];
-      uint8_t* row = window + static_cast<size_t>(v) * windowWidth_ * P;
-      fetch<P>(from, row, left, y - kCentre + v, n + p.taps - 1);
+      const int sourceY = y - kCentre + rowOffsets_[r];
+      const int slot = ((sourceY % 9) + 9) % 9;
+      uint8_t* row = window + static_cast<size_t>(slot) * windowWidth_ * P;
+      WindowTag& tag = windowTags_[P - 3][slot];
+      if (tag.y != sourceY || tag.x != left || tag.count != wide) {
+        fetch<P>(from, row, left, sourceY, wide);
+        tag = {sourceY, left, wide};
+      }
       rows[r] = row;
     }
     kernel(p, rows, pixels + static_cast<size_t>(done) * P, n, *scratch_);

@@ -51,6 +51,13 @@ class ConvolutionAction : public Action {
   // Fixed for the run in preLaunchExecThread.
   int windowWidth_ = 0;  // pixels of one buffer row
   int rowOffsets_[9] = {};  // window rows v that carry a weight
+  // Source row y sits in window row y mod 9 of its buffer, kept with where
+  // it was read from: the next row down fetches one new row. By pixel size
+  // 3, 4, 5.
+  struct WindowTag {
+    int y, x, count;
+  };
+  WindowTag windowTags_[3][9] = {};
   std::unique_ptr<convolution::Plan> plan_;
   std::unique_ptr<convolution::Scratch> scratch_;
   convolution::ConvolveFn rgbaKernel_ = nullptr;

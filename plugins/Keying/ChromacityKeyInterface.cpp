@@ -5,13 +5,12 @@
 #include <QLineEdit>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 #include "KeyingParameters.h"
-#include "document/Layer.h"
 #include "engine/EngineData.h"
 #include "platform/ClassRegistry.h"
-#include "raster/OBitmap.h"
 #include "ui/HVColorWell.h"
 
 OV_REGISTER_CLASS(ChromacityKeyInterface, Interface)
@@ -67,36 +66,16 @@ void ChromacityKeyInterface::customMouseDown(NSPoint point, Layer* layer, Docume
 }
 
 void ChromacityKeyInterface::customMouseDragged(NSPoint point, Layer* layer, Document*) {
-  if (!layer || !layer->bitmap()) return;
-  const QPointF p = layer->transform().inverseTransform().transformPoint(QPointF(point.x, point.y));
-  addColor(layer->bitmap()->colorAt(p));
+  if (const auto color = PickedColors::colorUnder(point, layer)) addColor(*color);
 }
 
 void ChromacityKeyInterface::addColor(const Color& color) {
-  colors_.push_back(color);
-  const float n = float(colors_.size());
-  Color mean;
-  if (color.space() == Color::Space::DeviceCMYK) {
-    float c = 0, m = 0, y = 0, k = 0, a = 0;
-    for (const Color& picked : colors_) {
-      const Color cmyk = picked.usingColorSpace(Color::Space::DeviceCMYK);
-      c += cmyk.cyanComponent(), m += cmyk.magentaComponent(), y += cmyk.yellowComponent();
-      k += cmyk.blackComponent(), a += cmyk.alpha();
-    }
-    mean = Color::deviceCMYK(c / n, m / n, y / n, k / n, a / n);
-  } else {
-    float r = 0, g = 0, b = 0, a = 0;
-    for (const Color& picked : colors_) {
-      const Color rgb = picked.usingColorSpace(Color::Space::CalibratedRGB);
-      r += rgb.redComponent(), g += rgb.greenComponent(), b += rgb.blueComponent(), a += rgb.alpha();
-    }
-    mean = Color::calibratedRGB(r / n, g / n, b / n, a / n);
-  }
+  const Color mean = colors_.addColor(color);
   if (keyColor) keyColor->setColor(mean);
 
   const Direction d = directionOf(chromaOfColor(mean));
   double maxAngle = 0;
-  for (const Color& picked : colors_) {
+  for (const Color& picked : colors_.colors()) {
     const Chroma c = chromaOfColor(picked);
     const int x = (c.u * d.cosP + c.v * d.sinP) >> 12;
     const int z = (c.v * d.cosP - c.u * d.sinP) >> 12;

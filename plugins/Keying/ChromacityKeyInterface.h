@@ -5,9 +5,8 @@
 // widens until every picked colour is keyed fully.
 #include <QPointer>
 
-#include <vector>
-
 #include "engine/ParameterRowsInterface.h"
+#include "engine/PickedColors.h"
 #include "platform/Color.h"
 
 class HVColorWell;
@@ -31,11 +30,11 @@ class ChromacityKeyInterface : public ParameterRowsInterface {
   // widest angle from it, doubled and 1 % more; the data follows when the
   // host next asks for the settings.
   void addColor(const Color& color);
-  const std::vector<Color>& colors() const { return colors_; }
+  const std::vector<Color>& colors() const { return colors_.colors(); }
 
   // Set by the nib.
   QPointer<HVColorWell> keyColor;
 
  private:
-  std::vector<Color> colors_;
+  PickedColors colors_;
 };

@@ -81,7 +81,8 @@ inline GraphFault measureStep(const ActionData& step, int nesting, bool stepsMus
   if (*actionClass == kCompoundActionClass) {
     if (nesting + 1 > kMaxNesting) return GraphFault::tooDeep;
     Measure inner;
-    if (GraphFault fault = measureGraph(step, nesting + 1, stepsMustLoad, inner); fault != GraphFault::none) return fault;
+    if (GraphFault fault = measureGraph(step, nesting + 1, stepsMustLoad, inner); fault != GraphFault::none)
+      return fault;
     out = {inner.steps + 1, inner.depth + 1};
     return GraphFault::none;
   }
@@ -118,7 +119,8 @@ inline GraphFault measureGraph(const EngineData& data, int nesting, bool stepsMu
   }
   std::vector<Measure> own(count);
   for (int k = 0; k < n; ++k) {
-    if (GraphFault fault = measureStep(*steps[size_t(k)], nesting, stepsMustLoad, own[size_t(k)]); fault != GraphFault::none)
+    if (GraphFault fault = measureStep(*steps[size_t(k)], nesting, stepsMustLoad, own[size_t(k)]);
+        fault != GraphFault::none)
       return fault;
     out.steps += own[size_t(k)].steps;
     if (out.steps > kMaxSteps) return GraphFault::tooManySteps;
@@ -166,15 +168,24 @@ inline GraphFault checkGraphShape(const EngineData& data) {
 // For messages and test output.
 inline std::string describe(GraphFault fault) {
   switch (fault) {
-    case GraphFault::none: return "none";
-    case GraphFault::notACell: return "not a cell";
-    case GraphFault::missingStep: return "missing step";
-    case GraphFault::selfInput: return "self input";
-    case GraphFault::cycle: return "cycle";
-    case GraphFault::tooDeep: return "too deep";
-    case GraphFault::tooManySteps: return "too many steps";
-    case GraphFault::missingModule: return "missing module";
-    case GraphFault::stepRefused: return "step refused";
+    case GraphFault::none:
+      return "none";
+    case GraphFault::notACell:
+      return "not a cell";
+    case GraphFault::missingStep:
+      return "missing step";
+    case GraphFault::selfInput:
+      return "self input";
+    case GraphFault::cycle:
+      return "cycle";
+    case GraphFault::tooDeep:
+      return "too deep";
+    case GraphFault::tooManySteps:
+      return "too many steps";
+    case GraphFault::missingModule:
+      return "missing module";
+    case GraphFault::stepRefused:
+      return "step refused";
   }
   return "unknown";
 }

@@ -3,7 +3,10 @@
 #include <QSaveFile>
 #include <QString>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 
@@ -51,12 +54,29 @@ bool DocumentWriter::isLocked(const std::string& path) {
 }
 
 bool DocumentWriter::writeFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
-  if (path.empty() || bytes.empty()) return false;
+  if (bytes.empty()) return false;
+  return writeFileAtomicallyUsing(path, [&](int fd) {
+    const uint8_t* at = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+      const ssize_t n = ::write(fd, at, left);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      at += n;
+      left -= size_t(n);
+    }
+    return true;
+  });
+}
+
+bool DocumentWriter::writeFileAtomicallyUsing(const std::string& path, const std::function<bool(int fd)>& write) {
+  if (path.empty() || !write) return false;
   std::error_code error;
   if (isLocked(path) || std::filesystem::is_directory(path, error)) return false;
   QSaveFile file(QString::fromStdString(path));
   if (!file.open(QIODevice::WriteOnly)) return false;
-  if (file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) != qint64(bytes.size())) {
+  const int fd = file.handle();
+  if (fd < 0 || !write(fd)) {
     file.cancelWriting();
     return false;
   }

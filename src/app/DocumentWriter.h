@@ -6,6 +6,7 @@
 // piece.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,10 @@ class DocumentWriter {
   // takes the target's place only when complete. An existing target
   // without write permission is left alone and the answer is false.
   static bool writeFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes);
+  // The same for a file written as it is made: `write` gets the temporary
+  // file's descriptor, empty and open for writing, and answers whether it
+  // wrote everything; only then does the file take the target's place.
+  static bool writeFileAtomicallyUsing(const std::string& path, const std::function<bool(int fd)>& write);
   // Something exists at the path and nobody may write it: the user locked it.
   static bool isLocked(const std::string& path);
 

@@ -6,6 +6,7 @@
 #include "document/Document.h"
 #include "document/Layer.h"
 #include "platform/BitmapImageRep.h"
+#include "platform/TIFFImageCodec.h"
 #include "raster/HVBitmap.h"
 #include "raster/OBitmap.h"
 
@@ -37,31 +38,59 @@ int SimpleTiffWriter::compressionForIndex(int index) {
   }
 }
 
-std::vector<uint8_t> SimpleTiffWriter::dataForDocument(Document& document, const PlistValue& options) {
-  const std::vector<std::shared_ptr<Layer>> layers = document.pureLayerSet();
-  if (layers.empty()) return {};
-  const int compression = compressionForIndex(SaveParameters::intValue(options, SaveParameters::compressionKey));
+namespace {
+
+// What a document writes: the images in the file's order, the compression
+// and factor, and what keeps the images alive.
+struct Images {
+  std::vector<BitmapImageRep> views;
+  std::shared_ptr<HVBitmap> flat;
+  std::vector<const BitmapImageRep*> reps;
+  int compression = NSTIFFCompressionNone;
   float factor = 0;
-  if (compression == NSTIFFCompressionJPEG)
-    factor = options.objectForKey(SaveParameters::jpegQKey).isNil()
-                 ? 10.0f
-                 : float(SaveParameters::intValue(options, SaveParameters::jpegQKey));
+};
+
+bool gather(Document& document, const PlistValue& options, Images& out) {
+  const std::vector<std::shared_ptr<Layer>> layers = document.pureLayerSet();
+  if (layers.empty()) return false;
+  out.compression = SimpleTiffWriter::compressionForIndex(SaveParameters::intValue(options, SaveParameters::compressionKey));
+  if (out.compression == NSTIFFCompressionJPEG)
+    out.factor = options.objectForKey(SaveParameters::jpegQKey).isNil()
+                     ? 10.0f
+                     : float(SaveParameters::intValue(options, SaveParameters::jpegQKey));
 
   const bool layerMode = SaveParameters::intValue(options, SaveParameters::saveModeKey) == 0 ||
                          (layers.size() == 1 && !layers.front()->transform().isRotated());
   if (layerMode) {
-    std::vector<BitmapImageRep> views;
-    views.reserve(layers.size());
+    out.views.reserve(layers.size());
     // The tree lists the top layer first; a file stacks its first image at the bottom.
     for (auto it = layers.rbegin(); it != layers.rend(); ++it)
-      if (auto view = shownView(**it)) views.push_back(std::move(*view));
-    if (views.empty()) return {};
-    std::vector<const BitmapImageRep*> reps;
-    for (const auto& view : views) reps.push_back(&view);
-    return BitmapImageRep::TIFFRepresentationOfImageRepsInArray(reps, compression, factor);
+      if (auto view = shownView(**it)) out.views.push_back(std::move(*view));
+    for (const auto& view : out.views) out.reps.push_back(&view);
+    return !out.reps.empty();
   }
-  const std::shared_ptr<HVBitmap> flat = compositeDocument(document, options);
-  if (!flat) return {};
-  const int usable = flat->canBeCompressedUsing(compression) ? compression : NSTIFFCompressionNone;
-  return flat->TIFFRepresentationUsingCompression(usable, factor);
+  out.flat = DocumentWriter::compositeDocument(document, options);
+  if (!out.flat) return false;
+  if (!out.flat->canBeCompressedUsing(out.compression)) out.compression = NSTIFFCompressionNone;
+  out.reps.push_back(out.flat.get());
+  return true;
+}
+
+}  // namespace
+
+std::vector<uint8_t> SimpleTiffWriter::dataForDocument(Document& document, const PlistValue& options) {
+  Images images;
+  if (!gather(document, options, images)) return {};
+  return BitmapImageRep::TIFFRepresentationOfImageRepsInArray(images.reps, images.compression, images.factor);
+}
+
+bool SimpleTiffWriter::writeDocument(Document& document, const PlistValue& parameters) {
+  const std::string path = parameters.objectForKey(SaveParameters::outputFileNameKey).asString();
+  if (path.empty()) return false;
+  Images images;
+  if (!gather(document, parameters, images)) return false;
+  // Encoded straight into the file: no second copy of the image in memory.
+  return writeFileAtomicallyUsing(path, [&](int fd) {
+    return TIFFImageCodec::writeImagesToFile(fd, images.reps, images.compression, images.factor);
+  });
 }

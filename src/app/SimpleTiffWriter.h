@@ -11,6 +11,8 @@
 class SimpleTiffWriter : public RasterDocumentWriter {
  public:
   std::vector<uint8_t> dataForDocument(Document& document, const PlistValue& options) override;
+  // The file encoded as it is written, through a temporary beside it.
+  bool writeDocument(Document& document, const PlistValue& parameters) override;
 
   // The platform's compression code for the option index.
   static int compressionForIndex(int index);

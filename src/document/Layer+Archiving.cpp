@@ -10,6 +10,7 @@
 #include "document/Layer.h"
 #include "kit/MemoryManagement.h"
 #include "platform/FileStamp.h"
+#include "platform/TIFFImageCodec.h"
 #include "raster/OBitmap.h"
 
 namespace {
@@ -84,14 +85,15 @@ bool Layer::initWithCoder(Unarchiver& coder) {
 
 bool Layer::archiveToPath(const std::string& path, bool compressed) const {
   if (!bitmap_) return false;
-  const std::vector<uint8_t> tiff =
-      bitmap_->TIFFRepresentationUsingCompression(compressed ? NSTIFFCompressionLZW : NSTIFFCompressionNone, 0);
-  if (tiff.empty()) return false;
   QSaveFile file(QString::fromStdString(path));  // a temporary beside the target, renamed when complete
   if (!file.open(QIODevice::WriteOnly)) return false;
-  if (file.write(reinterpret_cast<const char*>(tiff.data()), static_cast<qint64>(tiff.size())) !=
-      static_cast<qint64>(tiff.size()))
+  // Encoded straight into the file, without the whole TIFF in memory.
+  const std::vector<const BitmapImageRep*> reps{bitmap_.get()};
+  if (!TIFFImageCodec::writeImagesToFile(file.handle(), reps,
+                                         compressed ? NSTIFFCompressionLZW : NSTIFFCompressionNone, 0)) {
+    file.cancelWriting();
     return false;
+  }
   return file.commit();
 }
 
@@ -103,11 +105,18 @@ std::shared_ptr<Layer> Layer::unarchiveFromPath(const std::string& path, HVZone*
     const std::optional<FileStamp> stamp = FileStamp::of(file.handle());
     if (!stamp || stamp->size <= 0) return nullptr;
     const qint64 size = stamp->size;
-    FileStamp::opened(path);
-    const QByteArray bytes = file.read(size);
-    if (bytes.size() != size || !stamp->holdsFor(file.handle())) return nullptr;  // cut short or replaced
     std::shared_ptr<OBitmap> bitmap;
-    {
+    const QByteArray head = file.peek(8);
+    if (TIFFImageCodec::isTIFF(reinterpret_cast<const uint8_t*>(head.constData()), size_t(head.size()))) {
+      // Decoded as the file is read (the reader checks the file stays the
+      // same), so the file and its pixels are not both in memory.
+      file.close();
+      BitmapZoneScope inZone(zone);
+      bitmap = OBitmap::imageRepWithTIFFFile(path);
+    } else {
+      FileStamp::opened(path);
+      const QByteArray bytes = file.read(size);
+      if (bytes.size() != size || !stamp->holdsFor(file.handle())) return nullptr;  // cut short or replaced
       BitmapZoneScope inZone(zone);
       bitmap = OBitmap::initWithData(reinterpret_cast<const uint8_t*>(bytes.constData()),
                                      static_cast<size_t>(bytes.size()));

@@ -74,15 +74,27 @@ OV_TARGET_AVX2 void addRowAVX2(int32_t* acc, const uint8_t* p, int columns, int3
   addRowPlainRange(acc, p, i, columns, v);
 }
 
+// A mirrored kernel (the Gaussians) adds the two taps of each weight
+// first: half the products, the same sums modulo 2^32.
 OV_TARGET_AVX2 void acrossAVX2(const int32_t* acc, const int* h, int taps, int32_t* sums, int lanes) {
+  bool mirrored = true;
+  for (int k = 0; k < taps / 2; ++k) mirrored = mirrored && h[k] == h[taps - 1 - k];
+  const int distinct = mirrored ? (taps + 1) / 2 : taps;
   int j = 0;
   for (; j + 16 <= lanes; j += 16) {
     __m256i s0 = _mm256_setzero_si256(), s1 = _mm256_setzero_si256();
-    for (int k = 0; k < taps; ++k) {
+    for (int k = 0; k < distinct; ++k) {
       const __m256i w = _mm256_set1_epi32(h[k]);
       const int32_t* a = acc + j + 4 * k;
-      s0 = _mm256_add_epi32(s0, _mm256_mullo_epi32(w, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a))));
-      s1 = _mm256_add_epi32(s1, _mm256_mullo_epi32(w, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + 8))));
+      __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
+      __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + 8));
+      if (mirrored && k != taps - 1 - k) {
+        const int32_t* b = acc + j + 4 * (taps - 1 - k);
+        a0 = _mm256_add_epi32(a0, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b)));
+        a1 = _mm256_add_epi32(a1, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 8)));
+      }
+      s0 = _mm256_add_epi32(s0, _mm256_mullo_epi32(w, a0));
+      s1 = _mm256_add_epi32(s1, _mm256_mullo_epi32(w, a1));
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + j), s0);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + j + 8), s1);

@@ -9,12 +9,14 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -112,10 +114,16 @@ tmsize_t sinkWrite(thandle_t h, void* buf, tmsize_t n) {
   auto* s = static_cast<Sink*>(h);
   if (n < 0) return -1;
   try {
-    const uint64_t end = s->pos + uint64_t(n);
-    if (end > s->bytes.size()) s->bytes.resize(size_t(end));
-    std::memcpy(s->bytes.data() + s->pos, buf, size_t(n));
-    s->pos = end;
+    const auto* from = static_cast<const uint8_t*>(buf);
+    if (s->pos == s->bytes.size()) {
+      // Appending, as nearly every write does: no zero fill before the copy.
+      s->bytes.insert(s->bytes.end(), from, from + n);
+    } else {
+      const uint64_t end = s->pos + uint64_t(n);
+      if (end > s->bytes.size()) s->bytes.resize(size_t(end));
+      std::memcpy(s->bytes.data() + s->pos, from, size_t(n));
+    }
+    s->pos += uint64_t(n);
   } catch (...) {
     return -1;
   }
@@ -131,6 +139,94 @@ int sinkClose(thandle_t) { return 0; }
 toff_t sinkSize(thandle_t h) { return static_cast<Sink*>(h)->bytes.size(); }
 int sinkMap(thandle_t, void**, toff_t*) { return 0; }
 void sinkUnmap(thandle_t, void*, toff_t) {}
+
+// An open, empty file that libtiff writes into as it encodes, by offset
+// from the file's start. Appends are gathered into a buffer of its own so
+// that small strips do not cost a system call each. libtiff reads back a
+// directory it links to; a descriptor opened write-only (a save file's) is
+// reopened for reading then.
+struct FileSink {
+  static constexpr size_t kBuffer = size_t(256) << 10;
+  int fd;
+  int readFd = -1;
+  bool failed = false;
+  uint64_t pos = 0;
+  uint64_t size = 0;
+  uint64_t bufferStart = 0;  // the file offset of buffer[0]
+  std::vector<uint8_t> buffer;
+
+  explicit FileSink(int descriptor) : fd(descriptor) { buffer.reserve(kBuffer); }
+  ~FileSink() {
+    if (readFd >= 0) ::close(readFd);
+  }
+
+  bool putAt(const uint8_t* bytes, size_t n, uint64_t at) {
+    while (n > 0) {
+      const ssize_t k = ::pwrite(fd, bytes, n, off_t(at));
+      if (k < 0 && errno == EINTR) continue;
+      if (k <= 0) return false;
+      bytes += k;
+      n -= size_t(k);
+      at += uint64_t(k);
+    }
+    return true;
+  }
+  bool flush() {
+    if (buffer.empty()) return !failed;
+    if (!putAt(buffer.data(), buffer.size(), bufferStart)) failed = true;
+    buffer.clear();
+    return !failed;
+  }
+};
+
+tmsize_t fileSinkRead(thandle_t h, void* buf, tmsize_t n) {
+  auto* s = static_cast<FileSink*>(h);
+  if (n <= 0) return 0;
+  if (!s->flush()) return -1;
+  int from = s->fd;
+  if ((::fcntl(s->fd, F_GETFL) & O_ACCMODE) == O_WRONLY) {
+    if (s->readFd < 0) s->readFd = ::open(("/proc/self/fd/" + std::to_string(s->fd)).c_str(), O_RDONLY | O_CLOEXEC);
+    from = s->readFd;
+  }
+  if (from < 0) return -1;
+  ssize_t k;
+  do {
+    k = ::pread(from, buf, size_t(n), off_t(s->pos));
+  } while (k < 0 && errno == EINTR);
+  if (k < 0) return -1;
+  s->pos += uint64_t(k);
+  return tmsize_t(k);
+}
+tmsize_t fileSinkWrite(thandle_t h, void* buf, tmsize_t n) {
+  auto* s = static_cast<FileSink*>(h);
+  if (n < 0 || s->failed) return -1;
+  const auto* bytes = static_cast<const uint8_t*>(buf);
+  const size_t count = size_t(n);
+  if (s->pos != s->bufferStart + s->buffer.size() || s->buffer.size() + count > FileSink::kBuffer) {
+    if (!s->flush()) return -1;
+    s->bufferStart = s->pos;
+  }
+  if (count >= FileSink::kBuffer) {
+    if (!s->putAt(bytes, count, s->pos)) {
+      s->failed = true;
+      return -1;
+    }
+    s->bufferStart = s->pos + count;
+  } else {
+    s->buffer.insert(s->buffer.end(), bytes, bytes + count);
+  }
+  s->pos += count;
+  s->size = std::max(s->size, s->pos);
+  return n;
+}
+toff_t fileSinkSeek(thandle_t h, toff_t off, int whence) {
+  auto* s = static_cast<FileSink*>(h);
+  uint64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? s->pos : s->size;
+  s->pos = base + off;
+  return s->pos;
+}
+int fileSinkClose(thandle_t h) { return static_cast<FileSink*>(h)->flush() ? 0 : -1; }
+toff_t fileSinkSize(thandle_t h) { return static_cast<FileSink*>(h)->size; }
 
 // --- samples -----------------------------------------------------------------
 
@@ -611,10 +707,28 @@ bool writeDirectory(TIFF* raw, const BitmapImageRep& rep, uint16_t scheme, float
   TIFFSetField(raw, TIFFTAG_RESOLUTIONUNIT, uint16_t(RESUNIT_INCH));
   if (messages.failed) return false;
 
-  // Rows go out packed (padding bits dropped) and 16-bit samples in host order.
+  // Rows go out packed (padding bits dropped) and 16-bit samples in host
+  // order. Uncompressed packed 8-bit rows go out a strip at a time straight
+  // from the planes; libtiff then writes them without a copy.
   const int planes = rep.numberOfPlanes();
   const int packedBits = bps * spp / planes;
   const size_t rowBytes = size_t((int64_t(w) * packedBits + 7) / 8);
+  if (scheme == COMPRESSION_NONE && bps != 16 && rep.bitsPerPixel() == packedBits &&
+      size_t(rep.bytesPerRow()) == rowBytes) {
+    uint32_t rps = 0;
+    TIFFGetField(raw, TIFFTAG_ROWSPERSTRIP, &rps);
+    if (rps == 0 || rps > uint32_t(h)) rps = uint32_t(h);
+    const uint32_t stripsPerPlane = (uint32_t(h) + rps - 1) / rps;
+    for (int p = 0; p < planes; ++p) {
+      for (uint32_t s = 0; s < stripsPerPlane; ++s) {
+        const uint32_t rows = std::min<uint32_t>(rps, uint32_t(h) - s * rps);
+        unsigned char* at = rep.planes()[p] + int64_t(s) * rps * rep.bytesPerRow();
+        if (TIFFWriteEncodedStrip(raw, uint32_t(p) * stripsPerPlane + s, at, tmsize_t(rows) * tmsize_t(rowBytes)) < 0)
+          return false;
+      }
+    }
+    return TIFFWriteDirectory(raw) && !messages.failed;
+  }
   std::vector<unsigned char> row(rowBytes);
   for (int p = 0; p < planes; ++p) {
     for (int y = 0; y < h; ++y) {
@@ -636,26 +750,51 @@ std::vector<uint8_t> TIFFImageCodec::write(const BitmapImageRep& rep, int compre
   return writeImages({&rep}, compression, factor);
 }
 
+namespace {
+
+// Every image through libtiff opened on the handle; false when any fails.
+bool encodeAll(thandle_t handle, TIFFReadWriteProc read, TIFFReadWriteProc write, TIFFSeekProc seek,
+               TIFFCloseProc close, TIFFSizeProc size, const std::vector<const BitmapImageRep*>& reps,
+               int compression, float factor) {
+  if (reps.empty()) return false;
+  for (const BitmapImageRep* rep : reps)
+    if (!rep || !rep->isValid() || !schemeFor(compression, rep->bitsPerSample())) return false;
+  Messages messages;
+  Options options = makeOptions(&messages);
+  if (!options) return false;
+  TIFF* raw =
+      TIFFClientOpenExt("output", "w", handle, read, write, seek, close, size, sinkMap, sinkUnmap, options.get());
+  if (!raw) return false;
+  TIFFPtr tif(raw);
+  for (const BitmapImageRep* rep : reps)
+    if (!writeDirectory(raw, *rep, schemeFor(compression, rep->bitsPerSample()), factor, messages)) return false;
+  tif.reset();
+  return !messages.failed;
+}
+
+}  // namespace
+
 std::vector<uint8_t> TIFFImageCodec::writeImages(const std::vector<const BitmapImageRep*>& reps, int compression,
                                                  float factor) {
-  if (reps.empty()) return {};
-  for (const BitmapImageRep* rep : reps)
-    if (!rep || !rep->isValid() || !schemeFor(compression, rep->bitsPerSample())) return {};
   try {
-    Messages messages;
-    Options options = makeOptions(&messages);
-    if (!options) return {};
     Sink sink;
-    TIFF* raw = TIFFClientOpenExt("memory", "w", &sink, sinkRead, sinkWrite, sinkSeek, sinkClose, sinkSize, sinkMap,
-                                  sinkUnmap, options.get());
-    if (!raw) return {};
-    TIFFPtr tif(raw);
-    for (const BitmapImageRep* rep : reps)
-      if (!writeDirectory(raw, *rep, schemeFor(compression, rep->bitsPerSample()), factor, messages)) return {};
-    tif.reset();
-    if (messages.failed) return {};
+    if (!encodeAll(&sink, sinkRead, sinkWrite, sinkSeek, sinkClose, sinkSize, reps, compression, factor)) return {};
     return std::move(sink.bytes);
   } catch (...) {
     return {};
+  }
+}
+
+bool TIFFImageCodec::writeImagesToFile(int fd, const std::vector<const BitmapImageRep*>& reps, int compression,
+                                       float factor) {
+  if (fd < 0) return false;
+  try {
+    FileSink sink(fd);
+    if (!encodeAll(&sink, fileSinkRead, fileSinkWrite, fileSinkSeek, fileSinkClose, fileSinkSize, reps, compression,
+                   factor))
+      return false;
+    return !sink.failed;
+  } catch (...) {
+    return false;
   }
 }

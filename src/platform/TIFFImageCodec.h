@@ -28,6 +28,11 @@ class TIFFImageCodec {
   // when there is none or any of them cannot be written.
   static std::vector<uint8_t> writeImages(const std::vector<const BitmapImageRep*>& reps, int compression,
                                           float factor);
+  // The same bytes written to an open, empty file as they are encoded, from
+  // the bitmaps' own rows (offsets count from the file's start; the
+  // descriptor stays open). False when anything failed, a write included.
+  static bool writeImagesToFile(int fd, const std::vector<const BitmapImageRep*>& reps, int compression,
+                                float factor);
 
   // Planes for decoding into, left uninitialised (every byte gets written).
   static std::optional<BitmapImageRep> newRep(int pixelsWide, int pixelsHigh, int bitsPerSample, int samplesPerPixel,

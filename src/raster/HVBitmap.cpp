@@ -1,4 +1,6 @@
 #include "raster/HVBitmap.h"
+
+#include "platform/TIFFImageCodec.h"
 #include "raster/BitmapImageRep+HVKIFFDecoder.h"
 #include "raster/HVBitmapPixelFunctions.h"
 
@@ -134,6 +136,12 @@ std::optional<BitmapImageRep> HVBitmap::loadFile(const std::string& path) {
   if (!rep) rep = BitmapImageRep::imageRepWithContentsOfFile(p);
   if (!rep) return renderEPSFile(p);
   return compacted(std::move(rep));
+}
+
+std::optional<BitmapImageRep> HVBitmap::loadTIFFFile(const std::string& path) {
+  std::vector<BitmapImageRep> reps = TIFFImageCodec::readFile(path, true);
+  if (reps.empty()) return std::nullopt;
+  return compacted(std::move(reps.front()));
 }
 
 std::vector<BitmapImageRep> HVBitmap::loadFiles(const std::string& path) {

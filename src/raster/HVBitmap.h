@@ -118,6 +118,12 @@ class HVBitmap : public BitmapImageRep {
   static std::vector<std::shared_ptr<T>> imageRepsWithContentsOfFile(const std::string& path) {
     return wrapAll<T>(loadFiles(path));
   }
+  // The first image of a TIFF file, decoded from the file as it is read:
+  // the file is never held in memory whole. Nothing for any other type.
+  template <class T = HVBitmap>
+  static std::shared_ptr<T> imageRepWithTIFFFile(const std::string& path) {
+    return wrap<T>(guarded([&] { return loadTIFFFile(path); }));
+  }
   // One bitmap from image data in memory (a Kodak raw file first, then the
   // platform's readers).
   template <class T = HVBitmap>
@@ -238,6 +244,7 @@ class HVBitmap : public BitmapImageRep {
   static bool canCompactRep(const BitmapImageRep& rep);
 
   static std::optional<BitmapImageRep> loadFile(const std::string& path);
+  static std::optional<BitmapImageRep> loadTIFFFile(const std::string& path);
   static std::vector<BitmapImageRep> loadFiles(const std::string& path);
   static std::optional<BitmapImageRep> loadData(const uint8_t* bytes, size_t length);
   static std::vector<BitmapImageRep> loadDatas(const uint8_t* bytes, size_t length);

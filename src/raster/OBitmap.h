@@ -74,6 +74,7 @@ class OBitmap : public HVBitmap,
   OV_OBITMAP_LOADER(initWithBitmapDataPlanes)
   OV_OBITMAP_LOADER(imageRepWithContentsOfFile)
   OV_OBITMAP_LOADER(imageRepsWithContentsOfFile)
+  OV_OBITMAP_LOADER(imageRepWithTIFFFile)
   OV_OBITMAP_LOADER(imageRepWithData)
   OV_OBITMAP_LOADER(imageRepsWithData)
   OV_OBITMAP_LOADER(initWithData)

@@ -3,6 +3,9 @@
 // must never do (change the document's bitmaps, replace a locked file).
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -143,6 +146,42 @@ TEST_F(DocumentWritersTest, NothingIsWrittenForAnEmptyDocumentOrOverALockedFile)
   in >> text;
   EXPECT_EQ(text, "previous");
   EXPECT_FALSE(DocumentWriter::writeFileAtomically(locked, {1, 2, 3}));
+}
+
+// A save that cannot finish (here the file outgrows the size the process
+// may write, as on a full disk) answers false and leaves the previous file
+// as it was, with nothing beside it.
+TEST_F(DocumentWritersTest, ATiffSaveThatFailsHalfwayKeepsThePreviousFile) {
+  const std::string path = folder + "/kept.tif";
+  std::ofstream(path) << "previous";
+  const std::shared_ptr<Document> documents[] = {
+      documentOf({layerOf(rgbBitmap(400, 300), "a")}),
+      documentOf({layerOf(rgbBitmap(400, 300), "a"), layerOf(rgbBitmap(300, 200), "b")})};
+  struct sigaction ignore {}, before {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &before), 0);
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  for (const auto& document : documents) {
+    for (const char* compression : {"0", "1"}) {
+      SCOPED_TRACE(std::to_string(document->pureLayerSet().size()) + " layers, compression " + compression);
+      rlimit small = saved;
+      small.rlim_cur = 64 * 1024;
+      ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+      const bool written = SimpleTiffWriter().writeDocument(*document, options(path, {{"Compression", compression}}));
+      ::setrlimit(RLIMIT_FSIZE, &saved);
+      EXPECT_FALSE(written);
+      std::ifstream in(path);
+      std::string text;
+      in >> text;
+      EXPECT_EQ(text, "previous");
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+    }
+  }
+  ::sigaction(SIGXFSZ, &before, nullptr);
+  // With room, the same save replaces it.
+  ASSERT_TRUE(SimpleTiffWriter().writeDocument(*documents[1], options(path, {})));
+  EXPECT_EQ(readTiff(path).size(), 2u);
 }
 
 TEST_F(DocumentWritersTest, TheNativeWriterWritesTheFolderOrTheSingleFile) {

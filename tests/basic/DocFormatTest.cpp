@@ -5,6 +5,7 @@
 // step is archived with the document, referring to the document that reads
 // it back.
 #include <QComboBox>
+#include <QFileDialog>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include "raster/UndoEntry.h"
 #include "raster/UndoHistory.h"
 #include "support/ModuleTestSupport.h"
+#include "support/PanelLayout.h"
 #include "support/PanelShot.h"
 #include "ui/DocView.h"
 
@@ -69,6 +71,18 @@ class DocFormat : public ::testing::Test {
     documents.processEngine({document}, data);
     ASSERT_TRUE(MainLoop::waitUntil([&] { return std::count(events.begin(), events.end(), "D DocumentIdle") > idle; }));
   }
+  // The format the Save As panel starts with (the panel is then cancelled).
+  int saveAsPanelFormat() {
+    int shown = -1;
+    IOManager& io = IOManager::sharedInstance();
+    IOManager::setSavePanelRunner([&](QFileDialog&) {
+      shown = io.outFormat()->currentIndex();
+      return false;
+    });
+    io.outputInfoForDocument(*document, true);
+    IOManager::setSavePanelRunner(nullptr);
+    return shown;
+  }
   std::string silentFormat() {
     return IOManager::sharedInstance().silentOutputInfoForDocument(*document).objectForKey("IOFormatName").asString();
   }
@@ -104,6 +118,7 @@ TEST_F(DocFormat, ThePanelsFormatBecomesTheDocumentsDefaultAndUndoTakesItBack) {
   EXPECT_TRUE(type->isVisible());
   EXPECT_TRUE(window->rect().contains(QRect(type->mapTo(window, QPoint(0, 0)), type->size())));
   EXPECT_GT(type->width(), type->fontMetrics().horizontalAdvance(type->currentText()));
+  testsupport::expectControlsInsideWithoutOverlap(panel->inspectorView());
   chooser->modeChanged();
   panel->modifyDataToReflectSettings(*data);
   EXPECT_EQ(data->objectForKey("EngineName").asString(), "DocFormatEngine");
@@ -112,11 +127,13 @@ TEST_F(DocFormat, ThePanelsFormatBecomesTheDocumentsDefaultAndUndoTakesItBack) {
   apply(data);
   EXPECT_EQ(document->defaultExportSettings(), data->objectForKey("Parameters"));
   EXPECT_EQ(silentFormat(), format(last)) << "Save without a panel takes the new format";
+  EXPECT_EQ(saveAsPanelFormat(), last) << "the save panel starts with it";
   ASSERT_TRUE(document->canUndo());
   EXPECT_EQ(document->undoHistory().undoLevels().back()->title(), "ExportTypeUndoEntry");
   document->undo();
   EXPECT_TRUE(document->defaultExportSettings().isNil());
   EXPECT_EQ(silentFormat(), fromName);
+  EXPECT_EQ(format(saveAsPanelFormat()), fromName);
   document->redo();
   EXPECT_EQ(silentFormat(), format(last));
   window->close();

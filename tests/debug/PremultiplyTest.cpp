@@ -18,6 +18,7 @@
 #include "raster/UndoEntry.h"
 #include "raster/UndoHistory.h"
 #include "support/ModuleTestSupport.h"
+#include "support/PanelLayout.h"
 
 namespace {
 
@@ -166,6 +167,7 @@ TEST_F(Premultiply, PanelShowsAndStoresTheChoice) {
   window->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
   EXPECT_LT(multiply->geometry().bottom(), divide->geometry().top());
+  testsupport::expectControlsInsideWithoutOverlap(panel->inspectorView());
   EXPECT_GT(multiply->width(), multiply->fontMetrics().horizontalAdvance(multiply->text()));
   QTest::mouseClick(multiply, Qt::LeftButton, {}, QPoint(5, multiply->height() / 2));
   auto stored = EngineData::engineDataForRootName("Premultiply");

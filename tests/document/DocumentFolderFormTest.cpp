@@ -284,7 +284,12 @@ TEST_F(FolderForm, FolderHoldsTextPropertyListsAndTiffFilesNamedBySequentialIds)
     back->getCompression(&code, &factor);
     EXPECT_EQ(code, NSTIFFCompressionNone) << file;
   }
+  // A layer's file is its bitmap's TIFF, as the platform encodes it.
+  const std::vector<uint8_t> skyTIFF = rgba->bitmap()->TIFFRepresentationUsingCompression(NSTIFFCompressionNone, 0);
+  EXPECT_TRUE(slurp(path + "/1.ovlayer1") == std::string(skyTIFF.begin(), skyTIFF.end()));
   ASSERT_TRUE(doc->archiveToFileNamed(path, true));
+  const std::vector<uint8_t> skyLZW = rgba->bitmap()->TIFFRepresentationUsingCompression(NSTIFFCompressionLZW, 0);
+  EXPECT_TRUE(slurp(path + "/1.ovlayer1") == std::string(skyLZW.begin(), skyLZW.end()));
   for (const char* tool : {"tiffinfo", "tiffdump"}) {
     const std::string program = std::string("/usr/bin/") + tool;
     if (!fs::exists(program)) {

@@ -398,7 +398,8 @@ TEST_F(Convolution, OuterProductKernelsMatchTheDirectConvolution) {
           ASSERT_TRUE(out);
           EXPECT_EQ(firstDifference(out->bytes(), want, size.first, source->channels()), "");
         }
-        // Rows in pieces of 7 pixels from a run of the action itself.
+        // Rows in pieces of 7 pixels from a run of the action itself, from
+        // the bottom row up.
         auto source = noiseImage(37, 12, cmyka, 5u);
         const auto want = reference(c.settings, *source, mode);
         UserDefaults::standardUserDefaults().setInteger(mode, "bWrap");
@@ -411,7 +412,7 @@ TEST_F(Convolution, OuterProductKernelsMatchTheDirectConvolution) {
         action->preLaunchMainThread();
         action->preLaunchExecThread();
         const int n = source->channels();
-        for (int y = 0; y < 12; ++y)
+        for (int y = 11; y >= 0; --y)
           for (int x = 0; x < 37; x += 7) {
             const int count = std::min(7, 37 - x);
             if (cmyka)

@@ -130,7 +130,7 @@ std::vector<uint8_t> direct(const KernelCase& k, const Rows& rows, const std::ve
                             int d, int32_t base) {
   std::vector<uint8_t> want = before;
   for (size_t j = 0; j < want.size(); ++j) {
-    if (int(j) % p == p - 1) continue;
+    if (p != 3 && int(j) % p == p - 1) continue;  // RGB8 has no alpha lane to keep
     int64_t sum = base;
     for (size_t r = 0; r < k.weights.size(); ++r)
       for (size_t t = 0; t < k.weights[r].size(); ++t)
@@ -165,7 +165,7 @@ TEST(SeparableConvolution, EveryBuildGivesTheFullKernelsBytes) {
   };
   for (const KernelCase& k : kernelCases())
     for (const Finish f : {Finish{1, 0}, Finish{7, 300}, Finish{5000, -40000}, Finish{1, -1000000}, Finish{65536, 1000}})
-      for (int p : {4, 5})
+      for (int p : {3, 4, 5})
         for (bool extremes : {false, true}) {
           const bool pairs = sumsFit(k, f.base, true);
           if (!pairs && !(k.separable && sumsFit(k, f.base, false))) continue;
@@ -184,8 +184,14 @@ TEST(SeparableConvolution, EveryBuildGivesTheFullKernelsBytes) {
               const char* name;
             };
             std::vector<Run> runs;
-            if (pairs) runs.push_back({p == 4 ? pairKernel<4>(level) : pairKernel<5>(level), " pairs"});
-            if (separable) runs.push_back({p == 4 ? separableKernel<4>(level) : separableKernel<5>(level), " two passes"});
+            if (pairs)
+              runs.push_back({p == 3 ? pairKernel<3>(level) : p == 4 ? pairKernel<4>(level) : pairKernel<5>(level),
+                              " pairs"});
+            if (separable)
+              runs.push_back({p == 3   ? separableKernel<3>(level)
+                              : p == 4 ? separableKernel<4>(level)
+                                       : separableKernel<5>(level),
+                              " two passes"});
             for (const Run& run : runs) {
               std::vector<uint8_t> out = before;
               run.kernel(*plan, rows.pointers.data(), out.data(), count, *scratch);

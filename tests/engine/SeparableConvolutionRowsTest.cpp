@@ -61,23 +61,35 @@ TEST(SeparableConvolutionRows, EveryBuildWeightsRowsByAlpha) {
 
 TEST(SeparableConvolutionRows, EveryBuildSumsAcrossAndFindsOpaqueSpans) {
   Random random{9};
-  const int taps = 13, lanes = 4 * 45;
-  std::vector<int32_t> acc(size_t(lanes + 4 * taps));
-  for (int32_t& a : acc) a = random(-600000, 600000);
-  std::vector<int> h(taps);
-  for (int& w : h) w = random(-2896, 2896);
-  h[3] = 0;
-  std::vector<int32_t> want(static_cast<size_t>(lanes));
-  for (int j = 0; j < lanes; ++j) {
-    int64_t s = 0;
-    for (int k = 0; k < taps; ++k) s += int64_t(h[size_t(k)]) * acc[size_t(j + 4 * k)];
-    want[size_t(j)] = int32_t(uint32_t(uint64_t(s)));
+  const int lanes = 4 * 45;
+  // Kernels of odd and even width, mirrored ones too (summed by halves).
+  std::vector<std::vector<int>> kernels;
+  for (int taps : {13, 6, 1}) {
+    std::vector<int> h(static_cast<size_t>(taps));
+    for (int& w : h) w = random(-2896, 2896);
+    h[size_t(taps / 2)] = 0;
+    kernels.push_back(h);
+    for (int k = 0; k < taps / 2; ++k) h[size_t(taps - 1 - k)] = h[size_t(k)];
+    kernels.push_back(h);
   }
+  std::vector<int32_t> acc(size_t(lanes + 4 * 13));
+  for (int32_t& a : acc) a = random(-600000, 600000);
+  acc[7] = INT32_MAX;  // sums past 32 bits wrap alike
+  acc[7 + 4 * 12] = INT32_MAX;
   std::vector<uint8_t> opaqueSpan(4 * 37, 255);
   for (SimdLevel level : levels()) {
-    std::vector<int32_t> sums(static_cast<size_t>(lanes));
-    rowFnsFor(level).across(acc.data(), h.data(), taps, sums.data(), lanes);
-    EXPECT_EQ(sums, want) << levelName(level);
+    for (const auto& h : kernels) {
+      const int taps = int(h.size());
+      std::vector<int32_t> want(static_cast<size_t>(lanes));
+      for (int j = 0; j < lanes; ++j) {
+        int64_t s = 0;
+        for (int k = 0; k < taps; ++k) s += int64_t(h[size_t(k)]) * acc[size_t(j + 4 * k)];
+        want[size_t(j)] = int32_t(uint32_t(uint64_t(s)));
+      }
+      std::vector<int32_t> sums(static_cast<size_t>(lanes));
+      rowFnsFor(level).across(acc.data(), h.data(), taps, sums.data(), lanes);
+      EXPECT_EQ(sums, want) << levelName(level) << " taps " << taps;
+    }
     // One alpha below 255 anywhere, or none; colours never count.
     const auto opaque = rowFnsFor(level).opaque;
     for (int at = -1; at < 37; ++at) {

@@ -23,6 +23,7 @@
 #include "raster/OBitmap.h"
 #include "raster/PixelColor.h"
 #include "support/ModuleTestSupport.h"
+#include "support/PanelLayout.h"
 #include "ui/HVColorWell.h"
 
 namespace {
@@ -356,6 +357,7 @@ TEST_F(ChromacityKeyJob, PanelShowsAndStoresItsSettings) {
     EXPECT_GT(w->width(), 20);
   }
   EXPECT_FALSE(well->geometry().intersects(fade->geometry()));
+  testsupport::expectControlsInsideWithoutOverlap(panel->inspectorView());
   EXPECT_GE(tolerance->geometry().bottom(), 0);
   EXPECT_LT(tolerance->geometry().bottom(), fade->geometry().top());
 

@@ -4,6 +4,7 @@
 #include "platform/BitmapImageRep.h"
 #include "platform/Color.h"
 #include "platform/FileStamp.h"
+#include "platform/TIFFImageCodec.h"
 #include "platform/GifFixture.h"
 #include "platform/TiffFixtures.h"
 #include "support/Bitmaps.h"
@@ -19,6 +20,9 @@
 #include <QImageWriter>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -590,6 +594,73 @@ TEST(BitmapImageRepTIFF, WritesPaddedPixelsPackedAndRefusesUnknownCompressions) 
   EXPECT_TRUE(rep->TIFFRepresentationUsingCompression(NSTIFFCompressionCCITTFAX4, 0).empty());
   EXPECT_TRUE(rep->TIFFRepresentationUsingCompression(12345, 0).empty());
   EXPECT_TRUE(BitmapImageRep().TIFFRepresentation().empty());
+}
+
+namespace {
+
+// Every plane's bytes, to see that writing left them alone.
+std::vector<uint8_t> planeBytes(const BitmapImageRep& rep) {
+  std::vector<uint8_t> out;
+  for (int p = 0; p < rep.numberOfPlanes(); ++p)
+    out.insert(out.end(), rep.planes()[p], rep.planes()[p] + size_t(rep.bytesPerRow()) * size_t(rep.pixelsHigh()));
+  return out;
+}
+
+}  // namespace
+
+// The file writer streams what the in-memory writer builds: the same bytes
+// for every layout and compression, one image or several (linking a second
+// directory reads the first back, also through a write-only descriptor),
+// several strips, padded rows, and the bitmap itself untouched.
+TEST(BitmapImageRepTIFF, WritingToAFileGivesTheBytesOfTheInMemoryWriter) {
+  const std::string dir = testsupport::makeTempDir("tiff-file");
+  const int compressions[] = {NSTIFFCompressionNone, NSTIFFCompressionLZW, NSTIFFCompressionPackBits,
+                              NSTIFFCompressionJPEG};
+  const int w = 301, h = 60;
+  for (const RepLayout& l : testsupport::everyLayout()) {
+    auto made = BitmapImageRep::initWithBitmapDataPlanes(nullptr, w, h, l.bps, l.spp, l.alpha, l.planar, l.space, 0,
+                                                         l.bpp);
+    ASSERT_TRUE(made) << l.describe();
+    BitmapImageRep& rep = *made;
+    uint32_t seed = 7;
+    for (int p = 0; p < rep.numberOfPlanes(); ++p)
+      for (size_t i = 0; i < size_t(rep.bytesPerRow()) * h; ++i)
+        rep.planes()[p][i] = uint8_t((seed = seed * 69069 + 1) >> 24);
+    rep.setSize(QSizeF(w * 0.75, h / 3.0));
+    const std::vector<uint8_t> before = planeBytes(rep);
+    for (int compression : compressions) {
+      for (size_t images : {size_t(1), size_t(2)}) {
+        for (int access : {O_RDWR, O_WRONLY}) {
+          SCOPED_TRACE(l.describe() + " compression " + std::to_string(compression) + " images " + std::to_string(images) +
+                       (access == O_WRONLY ? " write-only" : ""));
+          const std::vector<const BitmapImageRep*> reps(images, &rep);
+          const std::vector<uint8_t> memory = TIFFImageCodec::writeImages(reps, compression, 10);
+          const std::string path = dir + "/out.tif";
+          const int fd = ::open(path.c_str(), access | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+          ASSERT_GE(fd, 0);
+          const bool written = TIFFImageCodec::writeImagesToFile(fd, reps, compression, 10);
+          ::close(fd);
+          EXPECT_EQ(written, !memory.empty());
+          if (written) {
+            EXPECT_TRUE(fileBytes(path) == memory);
+          }
+        }
+      }
+    }
+    EXPECT_TRUE(planeBytes(rep) == before) << l.describe();
+  }
+}
+
+TEST(BitmapImageRepTIFF, AFileThatRefusesTheBytesIsAFailedWrite) {
+  auto rep = BitmapImageRep::initWithBitmapDataPlanes(nullptr, 500, 400, 8, 3, false, false, NSCalibratedRGBColorSpace);
+  ASSERT_TRUE(rep);
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  if (full < 0) GTEST_SKIP() << "no /dev/full";
+  for (int compression : {NSTIFFCompressionNone, NSTIFFCompressionLZW}) {
+    EXPECT_FALSE(TIFFImageCodec::writeImagesToFile(full, {&*rep}, compression, 0)) << compression;
+  }
+  ::close(full);
+  EXPECT_FALSE(TIFFImageCodec::writeImagesToFile(-1, {&*rep}, NSTIFFCompressionNone, 0));
 }
 
 // --- Qt's image types --------------------------------------------------------

@@ -29,7 +29,8 @@ TEST(ProcessCells, TagsCountColumnsInThousandsAndRowsFromTheBottom) {
   EXPECT_EQ(tagForRowColumn(kMaxRows - 1, 0), 999);
   EXPECT_TRUE(isCellTag(0));
   EXPECT_TRUE(isCellTag(tagForRowColumn(kMaxRows - 1, kMaxColumns - 1)));
-  for (int notACell : {kNoCell, kSourceTag, kResultTag, tagForRowColumn(0, kMaxColumns)}) EXPECT_FALSE(isCellTag(notACell));
+  for (int notACell : {kNoCell, kSourceTag, kResultTag, tagForRowColumn(0, kMaxColumns)})
+    EXPECT_FALSE(isCellTag(notACell));
 }
 
 TEST(ProcessIndexAccess, InputsAreSetReplacedAndClearedPerKind) {
@@ -61,8 +62,8 @@ TEST(ProcessIndexAccess, TheOlderFormCountsOnlyWhereTheInputDictionariesSayNothi
     bool primary;
     int input;
   } cases[] = {
-      {1, true, 2},  {1, false, kSourceTag}, {2, true, 3},  // the dictionary wins over the step's own key
-      {2, false, kNoCell}, {3, true, kNoCell}, {4, true, kNoCell},
+      {1, true, 2},        {1, false, kSourceTag}, {2, true, 3},  // the dictionary wins over the step's own key
+      {2, false, kNoCell}, {3, true, kNoCell},     {4, true, kNoCell},
   };
   for (const Case& c : cases)
     EXPECT_EQ(sourceIndexForActionIndex(mapping, c.step, c.primary), c.input) << c.step << " " << c.primary;

@@ -47,29 +47,53 @@ struct Case {
 TEST_F(ProcessGraphCheck, EveryGraphIsCheckedBeforeAnEngineIsMade) {
   const Case cases[] = {
       {"an empty graph", [] { return graphData({}, kNoCell); }, GraphFault::none},
-      {"a chain", [] { return graphData({{1005, gamma()}, {1004, gamma(), 1005}, {1003, gamma(), 1004}}, 1003); },
+      {"a chain",
+       [] {
+         return graphData({{1005, gamma()}, {1004, gamma(), 1005}, {1003, gamma(), 1004}}, 1003);
+       },
        GraphFault::none},
       {"a diamond",
        [] {
-         return graphData(
-             {{2005, gamma()}, {1004, gamma(), 2005}, {3004, gamma(), 2005}, {2003, gamma(), 1004, 3004}}, 2003);
+         return graphData({{2005, gamma()}, {1004, gamma(), 2005}, {3004, gamma(), 2005}, {2003, gamma(), 1004, 3004}},
+                          2003);
        },
        GraphFault::none},
-      {"the secondary from the source", [] { return graphData({{4, gamma(), kSourceTag, kSourceTag}}, 4); },
+      {"the secondary from the source",
+       [] {
+         return graphData({{4, gamma(), kSourceTag, kSourceTag}}, 4);
+       },
        GraphFault::none},
       {"the longest chain", [] { return chain(kMaxSteps); }, GraphFault::none},
       {"compound actions nested as deep as allowed", [] { return nested(kMaxNesting); }, GraphFault::none},
-      {"a step that is its own input", [] { return graphData({{1005, gamma(), 1005}}, 1005); },
+      {"a step that is its own input",
+       [] {
+         return graphData({{1005, gamma(), 1005}}, 1005);
+       },
        GraphFault::selfInput},
-      {"a step that is its own secondary input", [] { return graphData({{1005, gamma(), kSourceTag, 1005}}, 1005); },
+      {"a step that is its own secondary input",
+       [] {
+         return graphData({{1005, gamma(), kSourceTag, 1005}}, 1005);
+       },
        GraphFault::selfInput},
-      {"two steps feeding each other", [] { return graphData({{1005, gamma(), 1004}, {1004, gamma(), 1005}}, 1004); },
+      {"two steps feeding each other",
+       [] {
+         return graphData({{1005, gamma(), 1004}, {1004, gamma(), 1005}}, 1004);
+       },
        GraphFault::cycle},
       {"a loop through a secondary input",
-       [] { return graphData({{1, gamma()}, {2, gamma(), 1, 3}, {3, gamma(), 2}}, 3); }, GraphFault::cycle},
-      {"an input from an empty cell", [] { return graphData({{1005, gamma(), 4000}}, 1005); },
+       [] {
+         return graphData({{1, gamma()}, {2, gamma(), 1, 3}, {3, gamma(), 2}}, 3);
+       },
+       GraphFault::cycle},
+      {"an input from an empty cell",
+       [] {
+         return graphData({{1005, gamma(), 4000}}, 1005);
+       },
        GraphFault::missingStep},
-      {"a secondary input from the result strip", [] { return graphData({{1005, gamma(), kSourceTag, kResultTag}}, 1005); },
+      {"a secondary input from the result strip",
+       [] {
+         return graphData({{1005, gamma(), kSourceTag, kResultTag}}, 1005);
+       },
        GraphFault::missingStep},
       {"a useful cell without a step",
        [] {
@@ -79,9 +103,15 @@ TEST_F(ProcessGraphCheck, EveryGraphIsCheckedBeforeAnEngineIsMade) {
        },
        GraphFault::missingStep},
       {"a step whose module is not loaded",
-       [] { return graphData({{1005, gamma()}, {1004, stepData("NoSuchModule"), 1005}}, 1004); },
+       [] {
+         return graphData({{1005, gamma()}, {1004, stepData("NoSuchModule"), 1005}}, 1004);
+       },
        GraphFault::missingModule},
-      {"a modifier as a step", [] { return graphData({{1005, stepData("Crop")}}, 1005); }, GraphFault::missingModule},
+      {"a modifier as a step",
+       [] {
+         return graphData({{1005, stepData("Crop")}}, 1005);
+       },
+       GraphFault::missingModule},
       {"a step naming the save engine",
        [] {
          auto save = std::make_shared<ActionData>();
@@ -90,7 +120,9 @@ TEST_F(ProcessGraphCheck, EveryGraphIsCheckedBeforeAnEngineIsMade) {
        },
        GraphFault::missingModule},
       {"a step whose action refuses its data",
-       [] { return graphData({{1005, stepData("DistortFunction", {{"Function1", "(("}})}}, 1005); },
+       [] {
+         return graphData({{1005, stepData("DistortFunction", {{"Function1", "(("}})}}, 1005);
+       },
        GraphFault::stepRefused},
       {"a strip's number among the useful steps",
        [] {
@@ -104,7 +136,10 @@ TEST_F(ProcessGraphCheck, EveryGraphIsCheckedBeforeAnEngineIsMade) {
        GraphFault::notACell},
       {"more steps than a run builds", [] { return chain(kMaxSteps + 1); }, GraphFault::tooManySteps},
       {"compound actions nested too deep", [] { return nested(kMaxNesting + 1); }, GraphFault::tooDeep},
-      {"a nested graph with a fault", [] { return graphData({{5, graphData({{1, gamma(), 1}}, 1)}}, 5); },
+      {"a nested graph with a fault",
+       [] {
+         return graphData({{5, graphData({{1, gamma(), 1}}, 1)}}, 5);
+       },
        GraphFault::selfInput},
   };
   auto probe = ClassRegistry::shared().create<Action>("ProcessAction");

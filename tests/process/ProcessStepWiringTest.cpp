@@ -3,19 +3,21 @@
 // the order of the step list. Steps ignore the selection themselves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "document/Layer.h"
 #include "document/Mask.h"
-#include "raster/OBitmap.h"
 #include "engine/Action.h"
+#include "raster/OBitmap.h"
 #include "support/ModuleTestSupport.h"
 #include "support/ProcessGraphs.h"
 
 namespace {
 
 std::vector<std::string> gLog;
+std::vector<std::string> gRows;  // "name row" for every request of a step's own rows
 
 // Passes its source on and writes down what it was given.
 class ProcessSpyAction : public Action {
@@ -31,6 +33,10 @@ class ProcessSpyAction : public Action {
     seenLayer = getLayer().get();
     seenBrush = getBrushMode();
     seenIgnore = getIgnoreMask();
+  }
+  void getRGBAPixel(RGBAPixel* pixels, int x, int y, int count) override {
+    gRows.push_back(name + " " + std::to_string(y));
+    Action::getRGBAPixel(pixels, x, y, count);
   }
   void preLaunchExecThread() override {
     Action::preLaunchExecThread();
@@ -90,8 +96,9 @@ TEST(ProcessStepWiring, TheEnginesSettingsAndHooksReachEveryStepInListOrder) {
   action->postEndExecThread();
   action->postEndMainThread();
 
-  const std::vector<std::string> want = {"a main",     "b main",     "c main",     "a exec",     "b exec",     "c exec",
-                                         "a end exec", "b end exec", "c end exec", "a end main", "b end main", "c end main"};
+  const std::vector<std::string> want = {"a main",     "b main",     "c main",     "a exec",
+                                         "b exec",     "c exec",     "a end exec", "b end exec",
+                                         "c end exec", "a end main", "b end main", "c end main"};
   EXPECT_EQ(gLog, want);
   ASSERT_EQ(ProcessSpyAction::gSeen.size(), 3u);
   for (const auto& seen : ProcessSpyAction::gSeen) {
@@ -101,6 +108,26 @@ TEST(ProcessStepWiring, TheEnginesSettingsAndHooksReachEveryStepInListOrder) {
     EXPECT_TRUE(seen.ignore);
   }
   EXPECT_EQ(out->bytes(), source->bytes());
+}
+
+TEST(ProcessStepWiring, AStepReadByTwoOthersComputesEachRowOnce) {
+  testsupport::sharedManagerWithBuiltModules();
+  gRows.clear();
+  auto spy = [](const char* name) {
+    auto data = processgraph::stepData("ProcessSpy", {}, "Difference");  // a mode that reads the ground
+    data->setTitle(name);
+    return data;
+  };
+  // a feeds b and c, which both feed d.
+  auto graph = processgraph::graphData({{2005, spy("a")}, {1004, spy("b"), 2005}, {3004, spy("c"), 2005},
+                                        {2003, spy("d"), 1004, 3004}},
+                                       2003);
+  auto source = std::make_shared<processgraph::RowImage>(4, 3, false);
+  ASSERT_TRUE(processgraph::runAction(graph, source));
+  for (const char* name : {"a", "b", "c", "d"})
+    for (int y = 0; y < 3; ++y)
+      EXPECT_EQ(std::count(gRows.begin(), gRows.end(), std::string(name) + " " + std::to_string(y)), 1)
+          << name << " row " << y;
 }
 
 }  // namespace

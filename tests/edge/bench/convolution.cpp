@@ -24,6 +24,7 @@
 #include "platform/Color.h"
 #include "raster/OBitmap.h"
 #include "support/ModuleTestSupport.h"
+#include "support/ActionRun.h"
 #include "support/BenchImages.h"
 #include "support/PeerRuns.h"
 
@@ -80,16 +81,7 @@ std::shared_ptr<ActionData> dataFor(const Kernel& k) {
 
 void runAction(const std::shared_ptr<ActionData>& data, const std::shared_ptr<OBitmap>& source,
                const std::shared_ptr<OBitmap>& out) {
-  std::shared_ptr<Action> action = ClassRegistry::shared().create<Action>("ConvolutionAction");
-  action->initWithEngineData(data);
-  action->setSource(source);
-  action->setDestination(out);
-  action->preLaunchMainThread();
-  action->preLaunchExecThread();
-  const int h = source->height();
-  for (int y = 0; y < h; ++y) action->compositeRow(y);
-  action->postEndExecThread();
-  action->postEndMainThread();
+  benchactions::runAction("ConvolutionAction", data, source, out);
 }
 
 void ours(benchmark::State& state, const Kernel& k) {

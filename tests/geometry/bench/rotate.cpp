@@ -7,17 +7,14 @@
 // filter; +repage drops the offset page that TIFF cannot store) on
 // the same TIFF file, everything on one thread.
 //
-// Our figures exclude file I/O: the bitmaps are in memory before timing
-// starts. The peers run as child processes, so their wall-clock time
-// includes starting up, reading and writing the TIFF (their output also
-// grows to the turned image's bounding box); each also runs a plain copy
-// of the file, and peer_minus_copy_ms is the rotation less the copy's
-// mean: an estimate of the peer's rotation alone. peer_cpu_s is the
-// child's own processor time.
+// The in-memory cases time the pipeline alone. The file-to-file cases read
+// the TIFF, rotate and write the TIFF in the process: the peers' work,
+// which each peer entry sets against its whole process beside its start-up
+// cost (support/PeerRuns.h); the peers' output also grows to the turned
+// image's bounding box.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +26,7 @@
 #include "platform/UserDefaults.h"
 #include "raster/OBitmap.h"
 #include "support/ModuleTestSupport.h"
+#include "support/ActionRun.h"
 #include "support/BenchImages.h"
 #include "support/PeerRuns.h"
 
@@ -44,7 +42,17 @@ using benchimages::kSide;
 using benchimages::rgbBitmap;
 using benchimages::sourceBitmap;
 
-void rotate(int resampling, benchmark::State& state) {
+const std::string& inputTIFF();
+
+std::string taskName(int resampling) { return "rotate30-" + std::to_string(resampling); }
+
+// Rotates `src` into `out` by 30 degrees through the action, as the engine runs it.
+void rotateOnce(const std::shared_ptr<ActionData>& data, const std::shared_ptr<OBitmap>& src,
+                const std::shared_ptr<OBitmap>& out) {
+  benchactions::runAction("RotateAction", data, src, out);
+}
+
+void rotate(int resampling, benchmark::State& state, bool files) {
   if (!testsupport::loadBuiltModule("Geometry")) {
     state.SkipWithError("Geometry.ovmodule did not load");
     return;
@@ -54,27 +62,33 @@ void rotate(int resampling, benchmark::State& state) {
   auto data = ActionData::engineDataForRootName("Rotate");
   data->setDouble(30.0, "Angle");
   data->setBoundsType("Layer");
-  std::shared_ptr<OBitmap> src = sourceBitmap();
-  std::shared_ptr<OBitmap> out = rgbBitmap();
-  for (auto _ : state) {
-    std::shared_ptr<Action> action = ClassRegistry::shared().create<Action>("RotateAction");
-    action->initWithEngineData(data);
-    action->setSource(src);
-    action->setDestination(out);
-    action->preLaunchMainThread();
-    action->preLaunchExecThread();
-    for (int y = 0; y < kSide; ++y) action->compositeRow(y);
-    action->postEndExecThread();
-    action->postEndMainThread();
-    benchmark::DoNotOptimize(out->planes()[0]);
+  if (files) {
+    if (inputTIFF().empty()) return state.SkipWithError("could not write the input TIFF");
+    const std::string outPath = workDir() + "/ours.tif";
+    peers::ours(state, taskName(resampling), [&] {
+      std::shared_ptr<OBitmap> src = peers::readTIFF(inputTIFF());
+      if (!src) return false;
+      std::shared_ptr<OBitmap> out = rgbBitmap();
+      rotateOnce(data, src, out);
+      return peers::writeTIFF(*out, outPath);
+    });
+  } else {
+    std::shared_ptr<OBitmap> src = sourceBitmap();
+    std::shared_ptr<OBitmap> out = rgbBitmap();
+    for (auto _ : state) {
+      rotateOnce(data, src, out);
+      benchmark::DoNotOptimize(out->planes()[0]);
+    }
   }
   UserDefaults::standardUserDefaults().setInteger(0, "resampling");
   state.counters["Mpixel/s"] =
       benchmark::Counter(double(kSide) * kSide * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
 
-void BM_RotateTent(benchmark::State& state) { rotate(1, state); }
-void BM_RotateLanczos3(benchmark::State& state) { rotate(6, state); }
+void BM_RotateTent(benchmark::State& state) { rotate(1, state, false); }
+void BM_RotateLanczos3(benchmark::State& state) { rotate(6, state, false); }
+void BM_RotateTentFileToFile(benchmark::State& state) { rotate(1, state, true); }
+void BM_RotateLanczos3FileToFile(benchmark::State& state) { rotate(6, state, true); }
 
 // ---- the peers ----
 
@@ -89,20 +103,9 @@ const std::string& inputTIFF() {
   return path;
 }
 
-std::map<std::string, double>& copyMeans() {
-  static std::map<std::string, double> means;
-  return means;
-}
-
 void peer(benchmark::State& state, const std::string& program, const std::vector<std::string>& args,
-          const std::vector<std::string>& env, bool lessCopy = true) {
-  const double mean = peers::run(state, program, args, env, inputTIFF());
-  if (mean < 0) return;
-  if (!lessCopy) {
-    copyMeans()[program] = mean;
-  } else if (auto it = copyMeans().find(program); it != copyMeans().end()) {
-    state.counters["peer_minus_copy_ms"] = mean - it->second;
-  }
+          const std::vector<std::string>& env, int resampling) {
+  peers::run(state, program, args, env, inputTIFF(), taskName(resampling));
 }
 
 const std::string vips = "/usr/bin/vips";
@@ -111,13 +114,9 @@ const std::string convert = "/usr/bin/convert";
 const std::vector<std::string> vipsEnv{"VIPS_CONCURRENCY=1"};
 const std::vector<std::string> magickEnv{"MAGICK_THREAD_LIMIT=1", "OMP_NUM_THREADS=1"};
 
-void BM_VipsCopy(benchmark::State& state) {
-  peer(state, vips, {vips, "copy", inputTIFF(), workDir() + "/vips-copy.tif", "--vips-concurrency=1"}, vipsEnv,
-       false);
-}
 void BM_VipsRotate30(benchmark::State& state) {
   peer(state, vips, {vips, "rotate", inputTIFF(), workDir() + "/vips-rotate.tif", "30", "--vips-concurrency=1"},
-       vipsEnv);
+       vipsEnv, 1);
 }
 void BM_VipsAffine30Bicubic(benchmark::State& state) {
   const double c = std::cos(M_PI / 6), s = std::sin(M_PI / 6);
@@ -126,32 +125,28 @@ void BM_VipsAffine30Bicubic(benchmark::State& state) {
   peer(state, vips,
        {vips, "affine", inputTIFF(), workDir() + "/vips-affine.tif", matrix, "--interpolate", "bicubic",
         "--vips-concurrency=1"},
-       vipsEnv);
-}
-void BM_ImageMagickCopy(benchmark::State& state) {
-  peer(state, convert, {convert, inputTIFF(), "-limit", "thread", "1", workDir() + "/magick-copy.tif"}, magickEnv,
-       false);
+       vipsEnv, 6);
 }
 void BM_ImageMagickRotate30(benchmark::State& state) {
   peer(state, convert,
        {convert, inputTIFF(), "-limit", "thread", "1", "-rotate", "30", "+repage",
-        workDir() + "/magick-rotate.tif"}, magickEnv);
+        workDir() + "/magick-rotate.tif"}, magickEnv, 1);
 }
 void BM_ImageMagickDistort30Lanczos(benchmark::State& state) {
   peer(state, convert,
        {convert, inputTIFF(), "-limit", "thread", "1", "-filter", "Lanczos", "-distort", "SRT", "30",
         "+repage", workDir() + "/magick-distort.tif"},
-       magickEnv);
+       magickEnv, 6);
 }
 
 }  // namespace
 
 BENCHMARK(BM_RotateTent)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_RotateLanczos3)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-// The copies first: the rotations subtract their means.
-BENCHMARK(BM_VipsCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+// Ours file to file first: the peers' entries set their times against it.
+BENCHMARK(BM_RotateTentFileToFile)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_RotateLanczos3FileToFile)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_VipsRotate30)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_VipsAffine30Bicubic)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_ImageMagickCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_ImageMagickRotate30)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_ImageMagickDistort30Lanczos)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

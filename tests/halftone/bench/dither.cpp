@@ -24,6 +24,7 @@
 #include "platform/Color.h"
 #include "platform/UserDefaults.h"
 #include "raster/OBitmap.h"
+#include "support/ActionRun.h"
 #include "support/ModuleTestSupport.h"
 #include "support/BenchImages.h"
 #include "support/PeerRuns.h"
@@ -51,15 +52,7 @@ void dither(const std::string& root, benchmark::State& state) {
   std::shared_ptr<OBitmap> src = sourceBitmap();
   std::shared_ptr<OBitmap> out = rgbBitmap();
   for (auto _ : state) {
-    std::shared_ptr<Action> action = ClassRegistry::shared().create<Action>(root + "Action");
-    action->initWithEngineData(data);
-    action->setSource(src);
-    action->setDestination(out);
-    action->preLaunchMainThread();
-    action->preLaunchExecThread();
-    for (int y = 0; y < kSide; ++y) action->compositeRow(y);
-    action->postEndExecThread();
-    action->postEndMainThread();
+    benchactions::runAction(root + "Action", data, src, out);
     benchmark::DoNotOptimize(out->planes()[0]);
   }
   state.counters["Mpixel/s"] =

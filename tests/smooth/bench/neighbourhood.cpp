@@ -8,10 +8,10 @@
 //   median 5 x 5             vips rank 5 5 12        -statistic median 5x5
 //   dilation 3 x 3           vips morph (3 x 3)      -morphology Dilate Square:1
 //   sharpen (defaults)       vips sharpen            -unsharp 0x1
-// Our figures exclude file I/O. The peers run as child processes, so their
-// times include starting up, reading and writing the TIFF; each peer's
-// plain copy of the file is timed too, and peer_minus_copy_ms estimates
-// the operation alone.
+// The in-memory cases time the pipeline alone. The file-to-file cases read
+// the TIFF, filter and write the TIFF in the process: the peers' work,
+// which each peer entry sets against its whole process beside its start-up
+// cost (support/PeerRuns.h).
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -24,6 +24,7 @@
 #include "platform/ClassRegistry.h"
 #include "platform/Color.h"
 #include "raster/OBitmap.h"
+#include "support/ActionRun.h"
 #include "support/ModuleTestSupport.h"
 #include "support/PeerRuns.h"
 
@@ -61,26 +62,38 @@ bool modulesLoaded() { return testsupport::loadBuiltModule("Smooth") && testsupp
 
 using Settings = std::map<std::string, PlistValue>;
 
-void ours(benchmark::State& state, const std::string& root, const Settings& settings) {
+const std::string& inputTIFF();
+
+void runOnce(const std::string& root, const std::shared_ptr<ActionData>& data, const std::shared_ptr<OBitmap>& src,
+             const std::shared_ptr<OBitmap>& out) {
+  benchactions::runAction(root + "Action", data, src, out);
+}
+
+// In memory, or file to file (`files`) under the root's name for the peers.
+void ours(benchmark::State& state, const std::string& root, const Settings& settings, bool files = false) {
   if (!modulesLoaded()) {
     state.SkipWithError("the Smooth and Edge modules did not load");
     return;
   }
   auto data = ActionData::engineDataForRootName(root);
   for (const auto& [key, value] : settings) data->setObject(value, key);
-  const std::shared_ptr<OBitmap>& src = image();
-  auto out = blankRGB();
-  for (auto _ : state) {
-    auto action = ClassRegistry::shared().create<Action>(root + "Action");
-    action->initWithEngineData(data);
-    action->setSource(src);
-    action->setDestination(out);
-    action->preLaunchMainThread();
-    action->preLaunchExecThread();
-    for (int y = 0; y < kSide; ++y) action->compositeRow(y);
-    action->postEndExecThread();
-    action->postEndMainThread();
-    benchmark::DoNotOptimize(out->planes()[0]);
+  if (files) {
+    if (inputTIFF().empty()) return state.SkipWithError("could not write the input TIFF");
+    const std::string outPath = peers::workDir() + "/ours.tif";
+    peers::ours(state, root, [&] {
+      std::shared_ptr<OBitmap> src = peers::readTIFF(inputTIFF());
+      if (!src) return false;
+      auto out = blankRGB();
+      runOnce(root, data, src, out);
+      return peers::writeTIFF(*out, outPath);
+    });
+  } else {
+    const std::shared_ptr<OBitmap>& src = image();
+    auto out = blankRGB();
+    for (auto _ : state) {
+      runOnce(root, data, src, out);
+      benchmark::DoNotOptimize(out->planes()[0]);
+    }
   }
   state.counters["Mpixel/s"] =
       benchmark::Counter(double(kSide) * kSide * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
@@ -95,6 +108,19 @@ void BM_Dilation3x3(benchmark::State& s) {
   ours(s, "Dilation", {{"Width", text("3 pixels")}, {"Height", text("3 pixels")}, {"ShapeType", text("0")}});
 }
 void BM_Sharpen(benchmark::State& s) { ours(s, "Sharp", {}); }
+void BM_GaussianBlur3FileToFile(benchmark::State& s) {
+  ours(s, "GaussianBlur", {{"StandardDeviation", text("3.0")}}, true);
+}
+void BM_BoxBlur9x9FileToFile(benchmark::State& s) {
+  ours(s, "BoxBlur", {{"Width", text("9 pixels")}, {"Height", text("9 pixels")}}, true);
+}
+void BM_Median5x5FileToFile(benchmark::State& s) {
+  ours(s, "Median", {{"Width", text("5 pixels")}, {"Height", text("5 pixels")}}, true);
+}
+void BM_Dilation3x3FileToFile(benchmark::State& s) {
+  ours(s, "Dilation", {{"Width", text("3 pixels")}, {"Height", text("3 pixels")}, {"ShapeType", text("0")}}, true);
+}
+void BM_SharpenFileToFile(benchmark::State& s) { ours(s, "Sharp", {}, true); }
 
 // ---- the peers ----
 
@@ -119,59 +145,51 @@ std::string matrixFile(const std::string& name, int side, int value, int scale) 
   return peers::writeFile(path, t) ? path : "";
 }
 
-std::map<std::string, double>& copyMeans() {
-  static std::map<std::string, double> m;
-  return m;
-}
-
 const std::string vips = "/usr/bin/vips";
 const std::string convert = "/usr/bin/convert";
 const std::vector<std::string> vipsEnv{"VIPS_CONCURRENCY=1"};
 const std::vector<std::string> magickEnv{"MAGICK_THREAD_LIMIT=1", "OMP_NUM_THREADS=1"};
 
-void peer(benchmark::State& state, const std::string& program, std::vector<std::string> args, bool copy = false) {
-  const double mean = peers::run(state, program, args, program == vips ? vipsEnv : magickEnv, inputTIFF());
-  if (mean < 0) return;
-  if (copy)
-    copyMeans()[program] = mean;
-  else if (auto it = copyMeans().find(program); it != copyMeans().end())
-    state.counters["peer_minus_copy_ms"] = mean - it->second;
+// `task`: the root of our operation doing the same.
+void peer(benchmark::State& state, const std::string& program, std::vector<std::string> args,
+          const std::string& task) {
+  peers::run(state, program, args, program == vips ? vipsEnv : magickEnv, inputTIFF(), task);
 }
 
 std::string out(const char* name) { return peers::workDir() + "/" + name + ".tif"; }
 
-void vipsRun(benchmark::State& s, std::vector<std::string> op) {
+void vipsRun(benchmark::State& s, const std::string& task, std::vector<std::string> op) {
   std::vector<std::string> args{vips, op[0], inputTIFF(), out("vips")};
   args.insert(args.end(), op.begin() + 1, op.end());
   args.push_back("--vips-concurrency=1");
-  peer(s, vips, args, op[0] == "copy");
+  peer(s, vips, args, task);
 }
 
-void magickRun(benchmark::State& s, std::vector<std::string> op) {
+void magickRun(benchmark::State& s, const std::string& task, std::vector<std::string> op) {
   std::vector<std::string> args{convert, inputTIFF(), "-limit", "thread", "1"};
   args.insert(args.end(), op.begin(), op.end());
   args.push_back(out("magick"));
-  peer(s, convert, args, op.empty());
+  peer(s, convert, args, task);
 }
 
-void BM_VipsCopy(benchmark::State& s) { vipsRun(s, {"copy"}); }
-void BM_VipsGaussblur3(benchmark::State& s) { vipsRun(s, {"gaussblur", "3"}); }
+void BM_VipsGaussblur3(benchmark::State& s) { vipsRun(s, "GaussianBlur", {"gaussblur", "3"}); }
 void BM_VipsConvBox9x9(benchmark::State& s) {
-  vipsRun(s, {"conv", matrixFile("box9", 9, 1, 81), "--precision", "integer"});
+  vipsRun(s, "BoxBlur", {"conv", matrixFile("box9", 9, 1, 81), "--precision", "integer"});
 }
-void BM_VipsRank5x5(benchmark::State& s) { vipsRun(s, {"rank", "5", "5", "12"}); }
-void BM_VipsMorphDilate3x3(benchmark::State& s) { vipsRun(s, {"morph", matrixFile("square3", 3, 255, 1), "dilate"}); }
-void BM_VipsSharpen(benchmark::State& s) { vipsRun(s, {"sharpen"}); }
+void BM_VipsRank5x5(benchmark::State& s) { vipsRun(s, "Median", {"rank", "5", "5", "12"}); }
+void BM_VipsMorphDilate3x3(benchmark::State& s) {
+  vipsRun(s, "Dilation", {"morph", matrixFile("square3", 3, 255, 1), "dilate"});
+}
+void BM_VipsSharpen(benchmark::State& s) { vipsRun(s, "Sharp", {"sharpen"}); }
 
-void BM_ImageMagickCopy(benchmark::State& s) { magickRun(s, {}); }
-void BM_ImageMagickBlur3(benchmark::State& s) { magickRun(s, {"-blur", "0x3"}); }
-void BM_ImageMagickGaussianBlur3(benchmark::State& s) { magickRun(s, {"-gaussian-blur", "0x3"}); }
+void BM_ImageMagickBlur3(benchmark::State& s) { magickRun(s, "GaussianBlur", {"-blur", "0x3"}); }
+void BM_ImageMagickGaussianBlur3(benchmark::State& s) { magickRun(s, "GaussianBlur", {"-gaussian-blur", "0x3"}); }
 void BM_ImageMagickBox9x9(benchmark::State& s) {
-  magickRun(s, {"-define", "convolve:scale=!", "-morphology", "Convolve", "Square:4"});
+  magickRun(s, "BoxBlur", {"-define", "convolve:scale=!", "-morphology", "Convolve", "Square:4"});
 }
-void BM_ImageMagickMedian5x5(benchmark::State& s) { magickRun(s, {"-statistic", "median", "5x5"}); }
-void BM_ImageMagickDilate3x3(benchmark::State& s) { magickRun(s, {"-morphology", "Dilate", "Square:1"}); }
-void BM_ImageMagickUnsharp(benchmark::State& s) { magickRun(s, {"-unsharp", "0x1"}); }
+void BM_ImageMagickMedian5x5(benchmark::State& s) { magickRun(s, "Median", {"-statistic", "median", "5x5"}); }
+void BM_ImageMagickDilate3x3(benchmark::State& s) { magickRun(s, "Dilation", {"-morphology", "Dilate", "Square:1"}); }
+void BM_ImageMagickUnsharp(benchmark::State& s) { magickRun(s, "Sharp", {"-unsharp", "0x1"}); }
 
 }  // namespace
 
@@ -182,14 +200,17 @@ OURS(BM_BoxBlur9x9);
 OURS(BM_Median5x5);
 OURS(BM_Dilation3x3);
 OURS(BM_Sharpen);
-// The copies first: the operations subtract their means.
-PEER(BM_VipsCopy);
+// Ours file to file first: the peers' entries set their times against it.
+OURS(BM_GaussianBlur3FileToFile);
+OURS(BM_BoxBlur9x9FileToFile);
+OURS(BM_Median5x5FileToFile);
+OURS(BM_Dilation3x3FileToFile);
+OURS(BM_SharpenFileToFile);
 PEER(BM_VipsGaussblur3);
 PEER(BM_VipsConvBox9x9);
 PEER(BM_VipsRank5x5);
 PEER(BM_VipsMorphDilate3x3);
 PEER(BM_VipsSharpen);
-PEER(BM_ImageMagickCopy);
 PEER(BM_ImageMagickBlur3);
 PEER(BM_ImageMagickGaussianBlur3);
 PEER(BM_ImageMagickBox9x9);

@@ -20,6 +20,7 @@
 #include "platform/ClassRegistry.h"
 #include "platform/Color.h"
 #include "raster/OBitmap.h"
+#include "support/ActionRun.h"
 #include "support/ModuleTestSupport.h"
 #include "support/PeerRuns.h"
 
@@ -47,15 +48,7 @@ void fill(benchmark::State& state, const std::string& root) {
   std::shared_ptr<OBitmap> out = rgbaBitmap();
   const auto data = dataFor(root);
   for (auto _ : state) {
-    std::shared_ptr<Action> action = ClassRegistry::shared().create<Action>(root + "Action");
-    action->initWithEngineData(data);
-    action->setSource(out);
-    action->setDestination(out);
-    action->preLaunchMainThread();
-    action->preLaunchExecThread();
-    for (int y = 0; y < kSide; ++y) action->compositeRow(y);
-    action->postEndExecThread();
-    action->postEndMainThread();
+    benchactions::runAction(root + "Action", data, out, out);
     benchmark::DoNotOptimize(out->planes()[0]);
   }
   state.counters["Mpixel/s"] =
