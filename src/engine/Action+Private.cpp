@@ -124,7 +124,7 @@ void Action::compositeRow(int y) {
   const bool selected = readMask(first, y, count);
   if (rgb8Layout_ != RGB8Layout::None && selected) {
     auto* row = reinterpret_cast<RGB8Pixel*>(rowData.data());
-    if (wantsRow) source->getRGB8Pixel(row, first, y, count);
+    if (wantsRow) rgb8Source_->getRGB8Pixel(row, first, y, count);
     getRGB8Pixel(row, first, y, count);
     destination->putRGB8Pixel(row, first, y, count);
   } else if (isCMYKA_) {

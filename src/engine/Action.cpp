@@ -52,10 +52,13 @@ void Action::preLaunchExecThread() {
   // Only the blend itself remains: a fully selected row keeps the result.
   keepsSelectedRows_ = fastPathsAllowed_ && intensity >= 256 && !rgbaCompositor_ && !rgbaFilter_;
   rgb8Layout_ = RGB8Layout::None;
+  rgb8Source_.reset();
   if (keepsSelectedRows_ && !isCMYKA_ && source && destination) {
     const RGB8Layout layout = destination->rgb8Layout();
-    if (layout != RGB8Layout::None && source->rgb8Layout() == layout && acceptsRGB8Layout(layout))
+    if (layout != RGB8Layout::None && source->rgb8Layout() == layout && acceptsRGB8Layout(layout)) {
       rgb8Layout_ = layout;
+      rgb8Source_ = source;
+    }
   }
 }
 
@@ -68,7 +71,7 @@ void Action::getCMYKAPixel(CMYKAPixel* pixels, int x, int y, int count) {
 }
 
 void Action::getRGB8Pixel(RGB8Pixel* pixels, int x, int y, int count) {
-  if (source) source->getRGB8Pixel(pixels, x, y, count);
+  if (rgb8Source_) rgb8Source_->getRGB8Pixel(pixels, x, y, count);
 }
 
 void Action::brushDownAt(float, float) {}
@@ -77,6 +80,8 @@ void Action::postEndExecThread() {
   std::vector<unsigned char>().swap(rowData);
   std::vector<unsigned char>().swap(srcData);
   std::vector<unsigned char>().swap(mskData);
+  rgb8Source_.reset();
+  rgb8Layout_ = RGB8Layout::None;
   rowRGBA = srcRGBA = nullptr;
   rowCMYKA = srcCMYKA = nullptr;
   msk = nullptr;

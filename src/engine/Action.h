@@ -46,6 +46,7 @@ class Action : public PixelSource {
   // alpha stays 255). The base accepts none.
   virtual bool acceptsRGB8Layout(RGB8Layout) { return false; }
   // The source's RGB8 pixels; an action accepting a layout overrides it.
+  // With wantsRow the pipeline hands it the source's RGB8 pixels.
   void getRGB8Pixel(RGB8Pixel* pixels, int x, int y, int count) override;
   virtual void brushDownAt(float x, float y);
   virtual void postEndExecThread();
@@ -185,4 +186,7 @@ class Action : public PixelSource {
   bool keepsSelectedRows_ = false;
   // The destination's RGB8 layout when the action computes in it; None else.
   RGB8Layout rgb8Layout_ = RGB8Layout::None;
+  // The source as it was when RGB8 was chosen (a subclass may put a cache
+  // of straight pixels in front of it later): where RGB8 rows come from.
+  std::shared_ptr<PixelSource> rgb8Source_;
 };

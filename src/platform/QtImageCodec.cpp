@@ -290,10 +290,13 @@ bool QtImageCodec::isComplete(const uint8_t* b, size_t n) {
 
 namespace {
 
-// Qt refuses to allocate any image beyond the per-bitmap cap, wherever it
-// decodes one (QImage::fromData included), from the start.
+// Qt refuses to allocate a decoded image beyond a third of the per-bitmap cap
+// (the decoded image, a converted copy and the bitmap are held at once),
+// wherever it decodes one (QImage::fromData included), from the start. Some
+// readers announce a narrower format than they decode into (GIF: indexed,
+// decoded as 32 bits), so the announced size alone does not bound it.
 [[maybe_unused]] const bool qtAllocationsLimited = [] {
-  QImageReader::setAllocationLimit(int(BitmapImageRep::kMaxBytes >> 20));
+  QImageReader::setAllocationLimit(int((BitmapImageRep::kMaxBytes / 3) >> 20));
   return true;
 }();
 
@@ -336,6 +339,7 @@ std::vector<BitmapImageRep> QtImageCodec::read(const uint8_t* bytes, size_t leng
         if (i == 0) return {};
         break;
       }
+      if (!fitsTheCap(image.size(), image.format())) return {};
       std::optional<BitmapImageRep> rep = fromImage(image);
       if (!rep) return {};
       total += int64_t(rep->bytesPerRow()) * rep->pixelsHigh() * rep->numberOfPlanes();

@@ -1235,4 +1235,14 @@ TEST(BitmapImageRepDamage, ClaimedSizesBeyondTheCapAreRefusedBeforeDecoding) {
   EXPECT_FALSE(fromData(huge));
   EXPECT_LT(peakResidentKB() - before, 256 * 1024) << "kilobytes at the peak";
   EXPECT_LE(QImageReader::allocationLimit(), int(BitmapImageRep::kMaxBytes >> 20));
+
+  // A GIF announces an indexed screen a quarter of the size it decodes into.
+  std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', 0xff, 0xff, 0xff, 0x0a, 0x80, 0, 0,
+                              0, 0, 0, 0xff, 0xff, 0xff,                                   // two colours
+                              ',', 0, 0, 0, 0, 3, 0, 2, 0, 0,                              // a 3 x 2 image on a huge screen
+                              2, 1, 0x2c, 0, ';'};                                         // clear, end
+  resetPeakResident();
+  const long beforeGIF = peakResidentKB();
+  EXPECT_FALSE(fromData(gif));
+  EXPECT_LT(peakResidentKB() - beforeGIF, 400 * 1024) << "kilobytes at the peak";
 }
