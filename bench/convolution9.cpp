@@ -18,10 +18,9 @@
 
 #include "Edge/ConvolutionParameters.h"
 #include "Smooth/SmoothParameters.h"
-#include "engine/Action.h"
 #include "engine/ActionData.h"
-#include "platform/ClassRegistry.h"
 #include "raster/OBitmap.h"
+#include "support/ActionRun.h"
 #include "support/BenchImages.h"
 #include "support/ModuleTestSupport.h"
 #include "support/PeerRuns.h"
@@ -70,20 +69,6 @@ const Task kBinomial{"binomial9x9", "ConvolutionAction", binomialData};
 const Task kGaussian{"gaussian3", "GaussianBlurAction", gaussianData};
 const Task kFull{"full9x9", "ConvolutionAction", fullData};
 
-void runAction(const Task& task, const std::shared_ptr<ActionData>& data, const std::shared_ptr<OBitmap>& source,
-               const std::shared_ptr<OBitmap>& out) {
-  std::shared_ptr<Action> action = ClassRegistry::shared().create<Action>(task.action);
-  action->initWithEngineData(data);
-  action->setSource(source);
-  action->setDestination(out);
-  action->preLaunchMainThread();
-  action->preLaunchExecThread();
-  const int h = source->height();
-  for (int y = 0; y < h; ++y) action->compositeRow(y);
-  action->postEndExecThread();
-  action->postEndMainThread();
-}
-
 const std::string& inputTIFF() {
   static const std::string path = [] {
     std::string p = peers::workDir() + "/input.tif";
@@ -104,7 +89,7 @@ void inMemory(benchmark::State& state, const Task& task) {
   auto src = benchimages::sourceBitmap();
   auto out = benchimages::rgbBitmap();
   for (auto _ : state) {
-    runAction(task, data, src, out);
+    benchactions::runAction(task.action, data, src, out);
     benchmark::DoNotOptimize(out->planes()[0]);
   }
 }
@@ -124,7 +109,7 @@ void fileToFile(benchmark::State& state, const Task& task) {
     std::shared_ptr<OBitmap> src = peers::readTIFF(inputTIFF());
     if (!src) return false;
     std::shared_ptr<OBitmap> out = benchimages::rgbBitmap();
-    runAction(task, data, src, out);
+    benchactions::runAction(task.action, data, src, out);
     return peers::writeTIFF(*out, outPath);
   });
 }

@@ -84,6 +84,10 @@ void interpolatedFrame(benchmark::State& state, bool portable) {
   const double zoom = state.range(0) / 100.0;
   HVDisplayBitmap screen(kWide, kHigh);
   const HVAffineTransform turn = placement(zoom, M_PI / 6);
+  // The first frame at a zoom below 1 makes the reduced copy; the screen
+  // keeps it from then on (BM_ReducedCopy times the making).
+  if (!portable) screen.interpolateOver(*scene().opaque, turn);
+  const int rebuilt = scene().opaque->reductions().rebuilds();
   for (auto _ : state) {
     screen.clear();
     if (portable)
@@ -93,6 +97,18 @@ void interpolatedFrame(benchmark::State& state, bool portable) {
     benchmark::DoNotOptimize(screen.bitmapData());
   }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  // Rows of the reduced copy rebuilt while timed: none, the layer did not change.
+  state.counters["rebuilds"] = scene().opaque->reductions().rebuilds() - rebuilt;
+}
+
+// Making the half-size copy of the 4000 × 4000 layer from scratch.
+void BM_ReducedCopy(benchmark::State& state) {
+  HVBitmap& layer = *scene().opaque;
+  for (auto _ : state) {
+    layer.reductions().release();
+    benchmark::DoNotOptimize(layer.reductions().reducedCopy(layer, 1));
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t(kLayer) * kLayer);
 }
 
 void BM_InterpolatedTurnedLayer(benchmark::State& state) { interpolatedFrame(state, false); }
@@ -115,4 +131,5 @@ BENCHMARK(BM_TurnedLayer)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->Use
 BENCHMARK(BM_ClearOnly)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_InterpolatedTurnedLayer)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_InterpolatedTurnedLayerPortable)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReducedCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FramesAndHandles)->Unit(benchmark::kMicrosecond);

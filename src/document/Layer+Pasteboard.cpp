@@ -33,6 +33,8 @@ Layer::~Layer() {
   if (gPbOwner == this && gPbBoard) writeTIFFToPasteboard(*gPbBoard);
   if (gPbOwner == this) endPromise();
   NotificationCenter::defaultCenter().removeObserver(this);
+  // The pixels may live on in an undo entry; the screen's reduced copies go with the layer.
+  if (bitmap_) bitmap_->reductions().release();
 }
 
 Layer* Layer::pbOwner() { return gPbOwner; }

@@ -125,6 +125,8 @@ void Layer::centerForDocSize(QSizeF size) {
 
 void Layer::assignNewBitmap(std::shared_ptr<OBitmap> bitmap) {
   if (!bitmap) return;
+  // The old pixels may live on in an undo entry, without the screen's reduced copies.
+  if (bitmap_ && bitmap_ != bitmap) bitmap_->reductions().release();
   bitmap_ = std::move(bitmap);
   bitmap_->getCompression(&compression_, &qFactor_);
   recache();  // the icons showed the old pixels
@@ -233,6 +235,8 @@ QImage Layer::iconWithSize(QSizeF size) {
 void Layer::recache() {
   descriptions_.clear();
   caches_.clear();
+  // What made the icons stale (an undo, new pixels) makes the screen's reduced copies stale too.
+  if (bitmap_) bitmap_->pixelsChanged(0, bitmap_->pixelsHigh());
 }
 
 void Layer::beginAvoidCache() {

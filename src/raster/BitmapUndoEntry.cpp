@@ -106,7 +106,10 @@ bool BitmapUndoEntry::handlesBitmap(const BitmapImageRep* bitmap) const {
 void BitmapUndoEntry::swapShards() {
   if (!bitmap_) return;
   for (size_t i = shard_.size(); i-- > 0;)
-    if (shard_[i]) shard_[i]->swapWithBitmap(*bitmap_);
+    if (shard_[i]) {
+      shard_[i]->swapWithBitmap(*bitmap_);
+      bitmap_->pixelsChanged(shard_[i]->yOffset(), shard_[i]->pixelsHigh());
+    }
 }
 
 void BitmapUndoEntry::performUndo() {

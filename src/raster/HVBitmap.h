@@ -14,6 +14,7 @@
 // still makes an HVBitmap unless OBitmap declares its own one-line wrappers.
 #include "kit/MemoryManagement.h"
 #include "platform/BitmapImageRep.h"
+#include "raster/HVBitmapReductions.h"
 
 #include <array>
 #include <cstdint>
@@ -85,6 +86,12 @@ class HVBitmap : public BitmapImageRep {
   bool initialized() const { return cache_.initialized; }
   const Cache& cache() const { return cache_; }
   const std::shared_ptr<const void>& referenceObject() const { return reference_; }
+
+  // The reduced copies the screen reads below zoom 1. Whatever writes
+  // pixels reports the rows it changed (y counted from the bottom) once
+  // they are written, so that the copies follow; any thread may report.
+  void pixelsChanged(int y, int count) const { reductions_.rowsChanged(y, count); }
+  HVBitmapReductions& reductions() const { return reductions_; }
 
   // copyWithZone: a copy of this object's class that builds its own cache.
   std::shared_ptr<HVBitmap> copy() const;
@@ -249,4 +256,5 @@ class HVBitmap : public BitmapImageRep {
 
   std::shared_ptr<const void> reference_;
   Cache cache_;
+  mutable HVBitmapReductions reductions_;  // a copy starts without any
 };

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "raster/HVAffineTransform.h"
@@ -17,8 +18,29 @@ void HVDisplayBitmap::maskOver(HVBitmap& bitmap, const HVAffineTransform& mappin
   layOver(bitmap, mapping, Mode::Mask);
 }
 
+// Below zoom 1/2 the samples of the full-size bitmap lie more than a pixel
+// apart: the bitmap's reduced copy at the level that keeps them at least a
+// buffer pixel apart is read instead, mapped through the same placement
+// (a level-k pixel covers 2^k × 2^k full-size pixels from the bottom-left
+// corner), so the layer lies exactly where it lay and its frame and the
+// selections keep matching it.
 void HVDisplayBitmap::interpolateOver(HVBitmap& bitmap, const HVAffineTransform& mapping) {
-  layOver(bitmap, mapping, mapping.isTranslation() ? Mode::Composite : Mode::Interpolate);
+  if (mapping.isTranslation()) {
+    layOver(bitmap, mapping, Mode::Composite);
+    return;
+  }
+  if (clipIsEmpty() || !bitmap.isValid()) return;
+  double m[6];
+  mapping.getMatrix(m);
+  const double scale = std::max(std::hypot(m[0], m[3]), std::hypot(m[1], m[4]));
+  if (const int level = HVBitmapReductions::levelForScale(scale, bitmap.pixelsWide(), bitmap.pixelsHigh()))
+    if (const std::shared_ptr<HVBitmap> reduced = bitmap.reductions().reducedCopy(bitmap, level)) {
+      HVAffineTransform fromReduced = mapping;
+      fromReduced.appendScaleBy(double(1 << level));
+      layOver(*reduced, fromReduced, Mode::Interpolate);
+      return;
+    }
+  layOver(bitmap, mapping, Mode::Interpolate);
 }
 
 void HVDisplayBitmap::layOver(HVBitmap& bitmap, const HVAffineTransform& mapping, Mode mode) {

@@ -110,6 +110,7 @@ void OBitmap::putPixels(const Pixel* pixels, int x, int y, int count) {
   BitmapUndoEntry* undo = undo_.load(std::memory_order_acquire);
   if (!undo || undo->hasShardRow(x, y, count)) {
     Rows<Pixel>::put(c, pixels, x, row, count);
+    pixelsChanged(y, 1);
     return;
   }
   // Save and write only the stretches that change.
@@ -129,6 +130,7 @@ void OBitmap::putPixels(const Pixel* pixels, int x, int y, int count) {
       i = j;
     }
   }
+  pixelsChanged(y, 1);
 }
 
 void OBitmap::getRGBAPixel(RGBAPixel* pixels, int x, int y, int count) { getPixels(pixels, x, y, count); }
@@ -183,11 +185,17 @@ void OBitmap::beginOperation() {
   undo_.store(undoOwner_.get(), std::memory_order_release);
 }
 
+// Direct writers announce their rows here before writing them: the rows
+// count as changed now, and again when the operation ends, after the writes.
 void OBitmap::createUndoAt(int x, int y, int count) {
+  pixelsChanged(y, 1);
+  operationRows_.add(y, 1);
   if (BitmapUndoEntry* undo = undo_.load(std::memory_order_acquire)) undo->createShardRow(x, y, count);
 }
 
 void OBitmap::createUndoRect(int x, int y, int width, int height) {
+  pixelsChanged(y, height);
+  operationRows_.add(y, height);
   BitmapUndoEntry* undo = undo_.load(std::memory_order_acquire);
   if (!undo) return;
   for (int row = y; row < y + height; ++row) undo->createShardRow(x, row, width);
@@ -195,6 +203,7 @@ void OBitmap::createUndoRect(int x, int y, int width, int height) {
 
 std::shared_ptr<BitmapUndoEntry> OBitmap::endOperation() {
   undo_.store(nullptr, std::memory_order_release);
+  if (int first, end; operationRows_.take(first, end)) pixelsChanged(first, end - first);
   std::shared_ptr<BitmapUndoEntry> entry = std::move(undoOwner_);
   // Handed out, the entry owns its bitmap (when a shared_ptr owns it at all).
   if (entry)

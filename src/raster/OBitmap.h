@@ -120,6 +120,7 @@ class OBitmap : public HVBitmap,
 
   // What the worker reads; the owner below is touched on the main thread only.
   std::atomic<BitmapUndoEntry*> undo_{nullptr};
+  HVChangedRows operationRows_;  // rows direct writers announced during the operation
   std::shared_ptr<BitmapUndoEntry> undoOwner_;
 };
 

@@ -6,6 +6,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "document/Document.h"
 #include "document/Layer.h"
 #include "raster/HVAffineTransform.h"
@@ -172,6 +175,41 @@ TEST_F(ScreenImageTest, TheSelectionTimerRedrawsTheOutlinesWithoutRecompositing)
   QApplication::processEvents();
   EXPECT_EQ(QColor(view->screenImage()->image().pixel(1, 1)), QColor(0, 255, 0));
   view->setPaperColor({});
+}
+
+// A layer turned by 30 degrees, shown with interpolation at 1/2 (where
+// the screen reads the layer's reduced copy) and at 1: the window shows
+// what fresh copies of the layers compose to, before and after an edit of
+// the turned layer's pixels.
+TEST_F(ScreenImageTest, ATurnedLayerShowsItsEditsAtEveryZoom) {
+  const auto layers = document->pureLayerSet();  // top first
+  const std::shared_ptr<Layer> top = layers.front();
+  uifixtures::turnAboutCentre(*top, M_PI / 6);
+  view->interpolateSwitch()->setChecked(true);
+
+  const auto expectedFromFreshCopies = [&] {
+    const QRectF v = view->bitmapView()->visibleRect();
+    HVDisplayBitmap screen(int(v.width()), int(v.height()));
+    screen.clear();
+    for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+      HVAffineTransform m = view->displayTransform();
+      m.appendTransform((*it)->transform());
+      auto fresh = std::make_shared<OBitmap>(*(*it)->bitmap());
+      screen.interpolateOver(*fresh, m);
+      if (*it == top) screen.drawFrame(true, false, *fresh, m);
+    }
+    return screen.image().convertToFormat(QImage::Format_ARGB32);
+  };
+  for (double zoom : {0.5, 1.0}) {
+    SCOPED_TRACE(testing::Message() << "zoom " << zoom);
+    view->zoomToFactor(zoom, false, document->boundingBox().center());
+    ASSERT_EQ(shown(), expectedFromFreshCopies());
+    std::vector<RGBAPixel> edit(40, RGBAPixel{uint8_t(zoom * 200), 0, 255, 255});
+    for (int y = 20; y < 60; ++y) top->bitmap()->putRGBAPixel(edit.data(), 30, y, 40);
+    view->displayView();
+    ASSERT_EQ(shown(), expectedFromFreshCopies());
+  }
+  EXPECT_EQ(top->bitmap()->reductions().levelsMade(), 1);
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "document/Document.h"
+#include "document/Layer.h"
+#include "raster/HVAffineTransform.h"
 #include "support/TestSupport.h"
 #include "ui/DocView.h"
 
@@ -86,6 +88,16 @@ inline std::shared_ptr<Document> openTwoLayerDocument(int w, int h) {
   const std::string path = testsupport::makeTempDir("ui") + "/two.tiff";
   if (!writeTwoLayerTiff(path, w, h)) return nullptr;
   return Document::initFromFile(path);
+}
+
+// Turns the layer by `radians` about the centre of its bounding box.
+inline void turnAboutCentre(Layer& layer, double radians) {
+  const QPointF c = layer.boundingBox().center();
+  HVAffineTransform turn = HVAffineTransform::translationTransform(c.x(), c.y());
+  turn.appendRotateBy(radians);
+  turn.appendTranslateBy(-c.x(), -c.y());
+  turn.appendTransform(layer.transform());
+  layer.setTransform(turn);
 }
 
 // Closes every window of the document without questions.
