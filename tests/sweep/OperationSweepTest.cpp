@@ -66,6 +66,14 @@ class OperationSweep : public ::testing::Test {
   docsupport::ViewMakerScope views{&log};
 };
 
+// Every root a module lists is delivered with its class: none is left out of the sweep.
+TEST_F(OperationSweep, EveryListedRootHasItsClass) {
+  for (const std::string& root : manager().actionClassRootNames())
+    EXPECT_TRUE(ActionData::engineDataForRootName(root)->actionClass()) << root;
+  for (const std::string& root : manager().modifierClassRootNames())
+    EXPECT_NE(EngineData::engineDataForRootName(root)->engineClass().value_or("Engine"), "Engine") << root;
+}
+
 TEST_F(OperationSweep, EveryModuleOfTheBuildLoads) {
   std::vector<std::string> names;
   for (const auto& info : manager().bundles()) {
