@@ -17,14 +17,8 @@ namespace alturatest {
 using Image = action_fixtures::RowImage;
 using Px = action_fixtures::Px;
 
-class DpiImage : public Image {
- public:
-  DpiImage(int w, int h, bool cmyka, double dpi) : Image(w, h, cmyka), dpi_(dpi) {}
-  double dpi() override { return dpi_; }
-
- private:
-  double dpi_;
-};
+// A row image at a resolution of its own.
+using DpiImage = action_fixtures::RowImage;
 
 // Also sets reads outside the layer to the nearest border pixel, as the
 // references here read them.

@@ -25,12 +25,12 @@ using Px = std::array<int, 5>;  // colour channels, then alpha at index n - 1
 // the test.
 class RowImage : public PixelDestination {
  public:
-  RowImage(int w, int h, bool cmyka) : w_(w), h_(h), n_(cmyka ? 5 : 4), bytes_(size_t(w * h * n_)) {}
+  RowImage(int w, int h, bool cmyka, double dpi = 72) : w_(w), h_(h), n_(cmyka ? 5 : 4), dpi_(dpi), bytes_(size_t(w * h * n_)) {}
   void getRGBAPixel(RGBAPixel* p, int x, int y, int count) override { get(p, x, y, count); }
   void getCMYKAPixel(CMYKAPixel* p, int x, int y, int count) override { get(p, x, y, count); }
   void putRGBAPixel(const RGBAPixel* p, int x, int y, int count) override { put(p, x, y, count); }
   void putCMYKAPixel(const CMYKAPixel* p, int x, int y, int count) override { put(p, x, y, count); }
-  double dpi() override { return 72; }
+  double dpi() override { return dpi_; }
   int width() override { return w_; }
   int height() override { return h_; }
   bool isCMYKA() override { return n_ == 5; }
@@ -60,6 +60,7 @@ class RowImage : public PixelDestination {
     std::memcpy(at(x, y), p, size_t(count * n_));
   }
   int w_, h_, n_;
+  double dpi_;
   std::vector<uint8_t> bytes_;
 };
 

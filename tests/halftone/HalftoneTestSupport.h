@@ -15,14 +15,8 @@ namespace halftonetest {
 
 using Image = action_fixtures::RowImage;
 
-class DpiImage : public Image {
- public:
-  DpiImage(int w, int h, bool cmyka, double dpi) : Image(w, h, cmyka), dpi_(dpi) {}
-  double dpi() override { return dpi_; }
-
- private:
-  double dpi_;
-};
+// A row image at a resolution of its own.
+using DpiImage = action_fixtures::RowImage;
 
 inline std::shared_ptr<ActionData> dataFor(const std::string& root) {
   testsupport::sharedManagerWithBuiltModules();

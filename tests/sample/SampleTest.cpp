@@ -28,15 +28,8 @@ class SampleModule : public ::testing::Test {
   void SetUp() override { testsupport::sharedManagerWithBuiltModules(); }
 };
 
-// An image at a resolution of its own.
-class DpiImage : public Image {
- public:
-  DpiImage(int w, int h, double dpi) : Image(w, h, false), dpi_(dpi) {}
-  double dpi() override { return dpi_; }
-
- private:
-  double dpi_;
-};
+// A row image at a resolution of its own.
+using DpiImage = action_fixtures::RowImage;
 
 // New data with the panel's defaults, as the action manager makes it.
 std::shared_ptr<ActionData> dataFor(const std::string& root) {
@@ -138,7 +131,7 @@ TEST_F(SampleModule, MosaicCellsAreTheAlphaWeightedAverages) {
     }
   // The cell size at the layer's resolution, rounded: 16.67 → 17 pixels.
   for (const auto& [dpi, side] : {std::pair{300.0, 17}, std::pair{72.0, 4}}) {
-    auto ramp = std::make_shared<DpiImage>(60, 1, dpi);
+    auto ramp = std::make_shared<DpiImage>(60, 1, false, dpi);
     for (int x = 0; x < 60; ++x) ramp->at(x, 0)[0] = uint8_t(x * 4), ramp->at(x, 0)[3] = 255;
     EXPECT_EQ(sideUsed(dataFor("Mosaic"), ramp), side) << dpi << " dpi";
   }

@@ -8,14 +8,8 @@
 
 namespace smoothtest {
 
-class DpiImage : public action_fixtures::RowImage {
- public:
-  DpiImage(int w, int h, bool cmyka, double dpi) : RowImage(w, h, cmyka), dpi_(dpi) {}
-  double dpi() override { return dpi_; }
-
- private:
-  double dpi_;
-};
+// A row image at a resolution of its own.
+using DpiImage = action_fixtures::RowImage;
 
 inline std::shared_ptr<action_fixtures::RowImage> noiseImage(int w, int h, bool cmyka, uint32_t seed, bool opaque,
                                                              double dpi = 72) {

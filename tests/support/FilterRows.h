@@ -20,14 +20,8 @@ namespace filtertest {
 
 using action_fixtures::RowImage;
 
-class DpiImage : public RowImage {
- public:
-  DpiImage(int w, int h, bool cmyka, double dpi) : RowImage(w, h, cmyka), dpi_(dpi) {}
-  double dpi() override { return dpi_; }
-
- private:
-  double dpi_;
-};
+// A row image at a resolution of its own.
+using DpiImage = action_fixtures::RowImage;
 
 inline std::shared_ptr<RowImage> noiseImage(int w, int h, bool cmyka, uint32_t seed, bool opaque, double dpi = 72) {
   auto image = std::make_shared<DpiImage>(w, h, cmyka, dpi);

@@ -19,14 +19,7 @@ namespace texturetest {
 using Image = action_fixtures::RowImage;
 
 // A row image at a resolution of its own.
-class DpiImage : public Image {
- public:
-  DpiImage(int w, int h, bool cmyka, double dpi) : Image(w, h, cmyka), dpi_(dpi) {}
-  double dpi() override { return dpi_; }
-
- private:
-  double dpi_;
-};
+using DpiImage = action_fixtures::RowImage;
 
 // New data with the panel's defaults, as the action manager makes it.
 inline std::shared_ptr<ActionData> dataFor(const std::string& root) {
