@@ -51,12 +51,6 @@ void colourValues<CMYKAPixel>(const CMYKAPixel& p, double* v) {
   v[V::ac] = p.a / 255.0;
 }
 
-template <class Pixel>
-void readRow(PixelSource& s, Pixel* p, int x, int y, int n);
-template <>
-void readRow<RGBAPixel>(PixelSource& s, RGBAPixel* p, int x, int y, int n) { s.getRGBAPixel(p, x, y, n); }
-template <>
-void readRow<CMYKAPixel>(PixelSource& s, CMYKAPixel* p, int x, int y, int n) { s.getCMYKAPixel(p, x, y, n); }
 }  // namespace
 
 const std::vector<std::string>& DistortFunctionAction::variableArray() { return FormulaVariables::variableArray(); }
@@ -158,7 +152,7 @@ HVFunctionParser& DistortFunctionAction::optimizedFunction2ParserForRow(int l) {
 template <class Pixel>
 void DistortFunctionAction::distortRun(Pixel* pixels, int x, int l, int count) {
   if (!interpolator || count <= 0) return;
-  if (wantsColorComponents) readRow(*interpolator, pixels, x, l, count);
+  if (wantsColorComponents) readPixels(*interpolator, pixels, x, l, count);
   const double yv = scaleDpi * (double(l) - centerY);
   const double labelScale = wantsDistanceLabels ? mask->distanceLabelScale() : 1.0;
   HVFunctionParser& p1 = optimizedFunction1ParserForRow(l);

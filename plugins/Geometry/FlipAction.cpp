@@ -25,19 +25,6 @@ void FlipAction::preLaunchExecThread() {
   maxY = std::min(maxY, y1);
 }
 
-namespace {
-template <class Pixel>
-void read(PixelSource& source, Pixel* pixels, int x, int y, int count);
-template <>
-void read<RGBAPixel>(PixelSource& source, RGBAPixel* pixels, int x, int y, int count) {
-  source.getRGBAPixel(pixels, x, y, count);
-}
-template <>
-void read<CMYKAPixel>(PixelSource& source, CMYKAPixel* pixels, int x, int y, int count) {
-  source.getCMYKAPixel(pixels, x, y, count);
-}
-}  // namespace
-
 // The result at (x, y) inside the rectangle is the source at (minX + maxX -
 // x, minY + maxY - y) for the mirrored axes. Reads stay inside the
 // rectangle or at the pixel's own place, so none leaves the layer.
@@ -46,24 +33,24 @@ void FlipAction::flipRun(Pixel* pixels, int x, int y, int count) {
   if (!source || count <= 0) return;
   const bool mirrorX = (type & 1) != 0, mirrorY = (type & 2) != 0;
   if (minX > maxX || y < minY || y > maxY || !(mirrorX || mirrorY)) {
-    read(*source, pixels, x, y, count);
+    readPixels(*source, pixels, x, y, count);
     return;
   }
   const int sy = mirrorY ? minY + maxY - y : y;
   const int end = x + count;  // one past the run
   const int first = std::clamp(x, minX, maxX + 1), last = std::clamp(end, minX, maxX + 1);
-  if (first > x) read(*source, pixels, x, y, first - x);
+  if (first > x) readPixels(*source, pixels, x, y, first - x);
   if (last > first) {
     Pixel* inside = pixels + (first - x);
     const int n = last - first;
     if (mirrorX) {
-      read(*source, inside, minX + maxX + 1 - first - n, sy, n);
+      readPixels(*source, inside, minX + maxX + 1 - first - n, sy, n);
       std::reverse(inside, inside + n);
     } else {
-      read(*source, inside, first, sy, n);
+      readPixels(*source, inside, first, sy, n);
     }
   }
-  if (end > last) read(*source, pixels + (last - x), last, y, end - last);
+  if (end > last) readPixels(*source, pixels + (last - x), last, y, end - last);
 }
 
 void FlipAction::getRGBAPixel(RGBAPixel* pixels, int x, int y, int count) { flipRun(pixels, x, y, count); }

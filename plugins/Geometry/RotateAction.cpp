@@ -11,19 +11,6 @@
 OV_REGISTER_CLASS(RotateAction, Action)
 OV_REGISTER_PARAMETERS(geometry::rotate::parameters)
 
-namespace {
-template <class Pixel>
-void read(PixelSource& source, Pixel* pixels, int x, int y, int count);
-template <>
-void read<RGBAPixel>(PixelSource& source, RGBAPixel* pixels, int x, int y, int count) {
-  source.getRGBAPixel(pixels, x, y, count);
-}
-template <>
-void read<CMYKAPixel>(PixelSource& source, CMYKAPixel* pixels, int x, int y, int count) {
-  source.getCMYKAPixel(pixels, x, y, count);
-}
-}  // namespace
-
 void RotateAction::initWithEngineData(const std::shared_ptr<ActionData>& data) {
   Action::initWithEngineData(data);
   // The integer part of the text, so 12.7 turns by 12 degrees.
@@ -59,10 +46,9 @@ void RotateAction::warmRows(double v0, double v1) {
   for (int r = int(std::max(lo, 0.0)), last = int(std::min(hi, h - 1.0)); r <= last; ++r)
     if (!warmed_[size_t(r)]) {
       warmed_[size_t(r)] = 1;
-      read(*interpolator, reinterpret_cast<Pixel*>(scratch_.data()), 0, r, w);
+      readPixels(*interpolator, reinterpret_cast<Pixel*>(scratch_.data()), 0, r, w);
     }
 }
-
 
 // The turned positions are whole pixels: (C, S) is (1, 0), (0, 1), (-1, 0)
 // or (0, -1) for the negated angle. Reads go through the interpolator's row
@@ -72,17 +58,17 @@ void RotateAction::quarterRun(Pixel* pixels, int x, int y, int count) {
   const int dx = x - centerX, dy = y - centerY;
   switch (quarterTurns) {
     case 0:
-      read(*interpolator, pixels, x, y, count);
+      readPixels(*interpolator, pixels, x, y, count);
       return;
     case 2:  // u = cx - dx - i, v = cy - dy
-      read(*interpolator, pixels, centerX - dx - (count - 1), centerY - dy, count);
+      readPixels(*interpolator, pixels, centerX - dx - (count - 1), centerY - dy, count);
       std::reverse(pixels, pixels + count);
       return;
     case 1:  // C = 0, S = -1: u = cx + dy, v = cy - dx - i
-      for (int i = 0; i < count; ++i) read(*interpolator, pixels + i, centerX + dy, centerY - dx - i, 1);
+      for (int i = 0; i < count; ++i) readPixels(*interpolator, pixels + i, centerX + dy, centerY - dx - i, 1);
       return;
     default:  // C = 0, S = 1: u = cx - dy, v = cy + dx + i
-      for (int i = 0; i < count; ++i) read(*interpolator, pixels + i, centerX - dy, centerY + dx + i, 1);
+      for (int i = 0; i < count; ++i) readPixels(*interpolator, pixels + i, centerX - dy, centerY + dx + i, 1);
       return;
   }
 }

@@ -66,32 +66,25 @@ bool Action::readMask(int x, int y, int count) {
   return all == 255;
 }
 
-namespace {
-
-void read(PixelSource& s, RGBAPixel* p, int x, int y, int n) { s.getRGBAPixel(p, x, y, n); }
-void read(PixelSource& s, CMYKAPixel* p, int x, int y, int n) { s.getCMYKAPixel(p, x, y, n); }
-
-}  // namespace
-
 template <class Pixel>
 void Action::compositeSpan(Pixel* pixels, int x, int y, int count, bool selected) {
   constexpr bool kCMYKA = sizeof(Pixel) == sizeof(CMYKAPixel);
   Pixel* ground_ = kCMYKA ? reinterpret_cast<Pixel*>(srcCMYKA) : reinterpret_cast<Pixel*>(srcRGBA);
   const size_t bytes = sizeof(Pixel) * static_cast<size_t>(count);
   if (keepsSelectedRows_ && selected) {
-    if (wantsRow) read(*source, pixels, x, y, count);
-    read(*this, pixels, x, y, count);
+    if (wantsRow) readPixels(*source, pixels, x, y, count);
+    readPixels(*this, pixels, x, y, count);
     return;
   }
   if (ignoreMask || !mask) std::memset(msk, 255, static_cast<size_t>(count));
-  read(*ground, ground_, x, y, count);
+  readPixels(*ground, ground_, x, y, count);
   if (wantsRow) {
     if (source == ground)
       std::memcpy(pixels, ground_, bytes);
     else
-      read(*source, pixels, x, y, count);
+      readPixels(*source, pixels, x, y, count);
   }
-  read(*this, pixels, x, y, count);
+  readPixels(*this, pixels, x, y, count);
   // At full intensity a weight of 255 keeps the result: a selected row
   // needs no blend.
   const bool blends = !fastPathsAllowed_ || !selected || intensity < 256;

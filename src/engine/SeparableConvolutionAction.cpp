@@ -56,9 +56,6 @@ std::vector<int> integerKernel(int size, double gain, ValueAt valueAt) {
   return kernel;
 }
 
-void sourceRead(PixelSource& s, RGBAPixel* p, int x, int y, int n) { s.getRGBAPixel(p, x, y, n); }
-void sourceRead(PixelSource& s, CMYKAPixel* p, int x, int y, int n) { s.getCMYKAPixel(p, x, y, n); }
-
 inline int clampByte(int64_t v) { return v < 0 ? 0 : v > 255 ? 255 : int(v); }
 
 // One source row's share of the column sums: colours weighted by alpha,
@@ -187,7 +184,7 @@ void SeparableConvolutionAction::convolveChunk(Pixel* pixels, int x, int y, int 
   for (int j = 0; j < kh; ++j) {
     const int v = verticalKernel[static_cast<size_t>(j)];
     if (v == 0) continue;
-    sourceRead(*cache_, span, x - kw / 2, y - kh / 2 + j, columns);
+    readPixels(*cache_, span, x - kw / 2, y - kh / 2 + j, columns);
     const auto* p = reinterpret_cast<const uint8_t*>(span);
     // One form for every alpha (an opaque pixel's u is 256 v, so its colour
     // adds p × v), without a branch, so the loop vectorises; the products
@@ -247,7 +244,7 @@ void SeparableConvolutionAction::convolveRowsRGBA(RGBAPixel* pixels, int x, int 
     uint8_t* flags = blockOpaque_.data() + slot * static_cast<size_t>(blocksPerSlot_);
     SlotTag& tag = slotTags_[slot];
     if (tag.y != sourceY || tag.x != x || tag.columns != columns) {
-      sourceRead(*cache_, reinterpret_cast<RGBAPixel*>(span), x - kw / 2, sourceY, columns);
+      readPixels(*cache_, reinterpret_cast<RGBAPixel*>(span), x - kw / 2, sourceY, columns);
       for (int b = 0; b < columns; b += kBlock)
         flags[b / kBlock] = rowFns_.opaque(span + static_cast<size_t>(b) * 4, std::min(kBlock, columns - b));
       tag = SlotTag{sourceY, x, columns};

@@ -33,10 +33,6 @@ int wrapped(int n, int size) {
   return r < 0 ? r + size : r;
 }
 
-void sourceRead(PixelSource& s, RGBAPixel* p, int x, int y, int n) { s.getRGBAPixel(p, x, y, n); }
-void sourceRead(PixelSource& s, CMYKAPixel* p, int x, int y, int n) { s.getCMYKAPixel(p, x, y, n); }
-void sourceRead(PixelSource& s, RGB8Pixel* p, int x, int y, int n) { s.getRGB8Pixel(p, x, y, n); }
-
 }  // namespace
 
 PixelCache::PixelCache() : wrapMode_(rastersettings::bitmapAccess()) {}
@@ -199,11 +195,11 @@ void PixelCache::readInside(Pixel* pixels, int x, int y, int count) {
     row_[s] = y;
     colMin_[s] = x;
     colMax_[s] = last;
-    sourceRead(*source_, slot + x, x, y, count);
+    readPixels(*source_, slot + x, x, y, count);
   } else if (x < colMin_[s] || last > colMax_[s]) {
     if (x < colMin_[s]) colMin_[s] = std::max(0, x - kMargin);
     if (last > colMax_[s]) colMax_[s] = std::min(pixelsWide_ - 1, last + kMargin);
-    sourceRead(*source_, slot + colMin_[s], colMin_[s], y, colMax_[s] - colMin_[s] + 1);
+    readPixels(*source_, slot + colMin_[s], colMin_[s], y, colMax_[s] - colMin_[s] + 1);
   }
   std::memcpy(static_cast<void*>(pixels), slot + x, sizeof(Pixel) * static_cast<size_t>(count));
 }

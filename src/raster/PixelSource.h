@@ -23,3 +23,8 @@ class PixelSource {
   virtual RGB8Layout rgb8Layout() { return RGB8Layout::None; }
   virtual void getRGB8Pixel(RGB8Pixel*, int, int, int) {}
 };
+
+// The row call of the pixel kind, for pixel code written once for every kind.
+inline void readPixels(PixelSource& s, RGBAPixel* p, int x, int y, int n) { s.getRGBAPixel(p, x, y, n); }
+inline void readPixels(PixelSource& s, CMYKAPixel* p, int x, int y, int n) { s.getCMYKAPixel(p, x, y, n); }
+inline void readPixels(PixelSource& s, RGB8Pixel* p, int x, int y, int n) { s.getRGB8Pixel(p, x, y, n); }
