@@ -128,6 +128,12 @@ class Orvella3 : public QApplication {
   QMenu* docMenu() const { return docMenu_; }
   QMenu* controlMenu() const { return controlMenu_; }
   QMenuBar* mainMenu() const { return menuBar_; }
+  // A menu bar for a document window holding the main menus themselves
+  // (nil before they exist).
+  QMenuBar* makeMenuBar(QWidget* window);
+  // Every menu item's state by its tag, as a menu does when it opens; the
+  // key equivalents ask this first, so they find the items as up to date.
+  void validateMenus();
   QWidget* menuWindow() const { return menuWindow_; }
   Preferences* preferences() const { return prefs_; }
 
@@ -209,6 +215,7 @@ class Orvella3 : public QApplication {
 
  private:
   void buildMainMenu();  // Orvella3+MainMenu.cpp
+  void validateMenu(QMenu* menu);
   std::string foreignDocumentName();  // Orvella3+Services.cpp
   std::shared_ptr<Document> newServiceDocument(Pasteboard& pasteboard);
   // The lower layers ask the application through LayerEnvironment.

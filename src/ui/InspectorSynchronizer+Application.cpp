@@ -1,6 +1,7 @@
 // The application's main inspector: made when launching has finished, with
 // its panes registered in order.
 #include "app/Orvella3Hooks.h"
+#include "document/Layer.h"
 #include "platform/UserDefaults.h"
 #include "ui/BrushInspector.h"
 #include "ui/InspectorSynchronizer.h"
@@ -30,6 +31,16 @@ const bool kRegistered = [] {
     // New selections take the marquee pane's style, shown or not.
     ToolEvents::setMarqueeSettings(
         [](Marquee& marquee) { MarqueeInspector::sharedInstance().modifySelectionAccordingToSettings(marquee); });
+    // A double click with the arrow tool brings the object's pane forward:
+    // the layer pane for a layer, else the marquee pane.
+    ToolEvents::setPaneOpener([](const std::shared_ptr<GroupObject>& object) {
+      InspectorSynchronizer* main = InspectorSynchronizer::mainInspector();
+      if (!main) return;
+      if (std::dynamic_pointer_cast<Layer>(object))
+        main->activateInspectorWithOwner(&LayerInspector::sharedInstance());
+      else
+        main->activateInspectorWithOwner(&MarqueeInspector::sharedInstance());
+    });
     BrushInspector::sharedInstance().registerWithInspector(inspector);
     FillInspector::sharedInstance().registerWithInspector(inspector);  // fifth
     HistogramInspector::sharedInstance().registerWithInspector(inspector);

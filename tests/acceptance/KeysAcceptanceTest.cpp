@@ -49,10 +49,7 @@ TEST_F(KeysAcceptance, DeleteRemovesTheSelection) {
   open();
   select(QRect(50, 40, 101, 81));
   ASSERT_TRUE(app.key(doc, "Delete"));
-  run("Flip");  // without a selection, the whole layer
-  const QImage image = saved();
-  ASSERT_EQ(image.size(), kSize);
-  EXPECT_GT(flipShares(image, QRect(0, 0, 300, 200)).flipped, 0.9);
+  expectFlipTakesTheWholeLayer();
 }
 
 TEST_F(KeysAcceptance, DigitSetsTheIntensityAndGRunsTheSelectedOperation) {
