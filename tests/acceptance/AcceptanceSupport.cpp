@@ -212,6 +212,10 @@ class AcceptanceApp::Accessibility {
       element.enabled = has(kStateEnabled) && has(kStateSensitive);
       element.showing = has(kStateShowing);
     }
+    if (element.role == "text") {
+      const QDBusMessage text = call(node, "org.a11y.atspi.Text", "GetText", {0, -1});
+      if (!text.arguments().isEmpty()) element.text = text.arguments().first().toString();
+    }
     const QDBusMessage extents = call(node, "org.a11y.atspi.Component", "GetExtents", {QVariant::fromValue(uint(0))});
     if (!extents.arguments().isEmpty()) {
       const QDBusArgument arg = extents.arguments().first().value<QDBusArgument>();
@@ -543,12 +547,18 @@ QRect AcceptanceApp::findImageRect(WId window, const std::function<bool(QRgb)>& 
 
 std::optional<UiElement> AcceptanceApp::findElement(const QString& windowTitle, const QString& role,
                                                     const QString& name, int timeoutMs) {
+  return findElementIf(windowTitle, [&](const UiElement& e) { return e.role == role && e.name == name; }, timeoutMs);
+}
+
+std::optional<UiElement> AcceptanceApp::findElementIf(const QString& windowTitle,
+                                                      const std::function<bool(const UiElement&)>& match,
+                                                      int timeoutMs) {
   if (!a11y_) return std::nullopt;
   const QRegularExpression title(windowTitle.isEmpty() ? QString(".*") : windowTitle);
   std::optional<UiElement> found;
   waitUntil([&] {
     a11y_->walk(title, [&](const UiElement& e) {
-      if (e.role == role && e.name == name && !e.rect.isEmpty()) found = e;
+      if (!e.rect.isEmpty() && match(e)) found = e;
       return found.has_value();
     });
     return found.has_value() || !running();
@@ -618,6 +628,43 @@ void AcceptanceApp::dumpTree() {
            e.rect.width(), e.rect.height(), e.enabled ? "" : " (disabled)");
     return false;
   });
+}
+
+QString AcceptanceApp::inspectorPane() {
+  // The pop-up is the inspector's only combo box.
+  const auto popup = findElementIf("^Inspector$", [](const UiElement& e) { return e.role == "combo box"; }, 3000);
+  return popup ? popup->name : QString();
+}
+
+bool AcceptanceApp::showInspectorPane(const QString& title) {
+  const auto popup = findElementIf("^Inspector$", [](const UiElement& e) { return e.role == "combo box"; }, 3000);
+  if (!popup) {
+    ADD_FAILURE() << "no inspector pane pop-up";
+    return false;
+  }
+  if (popup->name == title) return true;
+  if (!clickElement("^Inspector$", "combo box", popup->name)) return false;
+  // The pop-up's list is a window of its own, outside the inspector.
+  const auto item = findElementIf("", [&](const UiElement& e) {
+    return e.name == title && (e.role == "list item" || e.role == "menu item") && !popup->rect.contains(e.rect);
+  }, 3000);
+  if (!item) {
+    ADD_FAILURE() << "no pane titled " << title.toStdString() << " in the pop-up";
+    key("Escape");
+    return false;
+  }
+  click(item->rect.center());
+  return waitUntil([&] { return inspectorPane() == title; }, 3000, 100);
+}
+
+bool AcceptanceApp::saveAs(const QString& file) {
+  if (!clickMenu(menuWindow(), {"Document", "Save As..."})) return false;
+  if (!findElement("^Save As$", "text", "File name:")) {
+    ADD_FAILURE() << "no Save As panel";
+    return false;
+  }
+  QFile::remove(file);
+  return type(file) && key("Return") && waitForFile(file);
 }
 
 bool AcceptanceApp::waitForFile(const QString& file, int timeoutMs) {

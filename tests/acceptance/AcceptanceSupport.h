@@ -61,6 +61,7 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs, int stepMs = 50
 struct UiElement {
   QString role;   // "push button", "menu item", "frame", "list item", ...
   QString name;   // the visible text or the window title
+  QString text;   // what a text field holds
   QRect rect;     // on the screen
   bool enabled = false;
   bool showing = false;
@@ -142,6 +143,10 @@ class AcceptanceApp {
   // for it to be showing.
   std::optional<acceptance::UiElement> findElement(const QString& windowTitle, const QString& role,
                                                    const QString& name, int timeoutMs = 5000);
+  // The same with any test of the element.
+  std::optional<acceptance::UiElement> findElementIf(const QString& windowTitle,
+                                                     const std::function<bool(const acceptance::UiElement&)>& match,
+                                                     int timeoutMs = 5000);
   // Clicks the centre of the element found as above, after raising its
   // window.
   bool clickElement(const QString& windowTitle, const QString& role, const QString& name, int timeoutMs = 5000);
@@ -153,6 +158,14 @@ class AcceptanceApp {
   std::optional<acceptance::UiElement> menuItem(WId window, const QStringList& path);
   // Prints every showing element (role, name, rectangle): to learn names.
   void dumpTree();
+
+  // The main inspector's pane pop-up: the pane shown, and choosing one
+  // by its title with two clicks.
+  QString inspectorPane();
+  bool showInspectorPane(const QString& title);
+  // Document > Save As... from the menu window: types the full path into
+  // the panel and confirms; answers once the file is written.
+  bool saveAs(const QString& path);
 
   // Waits until the file exists with a size that stays the same for a
   // moment (a save renames a finished file into place).
