@@ -90,12 +90,12 @@ TEST_F(ToolsTest, SynchronisationDecidesWhichWindowsFollowAKey) {
   others.push_back(second);
   DocView* other = uifixtures::viewOf(*second);
   ASSERT_TRUE(other);
-  QTest::keyClick(bitmap(), Qt::Key_E);
+  typeKey(Qt::Key_E);
   EXPECT_EQ(view->selectedTool(), ToolPalette::kEllipse);
   EXPECT_EQ(other->selectedTool(), ToolPalette::kEllipse);
   EXPECT_EQ(ToolPalette::lastTool(), ToolPalette::kEllipse);
   DocView::setSynchronizesTools(false);
-  QTest::keyClick(bitmap(), Qt::Key_W, Qt::ShiftModifier);
+  typeKey(Qt::Key_W, Qt::ShiftModifier);
   EXPECT_EQ(view->selectedTool(), ToolPalette::kFill);
   EXPECT_EQ(other->selectedTool(), ToolPalette::kEllipse);
   // A new window starts with the tool last chosen with a key.
@@ -458,12 +458,12 @@ TEST_F(ToolsTest, EscapeAndMinusCycleTheMainLayer) {
   const auto layers = view->allTrueLayers();
   ASSERT_EQ(layers.size(), 2u);
   view->setToProcessLayer(layers[0]);
-  QTest::keyClick(bitmap(), Qt::Key_Escape);
+  typeKey(Qt::Key_Escape);
   EXPECT_EQ(view->toProcessLayer().get(), layers[1].get());
-  QTest::keyClick(bitmap(), Qt::Key_Minus);
+  typeKey(Qt::Key_Minus);
   EXPECT_EQ(view->toProcessLayer().get(), layers[0].get());
   view->makeHidden(layers);  // no active layers: nothing moves
-  QTest::keyClick(bitmap(), Qt::Key_Plus);
+  typeKey(Qt::Key_Plus);
   EXPECT_EQ(view->toProcessLayer().get(), layers[0].get());
 }
 
