@@ -17,6 +17,7 @@
 
 #include "ActionManagerTestSupport.h"
 #include "actionmanager/AMBrowserMatrix.h"
+#include "actionmanager/EngineInspector.h"
 #include "actionmanager/ActionShelf.h"
 #include "actionmanager/ActionTree.h"
 #include "actionmanager/FileView.h"
@@ -49,6 +50,8 @@ struct Window : ::testing::Test {
     DocMgr::setActionHistory([this](const std::shared_ptr<EngineData>& data) { ran.push_back(data); });
   }
   void TearDown() override {
+    // Inspectors a test opened (a history item shows one) close with it.
+    for (auto* inspector : std::vector<EngineInspector*>(EngineInspector::busyInspectors())) inspector->abort();
     ActionManager::closeAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     DocMgr::setActionHistory(nullptr);

@@ -233,9 +233,10 @@ TEST(Application, MainMenuItemsCarryTheirTags) {
   HVAppInfo::sharedInstance().panel()->hide();
 }
 
-// Runs last in this binary's application: the launch happens once per process.
+// The launch happens once per process. Earlier tests may have chosen the
+// sets to load and closed the scheduler: this is a first launch again.
 TEST(ApplicationLaunch, FilesThatArriveEarlyOpenAfterLaunchingInArrivalOrder) {
-  apptest::freshDefaults({});
+  apptest::freshDefaults({"AutoloadOams", "SchedulerClosed", "NotFirstLaunch"});
   registerBool("FirstTimeSetup", true);
   Orvella3Hooks& hooks = Orvella3Hooks::shared();
   const Orvella3Hooks saved = hooks;

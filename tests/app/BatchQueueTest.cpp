@@ -128,7 +128,7 @@ class BatchQueue : public ::testing::Test {
     manager = std::make_unique<DocMgr>();
     manager->awakeFromNib();
     IOManager::joinDocumentManager();
-    IOManager::setAlertPresenter([this](const std::string& title, const std::string& message) {
+    previousAlerts = IOManager::setAlertPresenter([this](const std::string& title, const std::string& message) {
       alerts.push_back(title + ": " + message);
     });
   }
@@ -142,7 +142,7 @@ class BatchQueue : public ::testing::Test {
     QApplication::processEvents();
     manager.reset();
     windows.reset();
-    IOManager::setAlertPresenter(nullptr);
+    IOManager::setAlertPresenter(previousAlerts);
   }
 
   DocMgrPanel* panel() const { return manager->panel(); }
@@ -192,6 +192,7 @@ class BatchQueue : public ::testing::Test {
   std::unique_ptr<DocMgr> manager;
   std::string folder = testsupport::makeTempDir("batch");
   std::vector<std::string> alerts;
+  IOManager::AlertPresenter previousAlerts;
 };
 
 TEST_F(BatchQueue, DroppedTiffsWithTwoQueuedOperationsAreSavedIntoTheChosenFolderAndTheSourcesStayAsTheyWere) {

@@ -41,6 +41,7 @@
 #include "ui/UndoInspector.h"
 #include "ui/SelectionInspector.h"
 #include "ui/SyncInspector.h"
+#include "ui/ToolEvents.h"
 #include "ui/ToolPalette.h"
 #include "InspectorFixtures.h"
 
@@ -372,6 +373,7 @@ TEST(MainInspectorPanes, TheObjectsAndTheBrushPane) {
   panel->panel()->close();
   InspectorSynchronizer::setMainInspector(nullptr);
   delete inspector;  // its panel keeps the numbered frame names otherwise
+  ToolEvents::setMarqueeSettings(nullptr);  // installed with the panes
   ToolPalette::setBrushPane(nullptr);
   BrushSource::setCurrent(nullptr);
 }

@@ -1,6 +1,7 @@
 // The tool palette as the tool state, the tracking loop over a scripted
 // event source, and the selection tools driven by real mouse events on a
 // document window.
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -22,6 +23,7 @@
 #include "ui/BitmapView.h"
 #include "ui/DocView.h"
 #include "ui/DocWindow.h"
+#include "ui/MarqueeInspector.h"
 #include "ui/ToolBarButton.h"
 #include "ui/ToolEvents.h"
 #include "ui/ToolPalette.h"
@@ -356,14 +358,31 @@ TEST_F(ToolsTest, AltCentresAndCtrlKeepsProportions) {
   EXPECT_NEAR(square->boundingBox().width(), square->boundingBox().height(), 1.0);
 }
 
+// A star is made with 14 points and then takes the marquee pane's star
+// settings, as the application installs them.
 TEST_F(ToolsTest, AStarDragMakesAStarSelection) {
+  const struct {
+    const char* what;
+    bool paneHook;
+  } cases[] = {{"without the pane", false}, {"with the marquee pane's settings", true}};
   paletteOf(view)->selectTool(ToolPalette::kStar);
-  drag(QPoint(60, 60), {QPoint(140, 140)});
-  auto star = std::dynamic_pointer_cast<BezierMarquee>(marquees().at(0));
-  ASSERT_TRUE(star);
-  EXPECT_EQ(star->bezierType(), BezierMarquee::kStar);
-  EXPECT_EQ(star->pointCount(), 14);
-  EXPECT_GT(star->boundingBox().width(), 40);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.paneHook)
+      ToolEvents::setMarqueeSettings(
+          [](Marquee& marquee) { MarqueeInspector::sharedInstance().modifySelectionAccordingToSettings(marquee); });
+    else
+      ToolEvents::setMarqueeSettings(nullptr);
+    drag(QPoint(60, 60), {QPoint(140, 140)});
+    ToolEvents::setMarqueeSettings(nullptr);
+    ASSERT_EQ(marquees().size(), 1u);  // a new drag replaces the selection
+    auto star = std::dynamic_pointer_cast<BezierMarquee>(marquees().at(0));
+    ASSERT_TRUE(star);
+    EXPECT_EQ(star->bezierType(), BezierMarquee::kStar);
+    // The pane's own number (10 until a test types another).
+    EXPECT_EQ(star->pointCount(), c.paneHook ? MarqueeInspector::sharedInstance().starText()->text().toInt() : 14);
+    EXPECT_GT(star->boundingBox().width(), 40);
+  }
 }
 
 TEST_F(ToolsTest, AFreehandLassoFollowsTheMouseAndUndoes) {
