@@ -144,6 +144,7 @@ class ContextWindow : public QWidget, public DocumentQuery {
 };
 
 TEST(Application, ABurstOfMainWindowChangesAnnouncesTheLastContextOnce) {
+  apptest::runLoop(50);  // what earlier tests left queued is announced first
   std::vector<const void*> announced;
   int observer = 0;
   NotificationCenter::defaultCenter().addObserver(&observer, "ContextSwitch", nullptr,

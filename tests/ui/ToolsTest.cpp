@@ -19,6 +19,8 @@
 #include "document/GOUndoEntry.h"
 #include "document/Layer.h"
 #include "document/LayerEnvironment.h"
+#include "engine/CropEngineClass.h"
+#include "platform/ClassRegistry.h"
 #include "raster/UndoHistory.h"
 #include "ui/BitmapView.h"
 #include "ui/DocView.h"
@@ -139,8 +141,10 @@ TEST_F(ToolsTest, TheCropToolSwapsTheSizeButtonAndCropsOnlyWithTheEngineLoaded) 
   p->updateButtons();
   EXPECT_TRUE(p->cropButton()->isEnabled());
   const int beeps = DocMgr::beeps();
+  // Loaded only once a test has loaded the module that holds it.
+  const bool cropLoaded = ClassRegistry::shared().create<CropEngineClass>("CropEngine") != nullptr;
   QTest::mouseClick(p->cropButton(), Qt::LeftButton);
-  EXPECT_EQ(DocMgr::beeps(), beeps + 1);  // no crop engine is loaded
+  EXPECT_EQ(DocMgr::beeps(), beeps + (cropLoaded ? 0 : 1));  // without a crop engine it beeps
   EXPECT_FALSE(bitmap()->hasCropFrame());
   EXPECT_FALSE(p->cropButton()->isEnabled());
   EXPECT_EQ(view->selectedTool(), ToolPalette::kCrop);
