@@ -418,7 +418,9 @@ TEST_F(BatchQueue, ThePanelsAreTidy) {
   BatchIO& io = BatchIO::sharedInstance();
   io.batchPanel()->adjustSize();
   docmgrtest::expectTidyLayout(io.batchPanel());
-  // The folder field and its button are usable only for a folder target.
+  // The folder field and its button are usable only for a folder target
+  // (the shared panel keeps the target an earlier batch chose).
+  QTest::mouseClick(io.exportTarget()->button(0), Qt::LeftButton, {}, QPoint(6, 6));
   EXPECT_FALSE(io.exportDir()->isEnabled());
   QTest::mouseClick(io.exportTarget()->button(1), Qt::LeftButton, {}, QPoint(6, 6));
   EXPECT_TRUE(io.exportDir()->isEnabled());

@@ -2,6 +2,7 @@
 // event source, and the selection tools driven by real mouse events on a
 // document window.
 #include <QLineEdit>
+#include <QSlider>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <deque>
 
+#include "actionmanager/ActionManager.h"
 #include "actionmanager/ChoiceMatrix.h"
 #include "app/DocMgr.h"
 #include "document/BezierMarquee.h"
@@ -31,6 +33,7 @@
 #include "ui/ToolPalette.h"
 #include "ui/TrackingLoop.h"
 #include "ToolFixtures.h"
+#include "support/TestSupport.h"
 #include "WindowFixtures.h"
 
 namespace {
@@ -488,6 +491,29 @@ TEST_F(ToolsTest, EscapeAndMinusCycleTheMainLayer) {
   view->makeHidden(layers);  // no active layers: nothing moves
   typeKey(Qt::Key_Plus);
   EXPECT_EQ(view->toProcessLayer().get(), layers[0].get());
+}
+
+// A digit typed into the document window sets every action window's
+// intensity to ten times it, 0 meaning 100.
+TEST_F(ToolsTest, ADigitSetsEveryActionManagersIntensity) {
+  const std::string folder = testsupport::makeTempDir("digits");
+  ActionManager* a = ActionManager::managerWithActionsInPath(folder + "/A.omx3");
+  ActionManager* b = ActionManager::managerWithActionsInPath(folder + "/B.omx3");
+  ASSERT_TRUE(a && b);
+  const struct {
+    Qt::Key key;
+    int percent;
+  } cases[] = {{Qt::Key_5, 50}, {Qt::Key_0, 100}, {Qt::Key_1, 10}, {Qt::Key_9, 90}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.percent);
+    typeKey(c.key);
+    for (ActionManager* m : {a, b}) {
+      EXPECT_EQ(m->intSlider()->value(), c.percent);
+      EXPECT_EQ(m->intField()->text(), QString::number(c.percent));
+    }
+  }
+  ActionManager::closeAll();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(ToolsTest, ADragDrawsItsOutlineInTheOverlayAndErasesItAfter) {
