@@ -19,28 +19,28 @@
 namespace {
 
 struct JobCase {
-  const char* name;
+  const char* root;
   std::function<std::shared_ptr<ActionData>()> data;
   RGBAPixel colour;
   std::array<int, 3> expected;  // the opaque result, which α 128 keeps too
 };
 
 const JobCase kCases[] = {
-    {"Brightness 0.2",
+    {"Brightness",
      [] {
        auto d = ActionData::engineDataForRootName(brightness::rootName);
        d->setDouble(0.2, brightness::brightnessKey);
        return d;
      },
      {100, 100, 100, 255}, {151, 151, 151}},
-    {"Saturation -1",
+    {"Saturation",
      [] {
        auto d = ActionData::engineDataForRootName(saturation::rootName);
        d->setDouble(-1.0, saturation::saturationKey);
        return d;
      },
      {100, 150, 50, 255}, {112, 112, 112}},
-    {"Gamma 1.8",
+    {"Gamma",
      [] {
        auto d = ActionData::engineDataForRootName(gammacorrection::rootName);
        d->setDouble(1.8, gammacorrection::gammaKey);
@@ -98,6 +98,6 @@ TEST_P(SemiTransparentJob, GivesTheOpaqueResultAsNearAsTheStoreHoldsIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Correction, SemiTransparentJob, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::to_string(info.index); });
+                         [](const auto& info) { return std::string(info.param.root); });
 
 }  // namespace

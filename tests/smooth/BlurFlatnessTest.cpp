@@ -126,6 +126,9 @@ TEST_P(BlurFlatnessJob, LeavesAHalfTransparentAreaAsItWas) {
   for (int c : {p.r - k.colour.r, p.g - k.colour.g, p.b - k.colour.b}) EXPECT_LE(std::abs(c), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Smooth, BlurFlatnessJob, ::testing::ValuesIn(kJobCases));
+INSTANTIATE_TEST_SUITE_P(Smooth, BlurFlatnessJob, ::testing::ValuesIn(kJobCases), [](const auto& info) {
+  return std::string(info.param.root) + "Alpha" + std::to_string(info.param.colour.a) + "Passes" +
+         std::to_string(info.param.passes);
+});
 
 }  // namespace
