@@ -5,6 +5,7 @@
 
 #include "AlturaParameters.h"
 #include "engine/ActionData.h"
+#include "engine/ActionResolution.h"
 #include "kit/HVMeasurementUnit.h"
 #include "platform/ClassRegistry.h"
 #include "raster/PixelCache.h"
@@ -36,7 +37,7 @@ void ContourlineAction::initWithEngineData(const std::shared_ptr<ActionData>& da
 void ContourlineAction::preLaunchExecThread() {
   Action::preLaunchExecThread();
   if (!source) return;
-  double w = HVMeasurementUnit(sizeText).valueInUnit(HVMeasurementUnit::pixel, dpi());
+  double w = HVMeasurementUnit(sizeText).valueInUnit(HVMeasurementUnit::pixel, actionResolution(*this));
   if (!(w >= 0)) w = 0;
   const double r1 = w / 2 - 0.0625, r2 = 2 * r1 + 0.25;
   outer = windowSide(w);

@@ -6,6 +6,7 @@
 #include "AlturaParameters.h"
 #include "document/Layer.h"
 #include "engine/ActionData.h"
+#include "engine/ActionResolution.h"
 #include "kit/HVMaths.h"
 #include "platform/ClassRegistry.h"
 #include "raster/PixelCache.h"
@@ -42,8 +43,7 @@ void LightingAction::preLaunchMainThread() {
   lx = -std::cos(elevation) * std::cos(azimuth);
   ly = -std::cos(elevation) * std::sin(azimuth);
   lz = std::sin(elevation);
-  const double d = source ? dpi() : 72.0;
-  scale = 2 * scale / (72 / (d > 0 && std::isfinite(d) ? d : 72.0));
+  scale = 2 * scale / (72 / actionResolution(*this));
   level = std::clamp(diffuse * lz + ambient, 0.001, 0.999);
   if (!source) return;
   auto cache = std::make_shared<PixelCache>(source);

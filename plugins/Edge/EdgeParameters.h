@@ -3,9 +3,9 @@
 // in their tables (engine/ParameterTable.h). Lengths are kept as
 // measurement text with their unit; fractions are shown in percent.
 #include "engine/Action.h"
+#include "engine/ActionResolution.h"
 #include "engine/EngineData.h"
 #include "engine/ParameterTable.h"
-#include "document/Layer.h"
 #include "kit/HVMeasurementUnit.h"
 
 #include <algorithm>
@@ -30,11 +30,7 @@ inline HVMeasurementUnit lengthForKey(const EngineData* data, const std::string&
 
 // The resolution the lengths turn into pixels at: the processed layer's, or
 // the source's when the action runs without a layer.
-inline double actionDpi(Action& action) {
-  const auto& layer = action.getLayer();
-  const double dpi = layer ? layer->dpi() : action.dpi();
-  return dpi > 0 ? dpi : 72.0;
-}
+inline double actionDpi(Action& action) { return actionResolution(action); }
 
 // A length in whole pixels, truncated, at least `least`. Lengths beyond any
 // layer are held where window buffers stay addressable.

@@ -1,8 +1,8 @@
 #include "DiffusionAction.h"
 
 #include "DiffusionParameters.h"
-#include "document/Layer.h"
 #include "engine/ActionData.h"
+#include "engine/ActionResolution.h"
 #include "kit/HVRandom.h"
 #include "platform/ClassRegistry.h"
 #include "raster/PixelCache.h"
@@ -36,9 +36,7 @@ void DiffusionAction::initWithEngineData(const std::shared_ptr<ActionData>& data
 
 void DiffusionAction::preLaunchExecThread() {
   Action::preLaunchExecThread();
-  const auto& l = getLayer();
-  double dpi = l ? l->dpi() : this->dpi();
-  if (!(dpi > 0)) dpi = 72;
+  const double dpi = actionResolution(*this);
   xr = pixelsOf(distanceX, dpi);
   yr = pixelsOf(distanceY, dpi);
   if (!source) return;

@@ -1,11 +1,13 @@
 #include "DiscHalftoneAction.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "HalftoneParameters.h"
 #include "HalftoneScreen.h"
 #include "document/Layer.h"
 #include "engine/ActionData.h"
+#include "engine/ActionResolution.h"
 #include "kit/HVMaths.h"
 #include "platform/ClassRegistry.h"
 
@@ -44,10 +46,7 @@ void DiscHalftoneAction::preLaunchMainThread() {
   RegularDitherAction::preLaunchMainThread();
 }
 
-double DiscHalftoneAction::period() {
-  const double d = dpi();
-  return (d > 0 && std::isfinite(d) ? d : 72.0) / lpi;
-}
+double DiscHalftoneAction::period() { return actionResolution(*this) / lpi; }
 
 double DiscHalftoneAction::angleFor(Channel c) {
   const bool ink = isCMYKA();
@@ -62,15 +61,18 @@ double DiscHalftoneAction::angleFor(Channel c) {
   return correctAngle(a);
 }
 
-int DiscHalftoneAction::windowFor(Channel c) {
+int DiscHalftoneAction::windowFor(Channel c, int side) {
+  // A coarse ruling's window may be longer than the layer, where it repeats
+  // nowhere: beyond the usual sizes it stops at the layer's edge, which
+  // keeps the matrix within the layer's size.
+  constexpr int kUsualWindow = 1024;
   int w = 1, h = 1;
   windowParameters(angleFor(c), period(), &w, &h);
-  return w;
+  return std::min(w, std::max(kUsualWindow, side));
 }
 
 void DiscHalftoneAction::buildChannel(int* m, Channel c) {
-  const int n = windowFor(c);
-  buildMatrix(m, n, n, period(), angleFor(c));
+  buildMatrix(m, windowFor(c, width()), windowFor(c, height()), period(), angleFor(c));
 }
 
 void DiscHalftoneAction::buildMatrix(int* m, int w, int h, double p, double a) {

@@ -10,16 +10,16 @@ class DiscHalftoneAction : public RegularDitherAction {
   void initWithEngineData(const std::shared_ptr<ActionData>& data) override;
   void preLaunchMainThread() override;
 
-  int halftoneWidthR() override { return windowFor(R); }
-  int halftoneWidthG() override { return windowFor(G); }
-  int halftoneWidthB() override { return windowFor(B); }
-  int halftoneWidthK() override { return windowFor(K); }
-  int halftoneWidthA() override { return windowFor(A); }
-  int halftoneHeightR() override { return windowFor(R); }
-  int halftoneHeightG() override { return windowFor(G); }
-  int halftoneHeightB() override { return windowFor(B); }
-  int halftoneHeightK() override { return windowFor(K); }
-  int halftoneHeightA() override { return windowFor(A); }
+  int halftoneWidthR() override { return windowFor(R, width()); }
+  int halftoneWidthG() override { return windowFor(G, width()); }
+  int halftoneWidthB() override { return windowFor(B, width()); }
+  int halftoneWidthK() override { return windowFor(K, width()); }
+  int halftoneWidthA() override { return windowFor(A, width()); }
+  int halftoneHeightR() override { return windowFor(R, height()); }
+  int halftoneHeightG() override { return windowFor(G, height()); }
+  int halftoneHeightB() override { return windowFor(B, height()); }
+  int halftoneHeightK() override { return windowFor(K, height()); }
+  int halftoneHeightA() override { return windowFor(A, height()); }
   void buildMatrixR(int* m) override { buildChannel(m, R); }
   void buildMatrixG(int* m) override { buildChannel(m, G); }
   void buildMatrixB(int* m) override { buildChannel(m, B); }
@@ -41,6 +41,7 @@ class DiscHalftoneAction : public RegularDitherAction {
   double cyanAngle = 0, magentaAngle = 0, yellowAngle = 0, blackAngle = 0;
 
  private:
-  int windowFor(Channel c);
+  // The channel's window along a side of the layer `side` pixels long.
+  int windowFor(Channel c, int side);
   void buildChannel(int* matrix, Channel c);
 };

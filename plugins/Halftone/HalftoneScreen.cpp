@@ -6,9 +6,9 @@
 #include "kit/HVMaths.h"
 
 namespace {
-// The largest window of an axis screen: a coarse ruling at a fine
-// resolution would otherwise ask for a matrix of any size.
-constexpr double kMostAxisWindow = 1024;
+// Keeps the window's arithmetic inside int; the action cuts long windows
+// to the layer's size.
+constexpr double kMostAxisWindow = 1 << 30;
 }  // namespace
 
 double correctAngle(double angle) {

@@ -1,10 +1,5 @@
 #include "app/DocumentWriter.h"
 
-#include <QSaveFile>
-#include <QString>
-
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -13,6 +8,7 @@
 #include "app/SaveParameters.h"
 #include "document/Document.h"
 #include "document/Layer.h"
+#include "document/NativeDocumentFiles.h"
 #include "document/LayerGroup.h"
 #include "raster/HVBitmap.h"
 #include "ui/DisplayCache.h"
@@ -23,7 +19,7 @@ bool RasterDocumentWriter::writeDocument(Document& document, const PlistValue& p
   const std::string path = parameters.objectForKey(SaveParameters::outputFileNameKey).asString();
   if (path.empty()) return false;
   const std::vector<uint8_t> bytes = dataForDocument(document, parameters);
-  return !bytes.empty() && writeFileAtomically(path, bytes);
+  return !bytes.empty() && writeFileAtomically(path, bytes, keepsBackup(parameters));
 }
 
 std::shared_ptr<HVBitmap> DocumentWriter::compositeDocument(Document& document, const PlistValue&) {
@@ -53,32 +49,18 @@ bool DocumentWriter::isLocked(const std::string& path) {
   return (status.permissions() & writable) == fs::perms::none;
 }
 
-bool DocumentWriter::writeFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
-  if (bytes.empty()) return false;
-  return writeFileAtomicallyUsing(path, [&](int fd) {
-    const uint8_t* at = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-      const ssize_t n = ::write(fd, at, left);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      at += n;
-      left -= size_t(n);
-    }
-    return true;
-  });
+bool DocumentWriter::keepsBackup(const PlistValue& parameters) {
+  return SaveParameters::intValue(parameters, SaveParameters::doBackupKey) != 0;
 }
 
-bool DocumentWriter::writeFileAtomicallyUsing(const std::string& path, const std::function<bool(int fd)>& write) {
-  if (path.empty() || !write) return false;
-  std::error_code error;
-  if (isLocked(path) || std::filesystem::is_directory(path, error)) return false;
-  QSaveFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  const int fd = file.handle();
-  if (fd < 0 || !write(fd)) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
+bool DocumentWriter::writeFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes, bool keepBackup) {
+  if (bytes.empty()) return false;
+  return writeFileAtomicallyUsing(
+      path, [&](int fd) { return NativeDocumentFiles::writeBytes(fd, bytes.data(), bytes.size()); }, keepBackup);
+}
+
+bool DocumentWriter::writeFileAtomicallyUsing(const std::string& path, const std::function<bool(int fd)>& write,
+                                              bool keepBackup) {
+  if (path.empty() || !write || isLocked(path)) return false;
+  return NativeDocumentFiles::writeFileReplacing(path, write, keepBackup, false);
 }

@@ -40,13 +40,18 @@ class DocumentWriter {
   static std::shared_ptr<HVBitmap> compositeDocument(Document& document, const PlistValue& parameters);
 
   // The bytes written through a temporary file beside the target, which
-  // takes the target's place only when complete. An existing target
-  // without write permission is left alone and the answer is false.
-  static bool writeFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes);
+  // takes the target's place only when complete; with keepBackup the
+  // previous file then becomes "<name>~.<ext>" (an older backup file gives
+  // way, a folder never). An existing target without write permission, or a
+  // folder of that name, is left alone and the answer is false.
+  static bool writeFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes, bool keepBackup = false);
   // The same for a file written as it is made: `write` gets the temporary
   // file's descriptor, empty and open for writing, and answers whether it
   // wrote everything; only then does the file take the target's place.
-  static bool writeFileAtomicallyUsing(const std::string& path, const std::function<bool(int fd)>& write);
+  static bool writeFileAtomicallyUsing(const std::string& path, const std::function<bool(int fd)>& write,
+                                       bool keepBackup = false);
+  // Whether the save parameters ask to keep the previous file ("IODoBackup").
+  static bool keepsBackup(const PlistValue& parameters);
   // Something exists at the path and nobody may write it: the user locked it.
   static bool isLocked(const std::string& path);
 

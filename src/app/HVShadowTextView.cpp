@@ -1,73 +1,90 @@
 #include "app/HVShadowTextView.h"
 
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
 
-namespace {
+#include <algorithm>
+#include <cmath>
 
-constexpr int kShadowOffset = 1;  // the shadow falls one pixel down and right
+#include "ui/HVHaloTextView.h"
 
-}  // namespace
-
-HVShadowTextView::HVShadowTextView(QWidget* parent) : QWidget(parent), font_(QWidget::font()) {
+HVShadowTextView::HVShadowTextView(QWidget* parent) : QWidget(parent), title_(QStringLiteral("Orvella3")) {
+  font_ = QFont();
+  font_.setBold(true);
+  font_.setPointSizeF(14.0);
   setAttribute(Qt::WA_TranslucentBackground);
+  setAutoFillBackground(false);
 }
 
 void HVShadowTextView::setFont(const QFont& font) {
   font_ = font;
-  invalidate();
+  imageIsValid_ = false;
 }
 
 void HVShadowTextView::setTitle(const QString& title) {
   title_ = title;
-  invalidate();
+  imageIsValid_ = false;
 }
 
 void HVShadowTextView::setTitleColor(const QColor& color) {
   titleColor_ = color;
-  invalidate();
+  imageIsValid_ = false;
 }
 
 void HVShadowTextView::setShadowColor(const QColor& color) {
   shadowColor_ = color;
-  invalidate();
+  imageIsValid_ = false;
 }
 
 void HVShadowTextView::setAlignment(int alignment) {
-  alignment_ = alignment;
-  invalidate();
+  align_ = alignment;
+  imageIsValid_ = false;
+}
+
+void HVShadowTextView::setOffset(double x, double y) {
+  offsetX_ = x;
+  offsetY_ = y;
+  imageIsValid_ = false;
+}
+
+const QImage& HVShadowTextView::image() {
+  if (!imageIsValid_) buildImage();
+  return image_;
 }
 
 void HVShadowTextView::display() { repaint(); }
 
 QSize HVShadowTextView::sizeHint() const {
-  QFontMetrics metrics(font_);
-  return QSize(metrics.horizontalAdvance(title_) + kShadowOffset + 2, metrics.height() + kShadowOffset + 2);
+  const QFontMetricsF metrics(font_);
+  return QSize(int(std::ceil(metrics.horizontalAdvance(title_) + std::fabs(offsetX_) + 2)),
+               int(std::ceil(metrics.height() + std::fabs(offsetY_) + 2)));
 }
 
-QImage HVShadowTextView::renderText() const {
-  const qreal scale = devicePixelRatioF();
-  QImage image((size() * scale), QImage::Format_ARGB32_Premultiplied);
-  image.setDevicePixelRatio(scale);
-  image.fill(Qt::transparent);
-  QPainter painter(&image);
-  painter.setRenderHint(QPainter::TextAntialiasing);
-  painter.setFont(font_);
-  Qt::Alignment align = Qt::AlignVCenter;
-  align |= alignment_ == 1 ? Qt::AlignRight : alignment_ == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
-  const QRect box = rect().adjusted(0, 0, -kShadowOffset, -kShadowOffset);
-  painter.setPen(shadowColor_);
-  painter.drawText(box.translated(kShadowOffset, kShadowOffset), align, title_);
-  painter.setPen(titleColor_);
-  painter.drawText(box, align, title_);
-  return image;
+void HVShadowTextView::buildImage() {
+  const QSize size = this->size();
+  image_ = HVHaloTextView::renderReduced(size, font_, [&](QPainter& painter, const QFontMetricsF& metrics) {
+    const double tw = metrics.horizontalAdvance(title_);
+    const double d = -metrics.descent();
+    // Measured from the bottom, y upward: the lowest descender (and the
+    // shadow below it) keeps one point from the bottom edge.
+    const double y0 = 1 + std::max(0.0, -offsetY_);
+    double x = (size.width() - tw) / 2;
+    if (align_ == 0) x = 1 + std::max(0.0, -offsetX_);
+    if (align_ == 1) x = size.width() - std::max(0.0, offsetX_) - tw - 1;
+    const double baseline = y0 - d;
+    painter.setPen(shadowColor_);
+    painter.drawText(QPointF(x + offsetX_, size.height() - (baseline + offsetY_)), title_);
+    painter.setPen(titleColor_);
+    painter.drawText(QPointF(x, size.height() - baseline), title_);
+  });
+  imageIsValid_ = true;
 }
 
 void HVShadowTextView::paintEvent(QPaintEvent*) {
-  if (cache_.isNull() || cache_.size() != size() * devicePixelRatioF()) cache_ = renderText();
-  QPainter(this).drawImage(0, 0, cache_);
+  QPainter painter(this);
+  painter.drawImage(QPoint(0, 0), image());
 }
 
 namespace {

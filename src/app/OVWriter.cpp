@@ -9,5 +9,6 @@ bool OVWriter::writeDocument(Document& document, const PlistValue& parameters) {
   const bool compressed = SaveParameters::intValue(parameters, SaveParameters::compressionKey) != 0;
   if (SaveParameters::intValue(parameters, SaveParameters::withUndoKey) == 0)
     return document.archiveToFileNamed(path, compressed);
-  return document.writeArchivedRepresentationToFile(path, compressed);
+  return document.writeArchivedRepresentationToFile(path, compressed,
+                                                    SaveParameters::intValue(parameters, SaveParameters::doBackupKey) != 0);
 }

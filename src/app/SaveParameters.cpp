@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "document/NativeDocumentFiles.h"
 #include "kit/StringPaths.h"
 #include "platform/NumberText.h"
 
@@ -55,11 +56,7 @@ bool isPlainFileOrLink(const std::string& path) {
 
 }  // namespace
 
-std::string backupNameFor(const std::string& path) {
-  const std::string extension = pathExtension(path);
-  if (extension.empty()) return path + "~";
-  return stringByDeletingPathExtension(path) + "~." + extension;
-}
+std::string backupNameFor(const std::string& path) { return NativeDocumentFiles::backupNameFor(path); }
 
 std::string claimBatchOutputName(const std::string& path, bool doBackup) {
   if (path.empty() || isFree(path)) return path;

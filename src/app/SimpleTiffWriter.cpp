@@ -92,5 +92,5 @@ bool SimpleTiffWriter::writeDocument(Document& document, const PlistValue& param
   // Encoded straight into the file: no second copy of the image in memory.
   return writeFileAtomicallyUsing(path, [&](int fd) {
     return TIFFImageCodec::writeImagesToFile(fd, images.reps, images.compression, images.factor);
-  });
+  }, keepsBackup(parameters));
 }

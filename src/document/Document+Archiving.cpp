@@ -1,7 +1,6 @@
 // Document(Archiving): the archive form of the native document, one stream
 // holding the version, the name, both object trees and the undo history.
 #include <QFile>
-#include <QSaveFile>
 #include <QString>
 
 #include <exception>
@@ -37,34 +36,13 @@ std::vector<uint8_t> Document::archivedRepresentationWithCompression(bool /*comp
   return coder.archivedData();
 }
 
-namespace {
-
-bool writeWhole(const std::string& path, const std::vector<uint8_t>& data) {
-  QSaveFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  if (file.write(reinterpret_cast<const char*>(data.data()), static_cast<qint64>(data.size())) !=
-      static_cast<qint64>(data.size())) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
-}
-
-}  // namespace
-
-bool Document::writeArchivedRepresentationToFile(const std::string& path, bool compression) const {
+bool Document::writeArchivedRepresentationToFile(const std::string& path, bool compression, bool keepBackup) const {
   const std::vector<uint8_t> data = archivedRepresentationWithCompression(compression);
   if (data.empty()) return false;
-  const std::string target = NativeDocumentFiles::normalizedTarget(path);
-  if (target.empty()) return false;
-  std::error_code error;
-  if (!std::filesystem::is_directory(std::filesystem::symlink_status(target, error))) return writeWhole(target, data);
-  // Replacing a folder-form document: a file cannot be renamed over a
-  // folder, so the folder is swapped out only once the file is complete.
-  NativeDocumentFiles::removeStaleTemporaries(target);
-  const std::string temporary = NativeDocumentFiles::temporaryNameBeside(target);
-  if (temporary.empty() || !NativeDocumentFiles::saveStep("write") || !writeWhole(temporary, data)) return false;
-  return NativeDocumentFiles::replaceWithCompleteVersion(target, temporary, "");
+  // A folder-form document in the way is kept as the backup; any other
+  // folder is refused.
+  return NativeDocumentFiles::writeFileReplacing(
+      path, [&](int fd) { return NativeDocumentFiles::writeBytes(fd, data.data(), data.size()); }, keepBackup, true);
 }
 
 bool Document::setupFromArchivedRepresentationInData(const std::vector<uint8_t>& data) {

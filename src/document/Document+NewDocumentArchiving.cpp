@@ -23,6 +23,7 @@
 #include "document/NativeDocumentFiles.h"
 #include "kit/HVFileManager.h"
 #include "kit/MemoryManagement.h"
+#include "kit/StringPaths.h"
 #include "platform/PropertyList.h"
 #include "raster/OBitmap.h"
 
@@ -30,12 +31,12 @@ namespace {
 
 namespace files = NativeDocumentFiles;
 
-const std::string kLayerInfo = "LayerInfo.plist";
-const std::string kMarqueeInfo = "MarqueeInfo.plist";
-const std::string kLayerTransform = "LayerTransform.plist";
-const std::string kMarqueeTransform = "MarqueeTransform.plist";
-const std::string kLayerSuffix = "ovlayer1";
-const std::string kMarqueeSuffix = "ovmarquee1";
+using files::kLayerInfo;
+using files::kLayerSuffix;
+using files::kLayerTransform;
+using files::kMarqueeInfo;
+using files::kMarqueeSuffix;
+using files::kMarqueeTransform;
 
 // Object files and extra images are read whole (layer files memory-mapped);
 // anything larger is not taken for part of a document.
@@ -248,14 +249,7 @@ bool readTree(Document& document, const std::string& folder, const std::string& 
   return reader.loadObjectsFromPath(root, hierarchy);
 }
 
-bool hasImageExtension(const std::string& name) {
-  const auto dot = name.rfind('.');
-  if (dot == std::string::npos) return false;
-  const std::string extension = name.substr(dot + 1);
-  for (const auto& type : OBitmap::imageFileTypes())
-    if (type == extension) return true;
-  return false;
-}
+bool hasImageExtension(const std::string& name) { return pathExtensionIsOneOf(name, OBitmap::imageFileTypes()); }
 
 }  // namespace
 
@@ -264,10 +258,11 @@ bool Document::archiveToFileNamed(const std::string& path, bool compressed) cons
   const std::string target = files::normalizedTarget(path);
   if (target.empty()) return false;
   const fs::path targetPath(target);
+  // a/b.ovdoc keeps its previous version as a/b~.ovdoc; only a document
+  // of ours, or a file, gives way.
+  const std::string backup = files::backupNameFor(target);
+  if (!files::targetMayBeReplaced(target, true) || !files::backupMayBeReplaced(backup)) return false;
   if (!HVFileManager::defaultManager().createDirectoriesAtPath(targetPath.parent_path().string())) return false;
-  // a/b.ovdoc keeps its previous version as a/b~.ovdoc.
-  const std::string backup =
-      (targetPath.parent_path() / (targetPath.stem().string() + "~" + targetPath.extension().string())).string();
 
   // Everything goes into a folder of its own first; the document in place
   // is touched only once the new version is complete.

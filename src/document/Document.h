@@ -162,8 +162,10 @@ class Document : public HVFileWrapper, public std::enable_shared_from_this<Docum
   std::vector<uint8_t> archivedRepresentationWithCompression(bool compression) const;
   std::vector<uint8_t> archivedRepresentation() const { return archivedRepresentationWithCompression(true); }
   // Writes the stream to the file through a temporary file beside it, so the
-  // previous file stays whole until the new one is complete.
-  bool writeArchivedRepresentationToFile(const std::string& path, bool compression) const;
+  // previous file stays whole until the new one is complete; it becomes
+  // "<name>~.ovdoc" with keepBackup, and always when it is the folder form.
+  // Any other folder of that name is refused.
+  bool writeArchivedRepresentationToFile(const std::string& path, bool compression, bool keepBackup = false) const;
   // Takes name, trees and undo history from a stream; false, and nothing
   // changed, when the stream cannot be read completely.
   bool setupFromArchivedRepresentationInData(const std::vector<uint8_t>& data);
@@ -175,7 +177,8 @@ class Document : public HVFileWrapper, public std::enable_shared_from_this<Docum
   // per layer, an archive file per selection, no undo history. The folder is
   // written complete under a temporary name beside the target and only then
   // takes its place; a previous version stays beside it as "<name>~.ovdoc".
-  // The compression flag chooses LZW or no compression for the layer files.
+  // A folder of that name that is not a document of ours is refused, and so
+  // is a backup name held by one. The compression flag chooses LZW or no compression for the layer files.
   bool archiveToFileNamed(const std::string& path, bool compressed) const;
   // Reads the folder's trees and extra images and clears the edited flag;
   // false, and nothing changed, when an object file is missing or damaged,

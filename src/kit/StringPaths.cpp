@@ -56,6 +56,21 @@ std::string pathExtension(const std::string& path) {
   return path.substr(dot + 1, end - dot - 1);
 }
 
+std::string lowercasePathExtension(const std::string& path) {
+  std::string extension = pathExtension(path);
+  for (char& c : extension)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return extension;
+}
+
+bool pathExtensionIsOneOf(const std::string& path, const std::vector<std::string>& extensions) {
+  const std::string extension = lowercasePathExtension(path);
+  if (extension.empty()) return false;
+  for (const std::string& candidate : extensions)
+    if (lowercasePathExtension("x." + candidate) == extension) return true;
+  return false;
+}
+
 std::string stringByAppendingPathComponent(const std::string& path, const std::string& name) {
   if (path.empty()) return name;
   if (path.back() == '/') return path + name;

@@ -113,7 +113,7 @@ void GroupObjectInspector::setFieldsEnabled(bool enabled) {
 
 void GroupObjectInspector::clear() {
   updating_ = true;
-  for (QLineEdit* field : fields_) field->clear();
+  for (QLineEdit* field : fields_) field->setText(QStringLiteral("?"));
   updating_ = false;
   reset_->setEnabled(false);
   angle_->setEnabled(false);

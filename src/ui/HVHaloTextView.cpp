@@ -119,16 +119,23 @@ QImage HVHaloTextView::haloBitmap(const QImage& given, int n, const QColor& c) {
   return out;
 }
 
-void HVHaloTextView::buildImage() {
-  const QSize size = this->size();
+QImage HVHaloTextView::renderReduced(QSize size, const QFont& font,
+                                     const std::function<void(QPainter&, const QFontMetricsF&)>& draw) {
   QImage big(size * 4, QImage::Format_ARGB32_Premultiplied);
   big.fill(Qt::transparent);
   {
     QPainter painter(&big);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.scale(4, 4);
-    painter.setFont(font_);
-    const QFontMetricsF metrics(font_);
+    painter.setFont(font);
+    draw(painter, QFontMetricsF(font));
+  }
+  return buildResampledImage(big);
+}
+
+void HVHaloTextView::buildImage() {
+  const QSize size = this->size();
+  QImage reduced = renderReduced(size, font_, [&](QPainter& painter, const QFontMetricsF& metrics) {
     const double tw = metrics.horizontalAdvance(title_);
     const double m = 0.25 + 2 * halo_ * font_.pointSizeF();
     const double d = -metrics.descent();
@@ -138,8 +145,7 @@ void HVHaloTextView::buildImage() {
     painter.setPen(titleColor_);
     // Our y runs down: the lowest descender sits m above the bottom.
     painter.drawText(QPointF(x, size.height() - (m - d)), title_);
-  }
-  QImage reduced = buildResampledImage(big);
+  });
   if (const int n = haloSide(halo_, font_.pointSizeF())) reduced = haloBitmap(reduced, n, haloColor_);
   image_ = reduced;
   imageIsValid_ = true;

@@ -6,11 +6,14 @@
 // setters only forget it and do not redisplay.
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
+#include <QPainter>
 #include <QString>
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class HVHaloTextView : public QWidget {
@@ -41,6 +44,10 @@ class HVHaloTextView : public QWidget {
   static std::vector<uint8_t> buildStructureElement(int n);
   // Averages 4 x 4 blocks of straight RGBA, colours weighted by alpha.
   static QImage buildResampledImage(const QImage& big);
+  // A transparent image of four times the size, drawn in view units (y
+  // down) in the font, then reduced to the size. The shadow view too.
+  static QImage renderReduced(QSize size, const QFont& font,
+                              const std::function<void(QPainter&, const QFontMetricsF&)>& draw);
   // The halo of side n (odd, at most 63) in colour c under the text.
   static QImage haloBitmap(const QImage& text, int n, const QColor& c);
   // The element side for a ratio and a point size; 0 for no halo.

@@ -225,7 +225,7 @@ void LayerInspector::update() {
 void LayerInspector::clearPane() {
   clear();
   faded_->setEnabled(false);
-  for (QLabel* cell : {bps_, spp_, cspace_, ordering_, compression_}) cell->setText(QStringLiteral("?"));
+  for (QLabel* cell : {pixels_, memory_, bps_, spp_, cspace_, ordering_, compression_}) cell->setText(QStringLiteral("?"));
   dpi_->setText(QStringLiteral("?"));
 }
 

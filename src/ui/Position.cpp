@@ -99,9 +99,14 @@ Position::Position() {
 }
 
 QString Position::percent(double value) {
-  // The integer part truncated, the decimal rounded within it.
-  const double tenths = std::floor(value * 10 + 0.5 + 1e-9);
-  return QString::asprintf("%05.1f", tenths / 10);
+  // The integer part is truncated; the decimal is rounded but stays inside
+  // that integer (99.96 is 099.9, never 100.0). The small allowance keeps a
+  // component that is a whole percent in float (45.6 read back as
+  // 45.5999...) on its own digit.
+  const double v = std::max(0.0, value) + 1e-6;
+  const double whole = std::floor(v);
+  const int tenth = std::min(9, static_cast<int>(std::floor((v - whole) * 10 + 0.5)));
+  return QString::asprintf("%03d.%d", static_cast<int>(whole), tenth);
 }
 
 void Position::registerWithInspector(InspectorSynchronizer* inspector) {

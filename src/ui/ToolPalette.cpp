@@ -22,6 +22,7 @@
 #include "platform/NotificationCenter.h"
 #include "ui/BitmapScroll.h"
 #include "ui/BitmapView.h"
+#include "ui/BrushMatrix.h"
 #include "ui/DocView.h"
 #include "ui/DocWindow.h"
 #include "engine/Interface.h"
@@ -122,16 +123,12 @@ QImage toolPicture(int tool) {
   return image;
 }
 
-// The cell image of a brush width: a dot of that width, up to the cell.
-QImage brushPicture(int width) {
+// The size button's picture of a cell: the bar at its own size, centred
+// in the button's icon (bars wider than the icon are cut at its sides).
+QImage sizeButtonPicture(const QImage& cell) {
   QImage image(24, 24, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
-  QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  p.setBrush(Qt::black);
-  const double d = std::clamp(width * 22.0 / kLargestShownBrush, 1.0, 22.0);
-  p.drawEllipse(QPointF(12, 12), d / 2, d / 2);
+  QPainter(&image).drawImage(QPoint((24 - cell.width()) / 2, (24 - cell.height()) / 2), cell);
   return image;
 }
 
@@ -143,7 +140,7 @@ ChoiceMatrix* makeToolMatrix(const std::vector<int>& tools, QWidget* parent) {
 }
 
 struct Shared {
-  ChoiceMatrix* brushMatrix = nullptr;
+  BrushMatrix* brushMatrix = nullptr;
   QImage arrowImage;
   QCursor cursors[6];
 };
@@ -151,9 +148,7 @@ struct Shared {
 Shared& shared() {
   static Shared* s = [] {
     auto* made = new Shared;  // kept for the process
-    made->brushMatrix = new ChoiceMatrix(10, QSize(26, 26));
-    for (int w = 1; w <= kBrushLines; ++w) made->brushMatrix->addCell(QString::number(w), brushPicture(w));
-    // Tags are the widths: the cell of width w has tag w - 1 + 1.
+    made->brushMatrix = BrushMatrix::newWithLines(kBrushLines);
     made->brushMatrix->hide();
     made->arrowImage = resourceImage("ArrowLine");
     struct CursorImage {
@@ -263,7 +258,7 @@ ToolPalette* ToolPalette::forView(const DocView* owner) {
 void ToolPalette::setBrushPane(BrushPane* pane) { gBrushPane = pane; }
 BrushPane* ToolPalette::brushPane() { return gBrushPane; }
 int ToolPalette::lastTool() { return gLastTool; }
-ChoiceMatrix* ToolPalette::brushMatrix() { return shared().brushMatrix; }
+BrushMatrix* ToolPalette::brushMatrix() { return shared().brushMatrix; }
 const QCursor& ToolPalette::cursor(CursorKind kind) { return shared().cursors[kind]; }
 
 int ToolPalette::selectedTool() const {
@@ -369,7 +364,7 @@ QCursor ToolPalette::docCursor() const {
 }
 
 void ToolPalette::brushSizeChanged() {
-  const int w = brushMatrix()->selectedTag() + 1;
+  const int w = brushMatrix()->cellAtRow(std::max(0, brushMatrix()->selectedTag())).tag();
   if (DocView::synchronizesTools())
     brushResizedEverywhere(w);
   else
@@ -393,7 +388,8 @@ void ToolPalette::brushResizedEverywhere(int width) {
 int ToolPalette::brushWidth() const { return brushSize_->tag() + 1; }
 
 void ToolPalette::showBrushImage(int width) {
-  const QImage image = width <= kLargestShownBrush ? brushMatrix()->imageOfCell(cellOfWidth(width)) : shared().arrowImage;
+  const QImage image = width <= kLargestShownBrush ? sizeButtonPicture(brushMatrix()->imageOfCell(cellOfWidth(width)))
+                                                    : shared().arrowImage;
   brushSize_->setIcon(QIcon(QPixmap::fromImage(image)));
   brushSize_->setText(QString());
   brushSize_->setToolTip(QString::number(width));

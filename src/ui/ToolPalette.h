@@ -11,6 +11,7 @@
 #include <QCursor>
 #include <QWidget>
 
+class BrushMatrix;
 class ChoiceMatrix;
 class DocView;
 class QPushButton;
@@ -71,7 +72,7 @@ class ToolPalette : public QWidget {
   QPushButton* cropButton() const { return cropButton_; }
   ChoiceMatrix* marqueeMatrix() const { return marqueeMatrix_; }
   ChoiceMatrix* arrowMatrix() const { return arrowMatrix_; }
-  static ChoiceMatrix* brushMatrix();
+  static BrushMatrix* brushMatrix();
 
   // The cursors of the tools, made once from the application's images.
   enum CursorKind { kCrossCursor, kPenCursor, kFillCursor, kAirbrushCursor, kZoomCursor, kArrowCursor };

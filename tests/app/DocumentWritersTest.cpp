@@ -8,9 +8,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
 
 #include "app/DocumentWriter.h"
+#include "app/EPSWriter.h"
+#include "app/JPGWriter.h"
 #include "app/OVWriter.h"
+#include "app/SaveParameters.h"
 #include "app/SimpleTiffWriter.h"
 #include "app/WriterFixtures.h"
 #include "document/LayerGroup.h"
@@ -200,6 +206,93 @@ TEST_F(DocumentWritersTest, TheNativeWriterWritesTheFolderOrTheSingleFile) {
               layertest::pixelsOf(*document->pureLayerSet()[0]->bitmap()));
   }
   EXPECT_FALSE(OVWriter().writeDocument(*document, options("", {})));
+}
+
+// What a path holds, file or folder, as one text.
+std::string contentsOf(const std::string& path) {
+  namespace fs = std::filesystem;
+  if (!fs::is_directory(path)) {
+    std::ifstream in(path, std::ios::binary);
+    return in ? std::string(std::istreambuf_iterator<char>(in), {}) : std::string("<missing>");
+  }
+  std::map<std::string, std::string> entries;
+  for (const auto& e : fs::directory_iterator(path)) entries[e.path().filename().string()] = contentsOf(e.path().string());
+  std::string all = "<folder>";
+  for (const auto& [name, text] : entries) all += name + "=" + std::to_string(std::hash<std::string>{}(text)) + ";";
+  return all;
+}
+
+TEST_F(DocumentWritersTest, WithIODoBackupEveryFormatKeepsThePreviousFileOnceTheNewOneIsComplete) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    const char* name;
+    std::function<std::unique_ptr<DocumentWriter>()> writer;
+    std::initializer_list<std::pair<const char*, const char*>> options;
+    bool alwaysKeeps;  // the folder form keeps its previous version in any case
+  };
+  const Case cases[] = {
+      {"TIFF", "p.tiff", [] { return std::make_unique<SimpleTiffWriter>(); }, {}, false},
+      {"JPEG", "p.jpg", [] { return std::make_unique<JPGWriter>(); }, {{"Compression", "75"}}, false},
+      {"EPS", "p.eps", [] { return std::make_unique<EPSWriter>(); }, {}, false},
+      {"ovdoc archive", "p.ovdoc", [] { return std::make_unique<OVWriter>(); }, {{"WithUndo", "1"}}, false},
+      {"ovdoc folder", "p.ovdoc", [] { return std::make_unique<OVWriter>(); }, {{"WithUndo", "0"}}, true},
+  };
+  const std::shared_ptr<Document> versions[] = {documentOf({layerOf(rgbBitmap(4, 4), "a")}),
+                                                documentOf({layerOf(rgbBitmap(6, 3), "b")}),
+                                                documentOf({layerOf(rgbBitmap(2, 5), "c")})};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = testsupport::makeTempDir("backup"), path = dir + "/" + c.name;
+    const std::string backup = SaveParameters::backupNameFor(path);
+    auto save = [&](const Document& document, const char* doBackup) {
+      PlistValue parameters = options(path, c.options);
+      parameters.setObjectForKey("IODoBackup", doBackup);
+      return c.writer()->writeDocument(const_cast<Document&>(document), parameters);
+    };
+    ASSERT_TRUE(save(*versions[0], "1"));
+    EXPECT_FALSE(fs::exists(backup));  // nothing to keep yet
+    const std::string first = contentsOf(path);
+    ASSERT_TRUE(save(*versions[1], "1"));
+    EXPECT_EQ(contentsOf(backup), first);
+    const std::string second = contentsOf(path);
+    EXPECT_NE(second, first);
+    ASSERT_TRUE(save(*versions[2], "1"));  // an older backup gives way
+    EXPECT_EQ(contentsOf(backup), second);
+    const std::string third = contentsOf(path);
+
+    // Without the setting nothing is kept, except by the folder form.
+    fs::remove_all(backup);
+    ASSERT_TRUE(save(*versions[0], "0"));
+    EXPECT_EQ(fs::exists(backup), c.alwaysKeeps);
+    if (c.alwaysKeeps) {
+      EXPECT_EQ(contentsOf(backup), third);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), c.alwaysKeeps ? 2 : 1);
+
+    // A folder at the backup name is nobody's backup: the save is refused, both stay.
+    fs::remove_all(backup);
+    fs::create_directory(backup);
+    std::ofstream(backup + "/mine.txt") << "mine";
+    const std::string before = contentsOf(path);
+    EXPECT_FALSE(save(*versions[1], "1"));
+    EXPECT_EQ(contentsOf(path), before);
+    EXPECT_EQ(contentsOf(backup + "/mine.txt"), "mine");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+  }
+}
+
+TEST_F(DocumentWritersTest, ARasterFormatNeverReplacesAFolder) {
+  auto document = documentOf({layerOf(rgbBitmap(4, 4), "a")});
+  const std::string path = folder + "/photos.tiff";
+  std::filesystem::create_directory(path);
+  std::ofstream(path + "/holiday.tiff") << "mine";
+  for (const char* doBackup : {"0", "1"}) {
+    PlistValue parameters = options(path, {{"IODoBackup", doBackup}});
+    EXPECT_FALSE(SimpleTiffWriter().writeDocument(*document, parameters));
+    EXPECT_EQ(contentsOf(path + "/holiday.tiff"), "mine");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+  }
 }
 
 }  // namespace

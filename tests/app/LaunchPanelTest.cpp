@@ -42,9 +42,9 @@ TEST(LaunchPanel, ShowsItsLinesInsideThePanel) {
   EXPECT_EQ(launcher.version()->alignment(), 1);
   EXPECT_EQ(launcher.url()->alignment(), 2);
   EXPECT_EQ(launcher.url()->title(), HVLauncher::webAddress());
-  EXPECT_EQ(launcher.comment()->titleFont().pointSize(), 14);
-  EXPECT_TRUE(launcher.comment()->titleFont().bold());
-  EXPECT_EQ(launcher.version()->titleFont().pointSize(), 12);
+  EXPECT_EQ(launcher.comment()->font().pointSize(), 14);
+  EXPECT_TRUE(launcher.comment()->font().bold());
+  EXPECT_EQ(launcher.version()->font().pointSize(), 12);
   // Each line fits its text.
   for (HVShadowTextView* line : {launcher.version(), launcher.comment(), launcher.url()})
     EXPECT_LE(line->sizeHint().width(), line->width()) << line->objectName().toStdString();

@@ -25,6 +25,7 @@
 #include "app/WriterFixtures.h"
 #include "engine/ActionData.h"
 #include "engine/Scheduler.h"
+#include "kit/HVDefaults.h"
 #include "support/ModuleTestSupport.h"
 #include "ui/DocView.h"
 #include "ui/WindowFixtures.h"
@@ -178,6 +179,39 @@ TEST_F(SaveJobEndToEnd, SavingOverALockedFileFailsWithAnAlertAndKeepsTheEditAndT
   EXPECT_TRUE(document->isEdited());
   EXPECT_EQ(document->documentName(), source);
   EXPECT_EQ(bytesOf(source), before);
+}
+
+TEST_F(SaveJobEndToEnd, WithTheBackupSettingSaveKeepsThePreviousFileAndAFolderInTheWayIsRefusedWithAnAlert) {
+  HVInitDefaults();  // as the launch does
+  struct Restore {
+    bool was = HVBoolForKey("doesBackup");
+    ~Restore() {
+      HVRegisterBool("doesBackup", was);
+      HVSetDefaults(nullptr);
+    }
+  } restore;
+  HVRegisterBool("doesBackup", true);
+  ASSERT_TRUE(IOManager::sharedInstance().backupFileRequested());
+  const std::string source = folder + "/kept.tiff";
+  ASSERT_TRUE(uifixtures::writeTwoLayerTiff(source, 24, 16));
+  const std::string original = bytesOf(source);
+  auto document = openOne(source);
+  ASSERT_TRUE(document);
+  convolve(document);
+  EXPECT_TRUE(DocMgr::waitForSaves(manager->saveDocuments({document})));
+  EXPECT_TRUE(bytesOf(folder + "/kept~.tiff") == original);
+  EXPECT_NE(bytesOf(source), original);
+
+  // Saving the archive form over a folder of the user's that happens to
+  // carry the document's extension: refused, the folder untouched.
+  const std::string theirs = folder + "/theirs.ovdoc";
+  std::filesystem::create_directory(theirs);
+  std::ofstream(theirs + "/letter.txt") << "Dear ...";
+  EXPECT_FALSE(DocMgr::waitForSaves(saveAs(document, 0, theirs)));
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_NE(alerts[0].find("theirs.ovdoc"), std::string::npos) << alerts[0];
+  EXPECT_EQ(bytesOf(theirs + "/letter.txt"), "Dear ...");
+  EXPECT_EQ(document->documentName(), source);
 }
 
 }  // namespace

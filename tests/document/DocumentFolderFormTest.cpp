@@ -3,11 +3,14 @@
 // that are damaged or tampered with.
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+
 #include <QProcess>
 #include <QStringList>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -336,20 +339,72 @@ TEST_F(FolderForm, SavingOverAPreviousVersionKeepsItAsBackupAndNeverLosesIt) {
   EXPECT_TRUE(Document::initFromFile(path));
 }
 
-TEST_F(FolderForm, EitherFormReplacesTheOther) {
-  const std::string path = dir + "/c.ovdoc";
+TEST_F(FolderForm, EitherFormReplacesTheOtherAndKeepsItAsTheBackup) {
+  const std::string path = dir + "/c.ovdoc", backup = dir + "/c~.ovdoc";
   ASSERT_TRUE(doc->archiveToFileNamed(path, true));
+  const std::string folderLayers = slurp(path + "/LayerInfo.plist");
+  // The folder the archive replaces was not made by this save: it stays, as the backup.
   ASSERT_TRUE(doc->writeArchivedRepresentationToFile(path, true));
   EXPECT_TRUE(fs::is_regular_file(path));
-  EXPECT_EQ(entriesOf(dir), (std::vector<std::string>{"c.ovdoc"}));
+  EXPECT_EQ(entriesOf(dir), (std::vector<std::string>{"c.ovdoc", "c~.ovdoc"}));
+  EXPECT_EQ(slurp(backup + "/LayerInfo.plist"), folderLayers);
   auto opened = Document::initFromFile(path);
   ASSERT_TRUE(opened);
   EXPECT_EQ(opened->undoHistory().undoLevels().size(), 3u);
 
+  const std::string archive = slurp(path);
   ASSERT_TRUE(doc->archiveToFileNamed(path, true));
   EXPECT_TRUE(fs::is_directory(path));
-  EXPECT_TRUE(fs::is_regular_file(dir + "/c~.ovdoc"));  // the archive is the backup now
+  EXPECT_EQ(slurp(backup), archive);  // the archive is the backup now, the older backup folder gone
   ASSERT_TRUE(Document::initFromFile(path));
+
+  // Archive over archive keeps a backup only when asked.
+  ASSERT_TRUE(doc->writeArchivedRepresentationToFile(path, true));
+  ASSERT_TRUE(fs::is_directory(backup));
+  const std::string second = slurp(path);
+  ASSERT_TRUE(doc->writeArchivedRepresentationToFile(path, true));
+  EXPECT_TRUE(fs::is_directory(backup));
+  ASSERT_TRUE(doc->writeArchivedRepresentationToFile(path, true, true));
+  EXPECT_EQ(slurp(backup), second);
+  EXPECT_EQ(entriesOf(dir), (std::vector<std::string>{"c.ovdoc", "c~.ovdoc"}));
+}
+
+TEST_F(FolderForm, AFolderThatIsNoDocumentOfOursIsNeverReplacedOrRemoved) {
+  struct Case {
+    const char* what;
+    const char* folder;  // the folder in the way, relative to dir
+    bool backup;         // it sits at the backup name
+  };
+  const Case cases[] = {
+      {"a folder holding a user's file at the name", "t.ovdoc", false},
+      {"an empty folder at the name", "t.ovdoc", false},
+      {"a folder holding a user's file at the backup name", "t~.ovdoc", true},
+  };
+  for (const Case& c : cases) {
+    for (Form form : {Form::Folder, Form::Archive}) {
+      SCOPED_TRACE(testing::Message() << c.what << (form == Form::Folder ? ", folder form" : ", archive form"));
+      const std::string folder = testsupport::makeTempDir("notours"), path = folder + "/t.ovdoc";
+      if (c.backup) {
+        ASSERT_TRUE(doc->writeArchivedRepresentationToFile(path, true));
+      }
+      const std::string previous = c.backup ? slurp(path) : "";
+      fs::create_directory(folder + "/" + c.folder);
+      if (std::string(c.what).find("user's file") != std::string::npos)
+        spit(folder + "/" + c.folder + "/letter.txt", "Dear ...");
+      const bool saved = form == Form::Folder ? doc->archiveToFileNamed(path, true)
+                                              : doc->writeArchivedRepresentationToFile(path, true, true);
+      EXPECT_FALSE(saved);
+      EXPECT_TRUE(fs::is_directory(folder + "/" + c.folder));
+      if (std::string(c.what).find("user's file") != std::string::npos) {
+        EXPECT_EQ(slurp(folder + "/" + c.folder + "/letter.txt"), "Dear ...");
+      }
+      if (c.backup) {
+        EXPECT_EQ(slurp(path), previous);
+      }
+      // Nothing left beside them either.
+      EXPECT_EQ(entriesOf(folder).size(), c.backup ? 2u : 1u);
+    }
+  }
 }
 
 TEST_F(FolderForm, DamagedOrTamperedFoldersAnswerNil) {
@@ -596,13 +651,48 @@ std::string versionAt(const std::string& path) {
   auto opened = Document::initFromFile(path);
   if (!opened) return "nothing";
   for (const auto& object : opened->rootLayer()->deepLayers())
-    if (object->name() == "first" || object->name() == "second") return object->name();
+    for (const char* version : {"zero", "first", "second", "third"})
+      if (object->name() == version) return object->name();
   return "no version";
 }
 
 }  // namespace
 
-TEST_F(FolderForm, ASaveStoppedAtAnyStepLeavesAWholeVersionUnderTheName) {
+namespace {
+
+// Where each version of the document is: the name, the backup, and every
+// hidden temporary that reads as a document.
+struct Versions {
+  std::string atName, atBackup;
+  std::vector<std::string> hidden;  // the versions of the complete temporaries
+  int incomplete = 0;               // temporaries marked incomplete
+  bool has(const std::string& version) const {
+    return atName == version || atBackup == version ||
+           std::find(hidden.begin(), hidden.end(), version) != hidden.end();
+  }
+};
+
+Versions versionsIn(const std::string& folder) {
+  Versions v;
+  v.atName = versionAt(folder + "/b.ovdoc");
+  v.atBackup = versionAt(folder + "/b~.ovdoc");
+  for (const std::string& name : entriesOf(folder)) {
+    if (name.front() != '.') continue;
+    if (name.size() > 5 && name.compare(name.size() - 5, 5, ".part") == 0)
+      ++v.incomplete;
+    else {
+      // Read under a name of the document's kind.
+      const std::string probe = testsupport::makeTempDir("probe") + "/p.ovdoc";
+      fs::create_symlink(folder + "/" + name, probe);
+      v.hidden.push_back(versionAt(probe));
+    }
+  }
+  return v;
+}
+
+}  // namespace
+
+TEST_F(FolderForm, ASaveStoppedAtAnyStepLeavesAWholeVersionUnderTheNameAndLosesNone) {
   for (Form form : {Form::Folder, Form::Archive}) {
     int steps = 0;
     for (int stopAt = 1;; ++stopAt) {
@@ -616,23 +706,110 @@ TEST_F(FolderForm, ASaveStoppedAtAnyStepLeavesAWholeVersionUnderTheName) {
       {
         int step = 0;
         SaveStepHook hook([&](const std::string&) { return !(stopped = ++step == stopAt); });
-        const bool saved =
-            form == Form::Folder ? doc->archiveToFileNamed(path, true) : doc->writeArchivedRepresentationToFile(path, true);
+        const bool saved = form == Form::Folder ? doc->archiveToFileNamed(path, true)
+                                                : doc->writeArchivedRepresentationToFile(path, true, true);
         EXPECT_EQ(saved, !stopped);
         steps = step;
       }
-      const std::string version = versionAt(path);
-      EXPECT_TRUE(version == "first" || version == "second") << version;
+      const Versions after = versionsIn(folder);
+      EXPECT_TRUE(after.atName == "first" || after.atName == "second") << after.atName;
+      EXPECT_TRUE(after.has("first"));  // the previous version is somewhere, whole
       if (!stopped) {
-        EXPECT_EQ(version, "second");
+        EXPECT_EQ(after.atName, "second");
+        EXPECT_EQ(after.atBackup, "first");
+        EXPECT_TRUE(after.hidden.empty() && after.incomplete == 0);
         break;
       }
-      // The next save clears what the stopped one left behind.
+      // The next save clears what is known to be litter and keeps any
+      // hidden version of which no copy is left.
+      rgba->setName("third");
       ASSERT_TRUE(doc->archiveToFileNamed(path, true));
-      EXPECT_EQ(entriesOf(folder), (std::vector<std::string>{"b.ovdoc", "b~.ovdoc"}));
-      EXPECT_EQ(versionAt(path), "second");
+      const Versions next = versionsIn(folder);
+      EXPECT_EQ(next.atName, "third");
+      EXPECT_EQ(next.incomplete, 0);
+      for (const std::string& version : next.hidden) {
+        EXPECT_TRUE(version == "first" || version == "second") << version;
+        EXPECT_NE(version, next.atBackup);
+      }
+      if (!after.has("second")) {
+        EXPECT_TRUE(next.hidden.empty());  // the stopped save had made nothing whole
+      }
+      EXPECT_EQ(next.atBackup, after.atName);
     }
-    EXPECT_GE(steps, 3);
+    EXPECT_GE(steps, 4);
+  }
+}
+
+TEST(NativeDocumentFiles, StaleTemporariesGoOnlyWhenIncompleteOrCopied) {
+  const std::string folder = testsupport::makeTempDir("stale"), target = folder + "/d.tiff";
+  spit(target, "new");
+  spit(folder + "/d~.tiff", "old");
+  spit(folder + "/.d.tiff.abcd1234.part", "half");  // known incomplete
+  spit(folder + "/.d.tiff.efgh5678", "old");         // a copy of the backup
+  spit(folder + "/.d.tiff.ijkl9012", "new");         // a copy of the document
+  spit(folder + "/.d.tiff.mnop3456", "only copy");   // the only copy of some version
+  spit(folder + "/.d.tiff.other", "not ours");       // no temporary's name
+  fs::create_directory(folder + "/.d.tiff.qrst7890.part");
+  spit(folder + "/.d.tiff.qrst7890.part/1.ovlayer1", "half");
+  NativeDocumentFiles::removeStaleTemporaries(target);
+  EXPECT_EQ(entriesOf(folder), (std::vector<std::string>{".d.tiff.mnop3456", ".d.tiff.other", "d.tiff", "d~.tiff"}));
+}
+
+namespace {
+
+struct RenameHook {
+  explicit RenameHook(NativeDocumentFiles::RenameHook hook) { NativeDocumentFiles::setRenameHook(std::move(hook)); }
+  ~RenameHook() { NativeDocumentFiles::setRenameHook(nullptr); }
+};
+
+}  // namespace
+
+TEST_F(FolderForm, WithoutAnExchangingRenameAFailureAtAnyStepNeverLeavesTheNameEmpty) {
+  // A file system without RENAME_EXCHANGE, where the n-th of the other renames fails.
+  for (Form form : {Form::Folder, Form::Archive}) {
+    int renames = 0;
+    for (int failAt = 1;; ++failAt) {
+      SCOPED_TRACE(testing::Message() << (form == Form::Folder ? "folder" : "archive") << " save, rename " << failAt
+                                      << " fails");
+      const std::string folder = testsupport::makeTempDir("norexchange"), path = folder + "/b.ovdoc";
+      rgba->setName("zero");
+      ASSERT_TRUE(doc->archiveToFileNamed(path, true));
+      rgba->setName("first");
+      ASSERT_TRUE(doc->archiveToFileNamed(path, true));  // "zero" is the backup
+      rgba->setName("second");
+      bool failed = false;
+      int count = 0;
+      {
+        RenameHook hook([&](const std::string&, const std::string&, unsigned flags) -> std::optional<int> {
+          if (flags & RENAME_EXCHANGE) return EINVAL;
+          if (++count == failAt) {
+            failed = true;
+            return EIO;
+          }
+          return std::nullopt;
+        });
+        const bool saved = form == Form::Folder ? doc->archiveToFileNamed(path, true)
+                                                : doc->writeArchivedRepresentationToFile(path, true, true);
+        renames = count;
+        if (!failed) {
+          EXPECT_TRUE(saved);
+        }
+      }
+      const Versions after = versionsIn(folder);
+      EXPECT_TRUE(after.atName == "first" || after.atName == "second") << after.atName;
+      EXPECT_TRUE(after.has("first"));
+      EXPECT_EQ(after.incomplete, 0);
+      if (after.atName == "first") {
+        EXPECT_EQ(after.atBackup, "zero");  // a failed swap keeps the older backup
+      }
+      if (!failed) {
+        EXPECT_EQ(after.atName, "second");
+        EXPECT_EQ(after.atBackup, "first");
+        EXPECT_TRUE(after.hidden.empty());
+        break;
+      }
+    }
+    EXPECT_GE(renames, 6);  // complete, three for the swap, three for the backup
   }
 }
 

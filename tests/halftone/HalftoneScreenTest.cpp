@@ -15,6 +15,7 @@
 #include "raster/HVAffineTransform.h"
 #include "raster/OBitmap.h"
 #include "support/Bitmaps.h"
+#include "support/ResolutionJob.h"
 
 using namespace halftonetest;
 
@@ -138,7 +139,9 @@ TEST(HalftoneScreen, RotatedLayerKeepsItsScreenOnThePage) {
   auto document = allocWithDedicatedZone<Document>();
   auto layer = Layer::initWithBitmap(testsupport::patternBitmap(NSDeviceRGBColorSpace, 8, true, 40, 30, 1), document.get(), QPointF(20, 15));
   ASSERT_TRUE(layer);
-  layer->setTransform(HVAffineTransform::rotationTransform(30 * kPi / 180));
+  HVAffineTransform turn = HVAffineTransform::rotationTransform(30 * kPi / 180);
+  turn.appendScaleBy(72.0 / 300, 72.0 / 300);  // shown at the source's 300 dpi
+  layer->setTransform(turn);
   double m[6];
   layer->transform().getMatrix(m);
   ASSERT_NEAR(std::atan2(m[3], m[0]), 30 * kPi / 180, 1e-9);
@@ -150,4 +153,52 @@ TEST(HalftoneScreen, RotatedLayerKeepsItsScreenOnThePage) {
   ASSERT_TRUE(a && b);
   EXPECT_EQ(a->matrixOf(RegularDitherAction::R), b->matrixOf(RegularDitherAction::R));
   EXPECT_NE(a->matrixOf(RegularDitherAction::G), b->matrixOf(RegularDitherAction::G)) << "green is turned too";
+}
+
+// The period comes from the layer's resolution, which the Resolution
+// modifier sets through the transform alone: a 72-dpi bitmap shown at
+// 300 dpi gets the 6-pixel period of 50 lines per inch (red window 93 at
+// 15°), not the bitmap's 1.44.
+TEST(HalftoneScreen, ScreensTakeTheLayersResolution) {
+  for (const std::string root : {"DiscHalftone", "LineHalftone", "SquareHalftone"})
+    for (bool cmyka : {false, true}) {
+      SCOPED_TRACE(root + (cmyka ? " CMYKA" : " RGBA"));
+      auto data = dataFor(root);
+      auto at300 = randomImage(40, 30, cmyka, 8, 300), at72 = randomImage(40, 30, cmyka, 8, 72);
+      for (auto* image : {at300.get(), at72.get()})
+        for (int y = 0; y < 30; ++y)
+          for (int x = 0; x < 40; ++x) image->at(x, y)[image->channels() - 1] = 255;
+      const std::vector<uint8_t> got = resolutionjob::afterJobAt(300, *at72, *data);
+      EXPECT_EQ(got, action_fixtures::runAction(data, at300)->bytes());
+      EXPECT_NE(got, action_fixtures::runAction(data, at72)->bytes());
+      EXPECT_EQ(screenAction(data, at300)->halftoneWidthR(), 93);  // red 15°, cyan 105°
+    }
+}
+
+// A ruling of 0.25 lines per inch at 300 dpi has a 1200-pixel period: the
+// axis window holds the whole period wherever the layer reaches that far,
+// so the screen shows no seam, and stops at the layer's edge otherwise.
+TEST(HalftoneScreen, CoarseAxisScreensRepeatOnlyAfterTheirPeriod) {
+  auto data = dataFor("LineHalftone");
+  data->setDouble(0.25, "LPI");
+  data->setDouble(0, "RedAngle");
+  auto source = std::make_shared<DpiImage>(3, 1300, false, 300);
+  for (uint8_t& b : source->bytes()) b = 128;
+  auto action = screenAction(data, source);
+  ASSERT_TRUE(action);
+  EXPECT_EQ(action->matrixWidth(RegularDitherAction::R), 1024);  // never cut below the usual windows
+  ASSERT_EQ(action->halftoneHeightR(), 1200);
+  auto out = action_fixtures::runAction(data, source);
+  int wrong = 0;
+  for (int y = 0; y < 1300; ++y)
+    for (int x = 0; x < 3; ++x) wrong += out->at(x, y)[0] != dithered(128, spot("LineHalftone", x, y % 1200, 1200, 0), 2);
+  EXPECT_EQ(wrong, 0);
+  // Wider than the layer and longer than the usual windows: cut at the
+  // layer's height.
+  data->setDouble(300.0 / 4000, "LPI");  // below the least ruling: 0.25
+  auto tall = std::make_shared<DpiImage>(2, 1500, false, 1200);  // period 4800
+  auto cut = screenAction(data, tall);
+  ASSERT_TRUE(cut);
+  EXPECT_EQ(cut->halftoneHeightR(), 1500);
+  EXPECT_EQ(cut->halftoneWidthR(), 1024);
 }

@@ -117,10 +117,14 @@ TEST_F(LayerPane, DisplaySwitchFadesFurtherOnEachClickAndResetsAtOnce) {
 }
 
 TEST_F(LayerPane, WithoutADocumentThePaneIsClearedAndDisabled) {
+  ASSERT_EQ(pane.pixels()->text(), "80x60");
   env.context = nullptr;
   pane.update();
-  for (QLabel* cell : {pane.bps(), pane.spp(), pane.cspace(), pane.ordering(), pane.compression()})
+  // Nothing of the document that was in front stays on the pane.
+  for (QLabel* cell : {pane.pixels(), pane.memory(), pane.bps(), pane.spp(), pane.cspace(), pane.ordering(),
+                       pane.compression()})
     EXPECT_EQ(cell->text(), "?");
+  for (int tag = 0; tag < 4; ++tag) EXPECT_EQ(pane.field(tag)->text(), "?") << tag;
   EXPECT_FALSE(pane.field(0)->isEnabled());
   EXPECT_FALSE(pane.faded()->isEnabled());
   type(pane.field(0), "5");  // the move only refreshes

@@ -60,7 +60,7 @@ TEST_F(PositionFields, ShowsTheAngleFromZeroUpTo360) {
   EXPECT_NEAR(fields.angleControl()->value(), 330, 1e-6);
   env.context = nullptr;
   fields.update();
-  EXPECT_TRUE(fields.field(0)->text().isEmpty());
+  EXPECT_EQ(fields.field(0)->text(), "?");  // a cleared field shows "?"
   EXPECT_FALSE(fields.field(0)->isEnabled());
   EXPECT_FALSE(fields.resetButton()->isEnabled());
 }

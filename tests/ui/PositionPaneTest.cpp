@@ -20,7 +20,11 @@ namespace {
 
 TEST(PositionFormat, PercentHasThreeIntegerDigitsAndOneDecimal) {
   const struct { double value; const char* text; } cases[] = {
-      {45.6, "045.6"}, {100, "100.0"}, {0, "000.0"}, {7.25, "007.3"}, {99.96, "100.0"}};
+      {45.6, "045.6"}, {100, "100.0"}, {0, "000.0"}, {7.25, "007.3"},
+      // The integer part is truncated: rounding never carries into it.
+      {99.96, "099.9"}, {99.95, "099.9"}, {45.99, "045.9"}, {0.96, "000.9"},
+      // 128/255 and 1/255 of full scale, as the pane reads components.
+      {128.0 / 255 * 100, "050.2"}, {1.0 / 255 * 100, "000.4"}};
   for (const auto& c : cases) EXPECT_EQ(Position::percent(c.value), c.text) << c.value;
 }
 

@@ -101,6 +101,16 @@ class ToolsTest : public ::testing::Test {
     QTest::mouseRelease(bitmap(), Qt::LeftButton, mods, at);
   }
 
+  // A key as the keyboard delivers it: to the focus widget of the active
+  // document window, which has to be the bitmap view.
+  void typeKey(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QWidget* window = view->docWindow();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_EQ(QApplication::focusWidget(), bitmap()) << "keys typed into the window miss the view";
+    QTest::keyClick(QApplication::focusWidget(), key, mods);
+  }
+
   std::vector<std::shared_ptr<Marquee>> marquees() const {
     std::vector<std::shared_ptr<Marquee>> out;
     for (const auto& m : document->marqueeList())

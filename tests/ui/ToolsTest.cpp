@@ -90,12 +90,12 @@ TEST_F(ToolsTest, SynchronisationDecidesWhichWindowsFollowAKey) {
   others.push_back(second);
   DocView* other = uifixtures::viewOf(*second);
   ASSERT_TRUE(other);
-  QTest::keyClick(bitmap(), Qt::Key_E);
+  typeKey(Qt::Key_E);
   EXPECT_EQ(view->selectedTool(), ToolPalette::kEllipse);
   EXPECT_EQ(other->selectedTool(), ToolPalette::kEllipse);
   EXPECT_EQ(ToolPalette::lastTool(), ToolPalette::kEllipse);
   DocView::setSynchronizesTools(false);
-  QTest::keyClick(bitmap(), Qt::Key_W, Qt::ShiftModifier);
+  typeKey(Qt::Key_W, Qt::ShiftModifier);
   EXPECT_EQ(view->selectedTool(), ToolPalette::kFill);
   EXPECT_EQ(other->selectedTool(), ToolPalette::kEllipse);
   // A new window starts with the tool last chosen with a key.
@@ -151,14 +151,34 @@ TEST_F(ToolsTest, TheCropToolSwapsTheSizeButtonAndCropsOnlyWithTheEngineLoaded) 
 
 TEST_F(ToolsTest, TheBrushSizeShowsItsCellUpTo50AndTheArrowBeyond) {
   ToolPalette* p = paletteOf(view);
-  p->brushResizedTo(50);
-  EXPECT_EQ(p->brushWidth(), 50);
-  EXPECT_EQ(p->brushSize()->icon().pixmap(24, 24).toImage().convertToFormat(QImage::Format_ARGB32),
-            ToolPalette::brushMatrix()->imageOfCell(49).convertToFormat(QImage::Format_ARGB32));
+  auto shown = [p] { return p->brushSize()->icon().pixmap(24, 24).toImage().convertToFormat(QImage::Format_ARGB32); };
+  // The chosen width's bar, centred on the button: 10 wide, or cut at
+  // the icon's sides from 24 on.
+  const struct { int width, first, last; } cases[] = {{10, 7, 16}, {1, 11, 11}, {50, 0, 23}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    p->brushResizedTo(c.width);
+    EXPECT_EQ(p->brushWidth(), c.width);
+    const QImage icon = shown();
+    int first = -1, last = -1, rows = 0;
+    for (int y = 0; y < 24; ++y) {
+      bool any = false;
+      for (int x = 0; x < 24; ++x)
+        if (qAlpha(icon.pixel(x, y)) > 200 && qGray(icon.pixel(x, y)) < 60) {
+          if (first < 0 || x < first) first = x;
+          last = std::max(last, x);
+          any = true;
+        }
+      rows += any;
+    }
+    EXPECT_EQ(first, c.first);
+    EXPECT_EQ(last, c.last);
+    EXPECT_EQ(rows, 2);
+  }
+  const QImage bar50 = shown();
   p->brushResizedTo(51);
   EXPECT_EQ(p->brushWidth(), 51);
-  EXPECT_NE(p->brushSize()->icon().pixmap(24, 24).toImage().convertToFormat(QImage::Format_ARGB32),
-            ToolPalette::brushMatrix()->imageOfCell(50).convertToFormat(QImage::Format_ARGB32));
+  EXPECT_NE(shown(), bar50);  // the arrow image
 }
 
 TEST_F(ToolsTest, ThePaletteFitsBesideTheDocument) {
@@ -438,12 +458,12 @@ TEST_F(ToolsTest, EscapeAndMinusCycleTheMainLayer) {
   const auto layers = view->allTrueLayers();
   ASSERT_EQ(layers.size(), 2u);
   view->setToProcessLayer(layers[0]);
-  QTest::keyClick(bitmap(), Qt::Key_Escape);
+  typeKey(Qt::Key_Escape);
   EXPECT_EQ(view->toProcessLayer().get(), layers[1].get());
-  QTest::keyClick(bitmap(), Qt::Key_Minus);
+  typeKey(Qt::Key_Minus);
   EXPECT_EQ(view->toProcessLayer().get(), layers[0].get());
   view->makeHidden(layers);  // no active layers: nothing moves
-  QTest::keyClick(bitmap(), Qt::Key_Plus);
+  typeKey(Qt::Key_Plus);
   EXPECT_EQ(view->toProcessLayer().get(), layers[0].get());
 }
 
