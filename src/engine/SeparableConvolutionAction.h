@@ -22,6 +22,7 @@ class PixelCache;
 
 class SeparableConvolutionAction : public Action {
  public:
+  bool rowsAreIndependent() const override { return true; }
   // --- what a subclass overrides ---
   // The horizontal size, rounded to the nearest integer, at least 1; 3 here.
   virtual double kernelWidth();
