@@ -14,8 +14,12 @@ namespace testsupport {
 inline ::testing::AssertionResult takeSlider(QSlider* slider) {
   QWidget* window = slider->window();
   window->show();
+  window->raise();
   window->activateWindow();
-  if (!QTest::qWaitForWindowActive(window)) return ::testing::AssertionFailure() << "the window is not active";
+  // The window system's word and the application's: a panel hidden a moment
+  // ago may still count as the active window.
+  if (!QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, 2000))
+    return ::testing::AssertionFailure() << "the window is not active";
   QStyleOptionSlider option;
   option.initFrom(slider);
   option.orientation = slider->orientation();
@@ -25,7 +29,11 @@ inline ::testing::AssertionResult takeSlider(QSlider* slider) {
   option.subControls = QStyle::SC_All;
   const QRect handle = slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
   QTest::mouseClick(slider, Qt::LeftButton, {}, handle.center());
-  if (QApplication::focusWidget() != slider) return ::testing::AssertionFailure() << "the click left the focus elsewhere";
+  if (QApplication::focusWidget() != slider)
+    return ::testing::AssertionFailure() << "the click left the focus elsewhere: "
+                                         << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none")
+                                         << " in " << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "no window")
+                                         << ", slider enabled " << slider->isEnabled() << " visible " << slider->isVisible();
   return ::testing::AssertionSuccess();
 }
 
