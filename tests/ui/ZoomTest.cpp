@@ -69,6 +69,27 @@ TEST_F(ZoomTest, MinusTwoFitsTheDocumentIntoTheWindow) {
   EXPECT_TRUE(view->visibleRect().adjusted(-1, -1, 1, 1).contains(document->boundingBox()));
 }
 
+// Fitting leaves nothing to scroll: the document fills the area in one
+// direction and lies inside it in the other, without a pixel over.
+TEST_F(ZoomTest, FittingLeavesNoScrollBarRange) {
+  int checked = 0;
+  for (QSize image : {QSize(400, 300), QSize(1200, 800), QSize(3000, 2000), QSize(333, 777), QSize(1001, 999)}) {
+    open(image.width(), image.height());
+    for (QSize window : {QSize(500, 350), QSize(713, 491), QSize(640, 640), QSize(1003, 601)}) {
+      SCOPED_TRACE(testing::Message() << image.width() << "x" << image.height() << " in " << window.width() << "x"
+                                      << window.height());
+      view->docWindow()->resize(window);
+      view->zoomToFactor(-2.0, false);
+      EXPECT_EQ(view->scrollView()->horizontalScrollBar()->maximum(), 0);
+      EXPECT_EQ(view->scrollView()->verticalScrollBar()->maximum(), 0);
+      EXPECT_TRUE(view->visibleRect().contains(document->boundingBox()));
+      ++checked;
+    }
+    uifixtures::closeAll(document);
+  }
+  EXPECT_EQ(checked, 20);
+}
+
 TEST_F(ZoomTest, ThePopUpShowsTheZoomAndInsertsAnItemForOneItLacks) {
   const QStringList items = popupTitles();
   view->zoomToFactor(1.5, false);
