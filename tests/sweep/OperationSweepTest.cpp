@@ -8,6 +8,7 @@
 // join the sweep by being built.
 #include "document/DocumentTestSupport.h"
 #include "engine/ActionData.h"
+#include "engine/ActionEngine.h"
 #include "engine/BundleInfo.h"
 #include "engine/BundleManager.h"
 #include "engine/Engine.h"
@@ -152,6 +153,60 @@ TEST_F(OperationSweep, EveryActionOverEveryLayoutKeepsTheLayer) {
     ASSERT_TRUE(MainLoop::waitUntil([] { return !Scheduler::sharedInstance().isBusy(); }));
     doc->close();
   }
+}
+
+// A run cut into bands on several threads gives the bytes of one pass, and
+// undoes to the layer, for every action over every layout (an action whose
+// rows depend on each other still runs in one pass).
+TEST_F(OperationSweep, EveryActionGivesTheSameBytesInBandsAsInOnePass) {
+  const std::vector<std::string> roots = sweptRoots(manager());
+  ASSERT_FALSE(roots.empty());
+  struct CutSmallLayers {
+    const int fewest = ActionEngine::minimumBandRows();
+    CutSmallLayers() { ActionEngine::setMinimumBandRows(1); }
+    ~CutSmallLayers() {
+      ActionEngine::setMinimumBandRows(fewest);
+      Scheduler::sharedInstance().threadPool().setThreadLimit(2);
+    }
+  } cutSmallLayers;
+  std::mt19937 rng(2026);
+  std::map<std::string, bool> cut;
+  for (const Layout& l : everyLayout()) {
+    // Tall enough for several chunks a band, and for neighbourhoods that
+    // reach into the neighbouring bands.
+    const int w = 13, h = 41;
+    auto original = testsupport::makeRandomBitmap<OBitmap>(l, w, h, rng);
+    ASSERT_TRUE(original) << l.describe();
+    const auto before = testsupport::planeContents(*original);
+    for (const std::string& root : roots) {
+      const ParameterTable* table = ParameterTable::forRootName(root);
+      ASSERT_TRUE(table) << root;
+      for (const ParameterTable::ValueSet& set : table->sweepSets()) {
+        SCOPED_TRACE(root + " (" + set.name + ") over " + l.describe());
+        std::vector<std::vector<std::vector<unsigned char>>> results;
+        for (int threads : {1, 4}) {
+          Scheduler::sharedInstance().threadPool().setThreadLimit(threads);
+          SweptDocument swept("B", std::make_shared<OBitmap>(*original));
+          auto& doc = swept.doc;
+          auto data = ActionData::engineDataForRootName(root);
+          table->write(set, *data);
+          auto engine = data->engineForLevel(1);
+          ASSERT_TRUE(engine);
+          ASSERT_TRUE(swept.run(engine));
+          auto* action = dynamic_cast<ActionEngine*>(engine.get());
+          if (threads > 1 && action && action->bands() > 1) cut[root] = true;
+          results.push_back(testsupport::planeContents(*swept.layer->bitmap()));
+          ASSERT_TRUE(doc->canUndo());
+          doc->undo();
+          EXPECT_TRUE(testsupport::planeContents(*swept.layer->bitmap()) == before) << "undo on " << threads << " threads";
+          doc->close();
+        }
+        EXPECT_TRUE(results[0] == results[1]) << "the bands differ from one pass";
+      }
+    }
+  }
+  // The operations a user waits for longest are cut.
+  for (const char* root : {"GaussianBlur", "Convolution", "Scale"}) EXPECT_TRUE(cut[root]) << root;
 }
 
 // The shipped default preview picture is what an operation without a
