@@ -118,11 +118,10 @@ void putCMYK(unsigned c, unsigned m, unsigned y, unsigned k, unsigned char* s) {
 }
 
 void overCMYK(unsigned c, unsigned m, unsigned y, unsigned k, unsigned a, unsigned char* s) {
-  const uint32_t r = kReciprocalsOf255.r[a];
   unsigned char rgb[3];
-  convertToRGB(converter(), unpremultiplied(c, r), unpremultiplied(m, r), unpremultiplied(y, r),
-               unpremultiplied(k, r), rgb);
-  hvpixel::over(s, a * rgb[0] / 255, a * rgb[1] / 255, a * rgb[2] / 255, a);
+  convertToRGB(converter(), unpremultiplied(c, a), unpremultiplied(m, a), unpremultiplied(y, a),
+               unpremultiplied(k, a), rgb);
+  hvpixel::over(s, premultiplied(rgb[0], a), premultiplied(rgb[1], a), premultiplied(rgb[2], a), a);
 }
 
 }  // namespace hvsampled

@@ -139,12 +139,14 @@ TEST(PixelFunctions, KnownPixels) {
   One inkA(NSDeviceBlackColorSpace, 8, 2, true, {40, 200});
   EXPECT_EQ(inkA.run(pixelCompositeFunction, clear), (Px{160, 160, 160, 200}));
 
-  // CMYK under alpha: the straightened inks through the shared model, premultiplied again.
+  // CMYK under alpha: the straightened inks through the shared model, premultiplied again,
+  // both rounded (10 under α 100 is ink 25.5: 26).
   One cmyka(NSDeviceCMYKColorSpace, 8, 5, true, {20, 40, 0, 10, 100, 0, 0, 0, 0, 0});
   unsigned char inks[3];
-  convertToRGB(HVCMYKConverter::sharedCMYKConverter(), 51, 102, 0, 25, inks);
+  convertToRGB(HVCMYKConverter::sharedCMYKConverter(), 51, 102, 0, 26, inks);
+  auto times100 = [](int v) { return (200 * v + 255) / 510; };
   EXPECT_EQ(cmyka.run(pixelCompositeFunction, black),
-            (Px{100 * inks[0] / 255, 100 * inks[1] / 255, 100 * inks[2] / 255, 100 + 255 * 155 / 255}));
+            (Px{times100(inks[0]), times100(inks[1]), times100(inks[2]), 100 + 255 * 155 / 255}));
   EXPECT_EQ(cmyka.run(pixelCompositeFunction, white, 1), white);
 
   // The checkerboard of an unreadable layout: c = 0 at (0, 0), c = 255 at (16, 0).

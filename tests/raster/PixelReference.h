@@ -100,15 +100,16 @@ inline Px source(const BitmapImageRep& b, int x, int y) {
       for (int i = 0; i < 3; ++i) p[i] = widened(b, x, y, i);
       break;
     case Family::CMYK: {
-      // Straight inks through the model, then premultiplied again.
+      // Straight inks through the model, then premultiplied again, both
+      // rounded to nearest as the row functions round.
       int ink[4];
       for (int i = 0; i < 4; ++i) {
         const int v = widened(b, x, y, i);
-        ink[i] = a == 255 ? v : a == 0 ? 0 : std::min(255, v * 255 / a);
+        ink[i] = a == 255 ? v : a == 0 ? 0 : std::min(255, (2 * v * 255 + a) / (2 * a));
       }
       unsigned char rgb[3];
       convertToRGB(HVCMYKConverter::sharedCMYKConverter(), ink[0], ink[1], ink[2], ink[3], rgb);
-      for (int i = 0; i < 3; ++i) p[i] = a * rgb[i] / 255;
+      for (int i = 0; i < 3; ++i) p[i] = (2 * a * rgb[i] + 255) / 510;
       break;
     }
   }
