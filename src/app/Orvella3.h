@@ -92,6 +92,8 @@ class Orvella3 : public QApplication {
 
   // Enabled state by the item's "tag" property (the shared menu tags).
   bool validateMenuItem(QAction* item);
+  // Every tagged item of the menu and its submenus, by validateMenuItem.
+  void validateMenu(QMenu* menu);
 
   // ---- Orvella3(Public), Orvella3(Private) ----
   // Nil once the main window is gone, before any other window is key.
@@ -215,7 +217,6 @@ class Orvella3 : public QApplication {
 
  private:
   void buildMainMenu();  // Orvella3+MainMenu.cpp
-  void validateMenu(QMenu* menu);
   std::string foreignDocumentName();  // Orvella3+Services.cpp
   std::shared_ptr<Document> newServiceDocument(Pasteboard& pasteboard);
   // The lower layers ask the application through LayerEnvironment.

@@ -8,7 +8,7 @@
 
 using namespace acceptance;
 
-using MenusAcceptance = PictureFixture;
+using MenuBarsAcceptance = PictureFixture;
 
 namespace {
 // The size of the TIFF image on the clipboard, read as another program would.
@@ -22,14 +22,14 @@ QSize clipboardTiffSize(AcceptanceApp& app) {
 }
 }  // namespace
 
-TEST_F(MenusAcceptance, CtrlZInTheDocumentWindowUndoesTheSelectionDrag) {
+TEST_F(MenuBarsAcceptance, CtrlZInTheDocumentWindowUndoesTheSelectionDrag) {
   open();
   select(QRect(50, 40, 101, 81));
   ASSERT_TRUE(app.key(doc, "ctrl+z"));
   expectFlipTakesTheWholeLayer();
 }
 
-TEST_F(MenusAcceptance, KeyEquivalentsWorkFromEveryWindow) {
+TEST_F(MenuBarsAcceptance, KeyEquivalentsWorkFromEveryWindow) {
   open();
   const struct {
     const char* window;
@@ -54,7 +54,7 @@ TEST_F(MenusAcceptance, KeyEquivalentsWorkFromEveryWindow) {
   EXPECT_TRUE(app.waitForNoWindow("^a\\.tif$"));
 }
 
-TEST_F(MenusAcceptance, CtrlCCopiesFromTheDocumentAndTheLayersListKeepsItsOwn) {
+TEST_F(MenuBarsAcceptance, CtrlCCopiesFromTheDocumentAndTheLayersListKeepsItsOwn) {
   open();
   select(QRect(50, 40, 101, 81));
   // In the document: the selected pixels.
@@ -76,7 +76,7 @@ TEST_F(MenusAcceptance, CtrlCCopiesFromTheDocumentAndTheLayersListKeepsItsOwn) {
   EXPECT_EQ(clipboardTiffSize(app), kSize);
 }
 
-TEST_F(MenusAcceptance, EveryDocumentWindowHasTheMenus) {
+TEST_F(MenuBarsAcceptance, EveryDocumentWindowHasTheMenus) {
   open();
   const auto undo = app.menuItem(doc, {"Edit", "Undo"});
   ASSERT_TRUE(undo) << "the document window has no menu bar";
@@ -87,7 +87,7 @@ TEST_F(MenusAcceptance, EveryDocumentWindowHasTheMenus) {
   expectFlipTakesTheWholeLayer();
 }
 
-TEST_F(MenusAcceptance, SaveToWritesACopyAndTheDocumentKeepsItsName) {
+TEST_F(MenuBarsAcceptance, SaveToWritesACopyAndTheDocumentKeepsItsName) {
   open();
   ASSERT_TRUE(app.clickMenu(app.menuWindow(), {"Document", "Save To..."}));
   ASSERT_TRUE(app.findElement("^Save To$", "text", "File name:"));
@@ -99,7 +99,7 @@ TEST_F(MenusAcceptance, SaveToWritesACopyAndTheDocumentKeepsItsName) {
   EXPECT_EQ(app.title(doc), "a.tif");
 }
 
-TEST_F(MenusAcceptance, SelectAllAndFreeUndo) {
+TEST_F(MenuBarsAcceptance, SelectAllAndFreeUndo) {
   open();
   select(QRect(50, 40, 101, 81));
   const auto undo = app.menuItem(app.menuWindow(), {"Edit", "Undo"});
@@ -114,7 +114,7 @@ TEST_F(MenusAcceptance, SelectAllAndFreeUndo) {
   expectFlipTakesTheWholeLayer();
 }
 
-TEST_F(MenusAcceptance, ToggleRulersFullWindowAndRedraw) {
+TEST_F(MenuBarsAcceptance, ToggleRulersFullWindowAndRedraw) {
   open();
   // Without rulers the picture moves up and left by the rulers' thickness.
   ASSERT_TRUE(app.clickMenu(app.menuWindow(), {"Document", "Toggle Rulers"}));
