@@ -1,5 +1,6 @@
 #include "app/IOManager.h"
 
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -14,6 +15,7 @@
 #include <algorithm>
 
 #include "app/DocMgr.h"
+#include "app/FilePanelColumns.h"
 #include "app/IOCell.h"
 #include "app/Orvella3Hooks.h"
 #include "app/OutputManager.h"
@@ -150,6 +152,7 @@ QFileDialog* IOManager::openPanel() {
     patterns << "*.ovaction" << "*.ovengine";
     openPanel_->setNameFilters({QString::fromStdString(localized("OpenFileTypes")) + " (" + patterns.join(' ') + ")",
                                 QObject::tr("All files (*)")});
+    showFilePanelColumnsWhole(*openPanel_);
   }
   return openPanel_;
 }

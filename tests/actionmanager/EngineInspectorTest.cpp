@@ -78,6 +78,21 @@ TEST_F(Inspectors, ModesEnableTheirButtons) {
   }
 }
 
+TEST_F(Inspectors, ThePanelTitleNamesTheModuleOnlyWhenItDiffers) {
+  writeAction(set / "Convolution.ovaction", "Convolution", "Convolution");
+  ActionManager::closeAll();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  m = ActionManager::managerWithActionsInPath(set.string());
+  const struct { const char* path; const char* title; } cases[] = {{"/Soft", "Soft (Convolution)"},
+                                                                   {"/Convolution", "Convolution"}};
+  for (const auto& c : cases) {
+    EngineInspector* inspector = ActionInspector::inspectEngine(action(c.path), 0);
+    ASSERT_TRUE(inspector) << c.path;
+    EXPECT_EQ(inspector->panel()->windowTitle().toStdString(), c.title);
+    inspector->panel()->close();
+  }
+}
+
 TEST_F(Inspectors, PanelsArePooledByKind) {
   EngineInspector* first = ActionInspector::inspectEngine(action("/Soft"));
   ASSERT_TRUE(first);

@@ -228,9 +228,9 @@ class ScriptedSource : public TrackingSource {
       now_ = std::max(now_, nextTick_);
       nextTick_ = now_ + period_;
       ++ticks;
-      return TrackEvent{TrackEvent::kPeriodic, {}, 0};
+      return TrackEvent{TrackEvent::kPeriodic, {}, 0, false};
     }
-    if (script_.empty()) return TrackEvent{TrackEvent::kRelease, {}, 0};
+    if (script_.empty()) return TrackEvent{TrackEvent::kRelease, {}, 0, false};
     now_ = script_.front().time;
     return take();
   }
@@ -304,12 +304,39 @@ TEST(TrackingLoop, ADelayCallsBackForEveryEventAndTicksKeepTheLastFlags) {
   }
 }
 
-TEST(TrackingLoop, AQueuedReleaseWithCoalescingEndsAfterOneCallback) {
+TEST(TrackingLoop, AQueuedReleaseWithCoalescingEndsAtTheReleaseAfterThePress) {
   std::vector<ScriptedSource::Timed> queued;
   for (int i = 1; i <= 5; ++i) queued.push_back({0.0, dragAt(i)});
   queued.push_back({0.0, releaseAt(5)});
-  EXPECT_EQ(runLoop(queued, 0.05, true).calls.size(), 1u);
-  EXPECT_EQ(runLoop(queued, 0.05, false).calls.size(), 6u);
+  const LoopRun coalesced = runLoop(queued, 0.05, true);
+  EXPECT_EQ(coalesced.calls, (std::vector<QPointF>{QPointF(0, 0), QPointF(10, 0)}));  // the press, the release
+  EXPECT_EQ(runLoop(queued, 0.05, false).calls.size(), 6u);  // the last drag was at the release's place
+  // Released where it was pressed: the press's callback alone.
+  EXPECT_EQ(runLoop({{0.0, dragAt(3)}, {0.0, releaseAt(0)}}, 0, true).calls.size(), 1u);
+}
+
+// A drag released before the next tick ends at the release, not at the last
+// tick's place; the release's modifiers count for that step.
+TEST(TrackingLoop, TheReleaseEndsEveryDragWhereItHappened) {
+  struct Case {
+    double delay;
+    bool coalesce;
+  };
+  for (const Case& c : {Case{0, true}, Case{0, false}, Case{0.05, true}}) {
+    SCOPED_TRACE(c.delay);
+    std::vector<ScriptedSource::Timed> quick;
+    for (int i = 1; i <= 40; ++i) quick.push_back({0.002 * i, dragAt(10 * i)});
+    quick.push_back({0.081, TrackEvent{TrackEvent::kRelease, QPointF(401, 0), unsigned(Qt::ShiftModifier)}});
+    const LoopRun run = runLoop(quick, c.delay, c.coalesce);
+    ASSERT_GE(run.calls.size(), 2u);
+    EXPECT_EQ(run.calls.back(), QPointF(802, 0));
+    EXPECT_EQ(run.flags.back(), unsigned(Qt::ShiftModifier));
+    EXPECT_EQ(run.answer, QPointF(802, 0));
+  }
+  // A release the source made up (the view went away) adds no step.
+  const LoopRun ended = runLoop({{0.01, dragAt(7)}, {0.02, TrackEvent{TrackEvent::kRelease, {}, 0, false}}}, 0, false);
+  EXPECT_EQ(ended.calls.size(), 1u);
+  EXPECT_EQ(ended.answer, QPointF(14, 0));
 }
 
 // --- selection tools on a window ---
@@ -333,6 +360,47 @@ TEST_F(ToolsTest, ARectangleDragMakesOneSelectionOfTheDraggedSizeWithOneUndo) {
   EXPECT_EQ(document->undoHistory().undoLevels().size(), before + 1);
   document->undo();
   EXPECT_TRUE(marquees().empty());
+}
+
+// A drag from A to B makes the selection between A and B, (B − A) / zoom on
+// each side, at every zoom, in every direction, slow or released at once.
+TEST_F(ToolsTest, ADragFromAToBSpansExactlyAToB) {
+  struct Shape {
+    int tool;
+    int type;
+  };
+  const Shape shapes[] = {{ToolPalette::kRectangle, BezierMarquee::kRectangle},
+                          {ToolPalette::kEllipse, BezierMarquee::kEllipse},
+                          {ToolPalette::kStar, BezierMarquee::kStar}};
+  const std::pair<QPoint, QPoint> drags[] = {{QPoint(30, 40), QPoint(230, 190)}, {QPoint(220, 30), QPoint(50, 170)}};
+  for (double zoom : {1.0, 2.0, 0.5})
+    for (const Shape& shape : shapes)
+      for (const auto& [a, b] : drags)
+        for (bool quick : {false, true}) {
+          if (!quick && zoom != 1.0) continue;  // slow drags take long; the zoom is the same sum
+          SCOPED_TRACE(testing::Message() << "zoom " << zoom << " tool " << shape.tool << " from " << a.x() << ","
+                                          << a.y() << (quick ? " quick" : " slow"));
+          view->zoomToFactor(zoom, false);
+          QApplication::processEvents();
+          paletteOf(view)->selectTool(shape.tool);
+          if (quick)
+            quickDrag(a, b);
+          else
+            drag(a, {b});
+          auto ms = marquees();
+          ASSERT_EQ(ms.size(), 1u);
+          auto m = std::dynamic_pointer_cast<BezierMarquee>(ms[0]);
+          ASSERT_TRUE(m);
+          EXPECT_EQ(m->bezierType(), shape.type);
+          const QRectF want = QRectF(docOf(a), docOf(b)).normalized();
+          EXPECT_NEAR(want.width(), std::abs(b.x() - a.x()) / zoom, 1e-9);
+          const QRectF got = m->boundingBox();
+          // Single-precision transforms: far below a pixel, far from one.
+          EXPECT_NEAR(got.left(), want.left(), 1e-3);
+          EXPECT_NEAR(got.right(), want.right(), 1e-3);
+          EXPECT_NEAR(got.top(), want.top(), 1e-3);
+          EXPECT_NEAR(got.bottom(), want.bottom(), 1e-3);
+        }
 }
 
 TEST_F(ToolsTest, ShiftAddsAndWithoutShiftTheNewSelectionReplaces) {
