@@ -245,57 +245,20 @@ void PixelInterpolation::run(Pixel* pixels, double x, double y, double gap, int 
     for (int i = 0; i < count; ++i) pixelAt(pixels + i, x + i * gap, y);
     return;
   }
-  for (int i = 0; i < count; i += piece) runPiece(pixels + i, x + i * gap, y, gap, std::min(piece, count - i));
+  bool period = false;
+  for (int i = 0; i < count; i += piece)
+    period = runPiece(pixels + i, x + i * gap, y, gap, std::min(piece, count - i), period);
 }
 
-// Vertically first: every column the run needs is filtered once, then each
-// output pixel takes its horizontal taps from those columns. Only the
-// source's own columns are filtered; the run's columns beyond its edges are
-// what the wrap mode makes of them, and an output pixel whose taps all lie
-// there is that edge column (or zero) at once.
+// The vertical pass: columns c0 … c0 + mc − 1 each summed over the rows
+// with their weights, then alpha-normalised.
 template <class Pixel>
-void PixelInterpolation::runPiece(Pixel* pixels, double x, double y, double gap, int count) {
+void PixelInterpolation::filterColumns(int32_t* col, const Span& rows, int c0, int mc, bool fast) {
   constexpr int nc = kColours<Pixel>;
   constexpr int stride = nc + 1;
   using Acc = int32_t;
   constexpr bool kFastKind = std::is_same_v<Pixel, RGBAPixel>;
-  const bool fast = kFastKind && interpolationfast::available();
-  const int hs = horizontal_.support, vs = vertical_.support;
-  const double fx = x - hs / 512.0, fy = y - vs / 512.0;
-  const double lastFx = fx + (count - 1) * gap;
-  const auto [y0, pv] = cellOf(fy);
-  // The run's columns: x0 … x0 + m − 1.
-  const int x0 = cellOf(std::min(fx, lastFx)).cell;
-  const int m = cellOf(std::max(fx, lastFx)).cell + (hs >> 8) - x0 + 1;
-  const int w = width();
-  const int mode = wrapMode();
-  const Span rows = span(vertical_, y0, pv, height(), foldedY_);
-
-  // The columns filtered: c0 … c1 − 1 of the source, or the run's own
-  // (`direct`) when they are all inside it or, with tiles, do not repeat.
-  int c0 = 0, c1 = 0;
-  if (w > 0 && rows.count > 0) {
-    if (mode == kWrapTile) {
-      c0 = m <= w ? x0 : 0;
-      c1 = m <= w ? x0 + m : w;
-    } else if (mode == kWrapClamp) {
-      c0 = std::clamp(x0, 0, w - 1);
-      c1 = std::clamp(x0 + m - 1, 0, w - 1) + 1;
-    } else {
-      c0 = std::max(x0, 0);
-      c1 = std::min(x0 + m, w);
-    }
-  }
-  const int mc = c1 - c0;
-  if (mc <= 0) {  // only zeros in reach
-    std::memset(static_cast<void*>(pixels), 0, sizeof(Pixel) * static_cast<size_t>(count));
-    return;
-  }
-  const bool direct = c0 == x0 && mc == m;
-
-  Acc* col = sums(static_cast<size_t>(mc) * stride);
   std::fill(col, col + static_cast<size_t>(mc) * stride, Acc{0});
-
   // Rows are read a group at a time and summed into the columns together.
   Pixel* buffer = work<Pixel>(kRowGroup * mc);
   const Pixel* rowPixels[kRowGroup];
@@ -349,6 +312,59 @@ void PixelInterpolation::runPiece(Pixel* pixels, double x, double y, double gap,
     }
   }
 
+}
+
+// Vertically first: every column the run needs is filtered once, then each
+// output pixel takes its horizontal taps from those columns. Only the
+// source's own columns are filtered; the run's columns beyond its edges are
+// what the wrap mode makes of them, and an output pixel whose taps all lie
+// there is that edge column (or zero) at once.
+template <class Pixel>
+bool PixelInterpolation::runPiece(Pixel* pixels, double x, double y, double gap, int count, bool period) {
+  constexpr int nc = kColours<Pixel>;
+  constexpr int stride = nc + 1;
+  using Acc = int32_t;
+  constexpr bool kFastKind = std::is_same_v<Pixel, RGBAPixel>;
+  const bool fast = kFastKind && interpolationfast::available();
+  const int hs = horizontal_.support, vs = vertical_.support;
+  const double fx = x - hs / 512.0, fy = y - vs / 512.0;
+  const double lastFx = fx + (count - 1) * gap;
+  const auto [y0, pv] = cellOf(fy);
+  // The run's columns: x0 … x0 + m − 1.
+  const int x0 = cellOf(std::min(fx, lastFx)).cell;
+  const int m = cellOf(std::max(fx, lastFx)).cell + (hs >> 8) - x0 + 1;
+  const int w = width();
+  const int mode = wrapMode();
+  const Span rows = span(vertical_, y0, pv, height(), foldedY_);
+
+  // The columns filtered: c0 … c1 − 1 of the source, or the run's own
+  // (`direct`) when they are all inside it or, with tiles, do not repeat.
+  int c0 = 0, c1 = 0;
+  if (w > 0 && rows.count > 0) {
+    if (mode == kWrapTile) {
+      c0 = m <= w ? x0 : 0;
+      c1 = m <= w ? x0 + m : w;
+    } else if (mode == kWrapClamp) {
+      c0 = std::clamp(x0, 0, w - 1);
+      c1 = std::clamp(x0 + m - 1, 0, w - 1) + 1;
+    } else {
+      c0 = std::max(x0, 0);
+      c1 = std::min(x0 + m, w);
+    }
+  }
+  const int mc = c1 - c0;
+  if (mc <= 0) {  // only zeros in reach
+    std::memset(static_cast<void*>(pixels), 0, sizeof(Pixel) * static_cast<size_t>(count));
+    return false;
+  }
+  const bool direct = c0 == x0 && mc == m;
+  // A run longer than the tiled period goes round it: each pixel's taps
+  // are taken round the period's columns, which its pieces share.
+  const bool round = mode == kWrapTile && !direct;
+
+  Acc* col = sums(static_cast<size_t>(mc) * stride);
+  if (!(round && period)) filterColumns<Pixel>(col, rows, c0, mc, fast);
+
   // Where each output pixel's taps begin among the run's columns, and their phase.
   if (first_.size() < static_cast<size_t>(count)) {
     first_.resize(static_cast<size_t>(count));
@@ -362,10 +378,21 @@ void PixelInterpolation::runPiece(Pixel* pixels, double x, double y, double gap,
   // Every phase runs over all taps of the table: those past the support
   // weigh 0, and their columns lie within m.
   const int taps = horizontal_.taps;
+  if (round) {
+    for (int i = 0; i < count; ++i) {
+      const int32_t* hw = horizontal_.phase(phase_[static_cast<size_t>(i)]);
+      int j = wrapped(int64_t{x0} + first_[static_cast<size_t>(i)], w);
+      Acc t[stride] = {};
+      for (int k = 0; k < taps; ++k, j = j + 1 == w ? 0 : j + 1)
+        for (int c = 0; c < stride; ++c) t[c] += hw[k] * col[static_cast<size_t>(j) * stride + static_cast<size_t>(c)];
+      store(pixels + i, t);
+    }
+    return true;
+  }
   const Acc* columns = col;
   int i0 = 0, i1 = count;
   if (!direct) {
-    if (mode != kWrapTile) {
+    {
       // Taps that all read zeros, or all one edge column (the phase's whole
       // weight on it): such pixels need no columns laid out. The others lie
       // together, the positions being monotonic.
@@ -394,7 +421,7 @@ void PixelInterpolation::runPiece(Pixel* pixels, double x, double y, double gap,
         store(pixels + i, t);
       }
     }
-    if (i0 >= i1) return;
+    if (i0 >= i1) return false;
     // The columns those pixels reach, laid out as the wrap mode reads them.
     int v0 = first_[static_cast<size_t>(i0)], v1 = v0;
     for (int i = i0; i < i1; ++i) {
@@ -407,9 +434,7 @@ void PixelInterpolation::runPiece(Pixel* pixels, double x, double y, double gap,
     for (int v = v0; v < v1; ++v, out += stride) {
       const int64_t s = int64_t{x0} + v;
       int j;
-      if (mode == kWrapTile)
-        j = wrapped(s, w);
-      else if (mode == kWrapClamp)
+      if (mode == kWrapClamp)
         j = static_cast<int>(std::clamp<int64_t>(s, 0, w - 1));
       else
         j = s >= c0 && s < c1 ? static_cast<int>(s) : -1;
@@ -425,7 +450,7 @@ void PixelInterpolation::runPiece(Pixel* pixels, double x, double y, double gap,
     if (fast) {
       interpolationfast::filterRow(columns, horizontal_.byPhase.data(), taps, first_.data() + i0, phase_.data() + i0,
                                    i1 - i0, pixels + i0);
-      return;
+      return false;
     }
   }
   for (int i = i0; i < i1; ++i) {
@@ -436,6 +461,7 @@ void PixelInterpolation::runPiece(Pixel* pixels, double x, double y, double gap,
       for (int c = 0; c < stride; ++c) t[c] += hw[j] * a[c];
     store(pixels + i, t);
   }
+  return false;
 }
 
 void PixelInterpolation::getInterpolatedRGBAPixel(RGBAPixel* pixels, double x, double y, double gap, int count) {

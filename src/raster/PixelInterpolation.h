@@ -68,8 +68,13 @@ class PixelInterpolation : public PixelCache {
   void pixelAt(Pixel* pixel, double x, double y);
   template <class Pixel>
   void run(Pixel* pixels, double x, double y, double gap, int count);
+  // `period`: the column sums still hold the whole period of the tiled
+  // source for this row, from the run's previous piece; answers whether
+  // they do after this piece.
   template <class Pixel>
-  void runPiece(Pixel* pixels, double x, double y, double gap, int count);
+  bool runPiece(Pixel* pixels, double x, double y, double gap, int count, bool period);
+  template <class Pixel>
+  void filterColumns(int32_t* col, const Span& rows, int c0, int mc, bool fast);
   template <class Pixel>
   Pixel* work(int pixels);
   int32_t* sums(size_t n);

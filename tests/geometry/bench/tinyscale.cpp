@@ -2,8 +2,9 @@
 // actions, as the engine runs them on one thread: the scale action by 0.01
 // and 0.001 and a three-point map that shrinks by 0.01, each with the box
 // filter (the preference's default) and Lanczos 3, with transparent and
-// with clamped edges. The cost should follow the result's area and one
-// read of the source, not the filter's window widened by 1 / factor.
+// with clamped edges, and the scale with tiled edges (where every result
+// pixel has content). The cost should follow the result's area and the
+// source, not the filter's window widened by 1 / factor.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -94,6 +95,7 @@ BENCHMARK(BM_Scale)
     ->Args({100, 0, 1})
     ->Args({1000, 6, 1})
     ->Args({100, 0, 2})
+    ->Args({1000, 0, 2})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_ThreePoint)
