@@ -172,11 +172,10 @@ const std::string vips = "/usr/bin/vips";
 void vipsRun(benchmark::State& state, const std::string& task, std::vector<std::string> op, bool oneCore) {
   std::vector<std::string> args{vips, op[0], inputTIFF(), peers::workDir() + "/vips.tif"};
   args.insert(args.end(), op.begin() + 1, op.end());
-  std::vector<std::string> env;
-  if (oneCore) {
-    args.push_back("--vips-concurrency=1");
-    env.push_back("VIPS_CONCURRENCY=1");
-  }
+  // Named either way: the speed script runs every benchmark with one vips thread.
+  const unsigned cores = oneCore ? 1 : std::max(1u, std::thread::hardware_concurrency());
+  args.push_back("--vips-concurrency=" + std::to_string(cores));
+  const std::vector<std::string> env{"VIPS_CONCURRENCY=" + std::to_string(cores)};
   peers::run(state, vips, args, env, inputTIFF(), task);
 }
 

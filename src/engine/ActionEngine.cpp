@@ -17,7 +17,7 @@
 #include "document/MutableIntensityMap.h"
 #include "engine/Action.h"
 #include "engine/ActionData.h"
-#include "engine/BandWorkers.h"
+#include "kit/BandWorkers.h"
 #include "engine/ThreadState.h"
 #include "kit/HVMaths.h"
 #include "platform/ClassRegistry.h"

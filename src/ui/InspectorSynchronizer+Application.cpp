@@ -74,6 +74,18 @@ const bool kRegistered = [] {
     BrushInspector::sharedInstance().registerWithInspector(inspector);
     UndoInspector::sharedInstance().registerWithInspector(inspector);  // last
   };
+  // Ctrl+1 ... Ctrl+9 while no panel is open: the pane of that place.
+  hooks.inspectorPaneCount = [] {
+    const InspectorSynchronizer* inspector = InspectorSynchronizer::mainInspector();
+    return inspector ? inspector->numberOfPanes() : 0;
+  };
+  hooks.inspectorIsDetached = [] {
+    const InspectorSynchronizer* inspector = InspectorSynchronizer::mainInspector();
+    return inspector && inspector->isDetached();
+  };
+  hooks.activateInspectorWithIndex = [](int index) {
+    if (auto* inspector = InspectorSynchronizer::mainInspector()) inspector->activateInspectorWithIndex(index);
+  };
   hooks.openInspector = [] {
     if (auto* inspector = InspectorSynchronizer::mainInspector()) inspector->detachInspector();
   };

@@ -1,4 +1,4 @@
-#include "engine/BandWorkers.h"
+#include "kit/BandWorkers.h"
 
 #include <algorithm>
 #include <exception>
@@ -21,6 +21,11 @@ BandWorkers& BandWorkers::shared() {
   // Never destroyed: helpers may still sleep on it when the process ends.
   static auto* workers = new BandWorkers;
   return *workers;
+}
+
+int BandWorkers::bandsFor(int rows, int fewest) {
+  static const int processors = int(std::max(1u, std::thread::hardware_concurrency()));
+  return std::clamp(rows / std::max(1, fewest), 1, processors);
 }
 
 int BandWorkers::helpers() const {

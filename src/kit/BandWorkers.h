@@ -1,10 +1,10 @@
 #pragma once
-// Helper threads that let one job compute its rows in bands on several
-// cores. The job's own worker takes part: it runs the first band and then
-// any band of its own call that no helper has picked up yet, so a call never
-// waits for helpers that are busy with another job's bands. Helpers are made
-// on demand and kept; they run at the interface's priority, like the
-// workers of interactive jobs that call them.
+// Helper threads that let one piece of work run in bands on several cores
+// (a job's rows, the rows of a reduced screen copy). The calling thread
+// takes part: it runs the first band and then any band of its own call that
+// no helper has picked up yet, so a call never waits for helpers that are
+// busy with another call's bands. Helpers are made on demand and kept; they
+// run at the interface's priority, like the threads that call them.
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -20,6 +20,9 @@ class BandWorkers {
   void run(int bands, const std::function<void(int band)>& task);
 
   int helpers() const;
+  // How many bands rows of work are worth cutting into: one per processor
+  // at most, each at least `fewest` rows.
+  static int bandsFor(int rows, int fewest);
 
  private:
   struct Call;
