@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "app/IOManager.h"
 #include "app/FilePanelColumns.h"
 #include "app/OptionsHost.h"
@@ -177,8 +179,13 @@ PlistValue IOManager::outputInfoForDocument(Document& document, bool takeName) {
 
   saveOldDefaultSettings();
   std::string file = savePanel_->selectedFiles().front().toStdString();
+  // A typed extension of the chosen format stays ("saved.tif" for TIFF);
+  // any other name gets the format's own.
+  const OutputProvider* chosen = omgr_->providerForDescription(currentDescription_);
+  const std::vector<std::string> claimed = chosen ? chosen->outputFormatExtensions() : std::vector<std::string>();
   const std::string extension = omgr_->extensionForFormatDescription(currentDescription_);
-  if (!extension.empty() && pathExtension(file) != extension) file += "." + extension;
+  if (!extension.empty() && std::find(claimed.begin(), claimed.end(), pathExtension(file)) == claimed.end())
+    file += "." + extension;
   PlistValue result = PlistValue::Dictionary{};
   result.setObjectForKey(outputFileNameKey, file);
   result.setObjectForKey(takeNameKey, number(takeName ? 1 : 0));

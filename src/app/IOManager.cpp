@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 #include "app/DocMgr.h"
 #include "app/FilePanelColumns.h"
@@ -86,7 +87,9 @@ const std::vector<std::string>& IOManager::readableDocuments() {
   return readable;
 }
 
-void IOManager::setAlertPresenter(AlertPresenter presenter) { hooks().alert = std::move(presenter); }
+IOManager::AlertPresenter IOManager::setAlertPresenter(AlertPresenter presenter) {
+  return std::exchange(hooks().alert, std::move(presenter));
+}
 
 void IOManager::setDocumentLookup(DocumentLookup lookup) { hooks().lookup = std::move(lookup); }
 

@@ -37,7 +37,7 @@ struct Inspectors : ::testing::Test {
     m = ActionManager::managerWithActionsInPath(set.string());
   }
   void TearDown() override {
-    for (auto* inspector : std::vector<EngineInspector*>(EngineInspector::busyInspectors())) inspector->abort();
+    closeInspectors();
     ActionManager::closeAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     DocMgr::setActionHistory(nullptr);

@@ -146,6 +146,7 @@ class ContextWindow : public QWidget, public DocumentQuery {
 };
 
 TEST(Application, ABurstOfMainWindowChangesAnnouncesTheLastContextOnce) {
+  apptest::runLoop(50);  // what earlier tests left queued is announced first
   std::vector<const void*> announced;
   int observer = 0;
   NotificationCenter::defaultCenter().addObserver(&observer, "ContextSwitch", nullptr,
@@ -235,9 +236,10 @@ TEST(Application, MainMenuItemsCarryTheirTags) {
   HVAppInfo::sharedInstance().panel()->hide();
 }
 
-// Runs last in this binary's application: the launch happens once per process.
+// The launch happens once per process. Earlier tests may have chosen the
+// sets to load and closed the scheduler: this is a first launch again.
 TEST(ApplicationLaunch, FilesThatArriveEarlyOpenAfterLaunchingInArrivalOrder) {
-  apptest::freshDefaults({});
+  apptest::freshDefaults({"AutoloadOams", "SchedulerClosed", "NotFirstLaunch"});
   registerBool("FirstTimeSetup", true);
   Orvella3Hooks& hooks = Orvella3Hooks::shared();
   const Orvella3Hooks saved = hooks;

@@ -99,6 +99,30 @@ TEST_F(SavePanelTest, SaveAsOfAReadFileStartsInItsFolderWithItsFormat) {
   EXPECT_EQ(info.objectForKey("OutputFileName").asString(), folder + "/picture.tiff");
 }
 
+TEST_F(SavePanelTest, ATypedExtensionOfTheChosenFormatStaysAndAnyOtherGetsTheFormatsOwn) {
+  auto document = documentOf({layerOf(rgbBitmap(4, 4), "a")});
+  document->setDocumentName("Untitled - 4");
+  const struct {
+    int format;  // 0 native, 1 TIFF, 2 EPS, 3 JFIF
+    const char *typed, *saved;
+  } cases[] = {{1, "s.tif", "s.tif"},       {1, "s.tiff", "s.tiff"},     {1, "s.TIF", "s.TIF"},
+               {1, "s.jpg", "s.jpg.tiff"},  {1, "s", "s.tiff"},          {3, "s.jpg", "s.jpg"},
+               {3, "s.jpeg", "s.jpeg"},     {3, "s.jfif", "s.jfif"},     {3, "s.tif", "s.tif.jpg"},
+               {2, "s.eps", "s.eps"},       {2, "s.ps", "s.ps"},         {2, "s.jpg", "s.jpg.eps"},
+               {0, "s.ovdoc", "s.ovdoc"},   {0, "s.tiff", "s.tiff.ovdoc"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    answer = folder + "/" + c.typed;
+    during = [this, &c](QFileDialog&) {
+      io.outFormat()->setCurrentIndex(c.format);
+      io.outputFormatChanged(c.format);
+    };
+    const PlistValue info = io.outputInfoForDocument(*document, true);
+    EXPECT_EQ(info.objectForKey("OutputFileName").asString(), folder + "/" + c.saved);
+    EXPECT_EQ(info.objectForKey("IOFormatName").asString(), description(c.format));
+  }
+}
+
 TEST_F(SavePanelTest, ACancelledPanelAnswersNothing) {
   auto document = documentOf({layerOf(rgbBitmap(4, 4), "a")});
   document->setDocumentName(folder + "/p.tif");

@@ -45,6 +45,7 @@
 #include "ui/SyncInspector.h"
 #include "ui/ToolPalette.h"
 #include "InspectorFixtures.h"
+#include "support/SliderFocus.h"
 
 namespace {
 
@@ -272,6 +273,32 @@ TEST_F(BrushPane, SizesGoBetweenThePaneAndThePalettes) {
   EXPECT_EQ(pane().heightSlider()->value(), 5);
   ToolPalette::setBrushPane(nullptr);
   BrushSource::setCurrent(nullptr);
+  NotificationCenter::defaultCenter().removeObserver(&observer);
+}
+
+// Moving the width slider, not only typing: one notice from the pane per
+// move, and the field shows where the slider is.
+TEST_F(BrushPane, MovingTheWidthSliderTellsTheNewSizeOnceAndShowsItInTheField) {
+  QSlider* slider = pane().widthSlider();
+  type(pane().widthField(), "8");
+  ASSERT_TRUE(testsupport::takeSlider(slider));
+  std::vector<const void*> senders;
+  int observer = 0;
+  NotificationCenter::defaultCenter().addObserver(&observer, "BrushResized", nullptr,
+                                                  [&](const Notification& n) { senders.push_back(n.object); });
+  const struct {
+    Qt::Key key;
+    int width;
+  } moves[] = {{Qt::Key_Right, 9}, {Qt::Key_PageUp, 9 + slider->pageStep()}, {Qt::Key_Home, slider->minimum()}};
+  for (const auto& move : moves) {
+    SCOPED_TRACE(move.width);
+    senders.clear();
+    testsupport::typeToFocus(move.key);
+    EXPECT_EQ(slider->value(), move.width);
+    EXPECT_EQ(senders, std::vector<const void*>{&pane()}) << "one notice, from the pane";
+    EXPECT_EQ(pane().widthField()->text(), QString::number(move.width));
+    EXPECT_EQ(pane().brushWidth(), move.width);
+  }
   NotificationCenter::defaultCenter().removeObserver(&observer);
 }
 

@@ -303,6 +303,7 @@ TEST_F(DocViewTest, CropFrameDashesAdvanceAStepAtEachDrawingAndRepeatEveryFive) 
   EXPECT_EQ(bitmap->cropFrame(), QRectF(1, 2, 3, 4));
   QImage image(10, 10, QImage::Format_ARGB32);
   QPainter painter(&image);
+  view->setSelectedTool(0);  // new views take the last tool chosen, perhaps the crop tool
   bitmap->drawCropFrame(painter);  // not the crop tool: nothing
   EXPECT_TRUE(frame->phases.empty());
   view->setSelectedTool(DocView::kCropTool);

@@ -1,6 +1,8 @@
 // The tool palette as the tool state, the tracking loop over a scripted
 // event source, and the selection tools driven by real mouse events on a
 // document window.
+#include <QLineEdit>
+#include <QSlider>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -9,6 +11,7 @@
 #include <cstdlib>
 #include <deque>
 
+#include "actionmanager/ActionManager.h"
 #include "actionmanager/ChoiceMatrix.h"
 #include "app/DocMgr.h"
 #include "document/BezierMarquee.h"
@@ -18,15 +21,19 @@
 #include "document/GOUndoEntry.h"
 #include "document/Layer.h"
 #include "document/LayerEnvironment.h"
+#include "engine/CropEngineClass.h"
+#include "platform/ClassRegistry.h"
 #include "raster/UndoHistory.h"
 #include "ui/BitmapView.h"
 #include "ui/DocView.h"
 #include "ui/DocWindow.h"
+#include "ui/MarqueeInspector.h"
 #include "ui/ToolBarButton.h"
 #include "ui/ToolEvents.h"
 #include "ui/ToolPalette.h"
 #include "ui/TrackingLoop.h"
 #include "ToolFixtures.h"
+#include "support/TestSupport.h"
 #include "WindowFixtures.h"
 
 namespace {
@@ -137,8 +144,10 @@ TEST_F(ToolsTest, TheCropToolSwapsTheSizeButtonAndCropsOnlyWithTheEngineLoaded) 
   p->updateButtons();
   EXPECT_TRUE(p->cropButton()->isEnabled());
   const int beeps = DocMgr::beeps();
+  // Loaded only once a test has loaded the module that holds it.
+  const bool cropLoaded = ClassRegistry::shared().create<CropEngineClass>("CropEngine") != nullptr;
   QTest::mouseClick(p->cropButton(), Qt::LeftButton);
-  EXPECT_EQ(DocMgr::beeps(), beeps + 1);  // no crop engine is loaded
+  EXPECT_EQ(DocMgr::beeps(), beeps + (cropLoaded ? 0 : 1));  // without a crop engine it beeps
   EXPECT_FALSE(bitmap()->hasCropFrame());
   EXPECT_FALSE(p->cropButton()->isEnabled());
   EXPECT_EQ(view->selectedTool(), ToolPalette::kCrop);
@@ -444,14 +453,31 @@ TEST_F(ToolsTest, AltCentresAndCtrlKeepsProportions) {
   EXPECT_NEAR(square->boundingBox().width(), square->boundingBox().height(), 1.0);
 }
 
+// A star is made with 14 points and then takes the marquee pane's star
+// settings, as the application installs them.
 TEST_F(ToolsTest, AStarDragMakesAStarSelection) {
+  const struct {
+    const char* what;
+    bool paneHook;
+  } cases[] = {{"without the pane", false}, {"with the marquee pane's settings", true}};
   paletteOf(view)->selectTool(ToolPalette::kStar);
-  drag(QPoint(60, 60), {QPoint(140, 140)});
-  auto star = std::dynamic_pointer_cast<BezierMarquee>(marquees().at(0));
-  ASSERT_TRUE(star);
-  EXPECT_EQ(star->bezierType(), BezierMarquee::kStar);
-  EXPECT_EQ(star->pointCount(), 14);
-  EXPECT_GT(star->boundingBox().width(), 40);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.paneHook)
+      ToolEvents::setMarqueeSettings(
+          [](Marquee& marquee) { MarqueeInspector::sharedInstance().modifySelectionAccordingToSettings(marquee); });
+    else
+      ToolEvents::setMarqueeSettings(nullptr);
+    drag(QPoint(60, 60), {QPoint(140, 140)});
+    ToolEvents::setMarqueeSettings(nullptr);
+    ASSERT_EQ(marquees().size(), 1u);  // a new drag replaces the selection
+    auto star = std::dynamic_pointer_cast<BezierMarquee>(marquees().at(0));
+    ASSERT_TRUE(star);
+    EXPECT_EQ(star->bezierType(), BezierMarquee::kStar);
+    // The pane's own number (10 until a test types another).
+    EXPECT_EQ(star->pointCount(), c.paneHook ? MarqueeInspector::sharedInstance().starText()->text().toInt() : 14);
+    EXPECT_GT(star->boundingBox().width(), 40);
+  }
 }
 
 TEST_F(ToolsTest, AFreehandLassoFollowsTheMouseAndUndoes) {
@@ -533,6 +559,29 @@ TEST_F(ToolsTest, EscapeAndMinusCycleTheMainLayer) {
   view->makeHidden(layers);  // no active layers: nothing moves
   typeKey(Qt::Key_Plus);
   EXPECT_EQ(view->toProcessLayer().get(), layers[0].get());
+}
+
+// A digit typed into the document window sets every action window's
+// intensity to ten times it, 0 meaning 100.
+TEST_F(ToolsTest, ADigitSetsEveryActionManagersIntensity) {
+  const std::string folder = testsupport::makeTempDir("digits");
+  ActionManager* a = ActionManager::managerWithActionsInPath(folder + "/A.omx3");
+  ActionManager* b = ActionManager::managerWithActionsInPath(folder + "/B.omx3");
+  ASSERT_TRUE(a && b);
+  const struct {
+    Qt::Key key;
+    int percent;
+  } cases[] = {{Qt::Key_5, 50}, {Qt::Key_0, 100}, {Qt::Key_1, 10}, {Qt::Key_9, 90}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.percent);
+    typeKey(c.key);
+    for (ActionManager* m : {a, b}) {
+      EXPECT_EQ(m->intSlider()->value(), c.percent);
+      EXPECT_EQ(m->intField()->text(), QString::number(c.percent));
+    }
+  }
+  ActionManager::closeAll();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(ToolsTest, ADragDrawsItsOutlineInTheOverlayAndErasesItAfter) {
