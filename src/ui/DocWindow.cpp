@@ -115,6 +115,36 @@ void DocWindow::layoutForSize(QSize size) {
 void DocWindow::setTracksMouse(bool flag) {
   tracksMouse_ = flag;
   setMouseTracking(flag);
+  // The pointer moves over the window's views, not the window itself:
+  // each view reports its moves here while the window tracks. Views that
+  // tracked for their own sake keep doing so afterwards.
+  for (const QPointer<QWidget>& view : filteredViews_)
+    if (view) view->removeEventFilter(this);
+  for (const QPointer<QWidget>& view : trackedViews_)
+    if (view) view->setMouseTracking(false);
+  filteredViews_.clear();
+  trackedViews_.clear();
+  if (!flag) return;
+  for (QWidget* view : findChildren<QWidget*>()) {
+    view->installEventFilter(this);
+    filteredViews_.push_back(view);
+    if (view->hasMouseTracking()) continue;
+    view->setMouseTracking(true);
+    trackedViews_.push_back(view);
+  }
+}
+
+bool DocWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (tracksMouse_ && event->type() == QEvent::MouseMove) announceMove(*static_cast<QMouseEvent*>(event));
+  return QWidget::eventFilter(watched, event);
+}
+
+void DocWindow::announceMove(const QMouseEvent& move) {
+  // A move no view takes goes on to its parents and the window: once.
+  const std::pair<quint64, QPointF> seen{move.timestamp(), move.globalPosition()};
+  if (seen == lastMove_) return;
+  lastMove_ = seen;
+  NotificationCenter::defaultCenter().postNotificationName("MouseMoved", static_cast<QWidget*>(this));
 }
 
 bool DocWindow::event(QEvent* event) {
@@ -139,7 +169,7 @@ bool DocWindow::event(QEvent* event) {
 }
 
 void DocWindow::mouseMoveEvent(QMouseEvent* event) {
-  NotificationCenter::defaultCenter().postNotificationName("MouseMoved", static_cast<QWidget*>(this));
+  announceMove(*event);
   QWidget::mouseMoveEvent(event);
 }
 

@@ -13,10 +13,16 @@
 #include <QImage>
 #include <QRect>
 #include <QRectF>
+#include <QPointF>
+#include <QPointer>
 #include <QSizeF>
 #include <QWidget>
 
 #include <functional>
+#include <utility>
+#include <vector>
+
+class QMouseEvent;
 
 #include "document/Context.h"
 #include "document/LayerContext.h"
@@ -98,13 +104,21 @@ class DocWindow : public QWidget, public Context, public LayerContext, public Ma
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void announceMove(const QMouseEvent& move);
+
   DocView* owner_;  // not retained: the owner owns the window
   BitmapScroll* scroll_ = nullptr;
   QWidget* bar_ = nullptr;
   bool enabled_ = false;
   bool tracksMouse_ = false;
+  // While tracking: the views reporting their moves, and those of them
+  // whose own tracking was switched on for it.
+  std::vector<QPointer<QWidget>> filteredViews_;
+  std::vector<QPointer<QWidget>> trackedViews_;
+  std::pair<quint64, QPointF> lastMove_;  // time and place of the move last announced
   bool inSetFrame_ = false;
   QRect cachedRect_;
   QImage cachedImage_;
