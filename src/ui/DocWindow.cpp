@@ -1,6 +1,7 @@
 #include "ui/DocWindow.h"
 
 #include <QCloseEvent>
+#include <QMenuBar>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QResizeEvent>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/Orvella3.h"
 #include "kit/HVGeometry.h"
 #include "platform/NotificationCenter.h"
 #include "ui/BitmapScroll.h"
@@ -26,7 +28,11 @@ DocWindow::DocWindow(DocView* owner) : QWidget(nullptr, Qt::Window), owner_(owne
   setMinimumSize(kMinimumWidth, kMinimumHeight);
   bar_ = new QWidget(this);
   bar_->setObjectName("controlBar");
+  // The application's menus, within reach of the window a user works in.
+  if (Orvella3* application = Orvella3::application()) menuBar_ = application->makeMenuBar(this);
 }
+
+int DocWindow::menuBarHeight() const { return menuBar_ ? menuBar_->sizeHint().height() : 0; }
 
 DocWindow::~DocWindow() = default;
 
@@ -107,44 +113,28 @@ void DocWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void DocWindow::layoutForSize(QSize size) {
-  const int scrollHeight = std::max(0, size.height() - kBarHeight);
-  if (scroll_) scroll_->setFrame(QRect(0, 0, size.width(), scrollHeight));
-  bar_->setGeometry(0, scrollHeight, size.width(), kBarHeight);
+  const int menu = menuBarHeight();
+  const int scrollHeight = std::max(0, size.height() - kBarHeight - menu);
+  if (menuBar_) menuBar_->setGeometry(0, 0, size.width(), menu);
+  if (scroll_) scroll_->setFrame(QRect(0, menu, size.width(), scrollHeight));
+  bar_->setGeometry(0, menu + scrollHeight, size.width(), kBarHeight);
 }
 
 void DocWindow::setTracksMouse(bool flag) {
   tracksMouse_ = flag;
+  applyMouseTracking(flag);
+}
+
+// Qt drops a move without buttons at the first widget under the pointer
+// that does not track the mouse, so the canvas, its children and every
+// widget between it and the window track as the window does; the move then
+// comes up to the window, which announces it.
+void DocWindow::applyMouseTracking(bool flag) {
   setMouseTracking(flag);
-  // The pointer moves over the window's views, not the window itself:
-  // each view reports its moves here while the window tracks. Views that
-  // tracked for their own sake keep doing so afterwards.
-  for (const QPointer<QWidget>& view : filteredViews_)
-    if (view) view->removeEventFilter(this);
-  for (const QPointer<QWidget>& view : trackedViews_)
-    if (view) view->setMouseTracking(false);
-  filteredViews_.clear();
-  trackedViews_.clear();
-  if (!flag) return;
-  for (QWidget* view : findChildren<QWidget*>()) {
-    view->installEventFilter(this);
-    filteredViews_.push_back(view);
-    if (view->hasMouseTracking()) continue;
-    view->setMouseTracking(true);
-    trackedViews_.push_back(view);
-  }
-}
-
-bool DocWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (tracksMouse_ && event->type() == QEvent::MouseMove) announceMove(*static_cast<QMouseEvent*>(event));
-  return QWidget::eventFilter(watched, event);
-}
-
-void DocWindow::announceMove(const QMouseEvent& move) {
-  // A move no view takes goes on to its parents and the window: once.
-  const std::pair<quint64, QPointF> seen{move.timestamp(), move.globalPosition()};
-  if (seen == lastMove_) return;
-  lastMove_ = seen;
-  NotificationCenter::defaultCenter().postNotificationName("MouseMoved", static_cast<QWidget*>(this));
+  if (!scroll_ || !scroll_->viewport()) return;
+  QWidget* canvas = scroll_->viewport();
+  for (QWidget* w = canvas; w && w != this; w = w->parentWidget()) w->setMouseTracking(flag);
+  for (QWidget* child : canvas->findChildren<QWidget*>()) child->setMouseTracking(flag);
 }
 
 bool DocWindow::event(QEvent* event) {
@@ -160,7 +150,7 @@ bool DocWindow::event(QEvent* event) {
       break;
     case QEvent::UpdateRequest:
       // The platform's update: mouse tracking is switched on again.
-      if (tracksMouse_ && !hasMouseTracking()) setMouseTracking(true);
+      if (tracksMouse_ && !hasMouseTracking()) applyMouseTracking(true);
       break;
     default:
       break;
@@ -169,7 +159,7 @@ bool DocWindow::event(QEvent* event) {
 }
 
 void DocWindow::mouseMoveEvent(QMouseEvent* event) {
-  announceMove(*event);
+  NotificationCenter::defaultCenter().postNotificationName("MouseMoved", static_cast<QWidget*>(this));
   QWidget::mouseMoveEvent(event);
 }
 
@@ -201,11 +191,11 @@ void DocWindow::discardCachedImage() {
 
 QSizeF DocWindow::frameSizeForDocSize(QSizeF docSize) const {
   const QSizeF s = scroll_->frameSizeForContentSize(docSize);
-  return QSizeF(s.width(), s.height() + kBarHeight);
+  return QSizeF(s.width(), s.height() + kBarHeight + menuBarHeight());
 }
 
 QSizeF DocWindow::docSizeFromFrameSize(QSizeF frameSize) const {
-  return scroll_->contentSizeForFrameSize(QSizeF(frameSize.width(), frameSize.height() - kBarHeight));
+  return scroll_->contentSizeForFrameSize(QSizeF(frameSize.width(), frameSize.height() - kBarHeight - menuBarHeight()));
 }
 
 void DocWindow::sizeFrameFromDoc(QSizeF frameSize) {

@@ -7,22 +7,17 @@
 // movement ("MouseMoved", the window as object) and caches window pixels
 // for rubber bands.
 //
-// Layout: the scroll view over the whole width, a bar of controls below it.
+// Layout: the application's menu bar (in the running application), the
+// scroll view over the whole width, a bar of controls below it.
 // The window's frame is its own geometry: the window manager's decoration
 // lies outside it.
 #include <QImage>
 #include <QRect>
 #include <QRectF>
-#include <QPointF>
-#include <QPointer>
 #include <QSizeF>
 #include <QWidget>
 
 #include <functional>
-#include <utility>
-#include <vector>
-
-class QMouseEvent;
 
 #include "document/Context.h"
 #include "document/LayerContext.h"
@@ -31,6 +26,7 @@ class QMouseEvent;
 
 class BitmapScroll;
 class DocView;
+class QMenuBar;
 
 // QWidget first: notifications name the window by its QWidget address.
 class DocWindow : public QWidget, public Context, public LayerContext, public MarqueeQuery, public CanvasContext {
@@ -65,6 +61,8 @@ class DocWindow : public QWidget, public Context, public LayerContext, public Ma
   BitmapScroll* scroll() const { return scroll_; }
   void setScroll(BitmapScroll* scroll) { scroll_ = scroll; }
   QWidget* controlBar() const { return bar_; }
+  QMenuBar* menuBar() const { return menuBar_; }
+  int menuBarHeight() const;
   // Usable while the file manager's modal progress panel is up: the file
   // manager installs its question (IOManager runsModal).
   bool worksWhenModal() const;
@@ -104,21 +102,16 @@ class DocWindow : public QWidget, public Context, public LayerContext, public Ma
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void announceMove(const QMouseEvent& move);
+  void applyMouseTracking(bool flag);
 
   DocView* owner_;  // not retained: the owner owns the window
   BitmapScroll* scroll_ = nullptr;
   QWidget* bar_ = nullptr;
+  QMenuBar* menuBar_ = nullptr;  // the application's menus; none without the application object
   bool enabled_ = false;
   bool tracksMouse_ = false;
-  // While tracking: the views reporting their moves, and those of them
-  // whose own tracking was switched on for it.
-  std::vector<QPointer<QWidget>> filteredViews_;
-  std::vector<QPointer<QWidget>> trackedViews_;
-  std::pair<quint64, QPointF> lastMove_;  // time and place of the move last announced
   bool inSetFrame_ = false;
   QRect cachedRect_;
   QImage cachedImage_;
