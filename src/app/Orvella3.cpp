@@ -256,8 +256,7 @@ bool Orvella3::openFile(const std::string& path) {
     return true;
   }
   Orvella3Hooks& hooks = Orvella3Hooks::shared();
-  const std::string extension = std::filesystem::path(path).extension().string();
-  if (extension == ".omx3") {
+  if (lowercasePathExtension(path) == "omx3") {
     if (hooks.openActionSet) hooks.openActionSet(path);
   } else if (hooks.openDocuments) {
     hooks.openDocuments({path});
