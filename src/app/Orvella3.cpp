@@ -28,6 +28,7 @@
 #include "kit/StringPaths.h"
 #include "document/Document.h"
 #include "document/DocumentQuery.h"
+#include "document/GroupPasteboardSupport.h"
 #include "document/LayerEnvironment.h"
 #include "platform/Bundle.h"
 #include "platform/PropertyList.h"
@@ -112,6 +113,7 @@ void Orvella3::applicationWillFinishLaunching() {
   firstTimeSetup();
   launcher.nextStepWithTitle(text(*this, "CheckDirs"));
   createPaths();
+  GroupPasteboardSupport::removeStaleTemporaryDirectories();  // of a run that did not end
 
   Orvella3Hooks& hooks = Orvella3Hooks::shared();
   runGuarded("SetPrefs", [&] {
