@@ -260,6 +260,18 @@ std::vector<std::string> BitmapImageRep::imageUnfilteredFileTypes() {
   return types;
 }
 
+const std::vector<std::string>& BitmapImageRep::imagePasteboardTypes() {
+  static const std::vector<std::string> types = [] {
+    std::vector<std::string> out{"image/tiff"};
+    for (const QByteArray& mime : QImageReader::supportedMimeTypes()) {
+      const std::string t = mime.toStdString();
+      if (std::find(out.begin(), out.end(), t) == out.end()) out.push_back(t);
+    }
+    return out;
+  }();
+  return types;
+}
+
 std::optional<BitmapImageRep> BitmapImageRep::imageRepWithContentsOfFile(const std::string& path) {
   return first(readFile(path, true));
 }

@@ -169,6 +169,10 @@ class BitmapImageRep {
 
   // File extensions the loaders read.
   static std::vector<std::string> imageUnfilteredFileTypes();
+  // The pasteboard (MIME) types of image files the loaders read, most
+  // preferred first: TIFF, then every type Qt's readers decode. PostScript
+  // and Qt's decoded image data are not among them.
+  static const std::vector<std::string>& imagePasteboardTypes();
 
   // Copies `count` pixels of `pixelBits` bits each from `src` (starting at
   // bit 0) to `dst`, keeping only the first `packedBits` bits of each pixel;
