@@ -5,6 +5,7 @@
 #include "document/Document.h"
 #include "document/Layer.h"
 #include "engine/ActionData.h"
+#include "engine/PreviewDocument.h"
 #include "platform/ClassRegistry.h"
 #include "raster/BitmapUndoEntry.h"
 #include "raster/OBitmap.h"
@@ -16,7 +17,6 @@ void UndoAction::initWithEngineData(const std::shared_ptr<ActionData>& data) {
   Action::initWithEngineData(data);
   level = data ? data->intForKey(undobrush::undoLevelKey) : 1;
   if (data && data->boolForKey(undobrush::levelAdjustKey)) level += UndoInterface::undoCounter();
-  UndoInterface::incrementUndoCounter();
 }
 
 void UndoAction::preLaunchMainThread() {
@@ -25,6 +25,9 @@ void UndoAction::preLaunchMainThread() {
   current = 0;
   layerBitmap = layer ? layer->bitmap() : nullptr;
   Document* document = layer ? layer->document() : nullptr;
+  // A quick preview shows what the next stroke would do; it adds no step
+  // to the user's history, so it is no undo-brush action to skip.
+  if (!dynamic_cast<PreviewDocument*>(document)) UndoInterface::incrementUndoCounter();
   if (!document) return;
   const UndoHistory& history = document->undoHistory();
   levels = history.undoLevels();

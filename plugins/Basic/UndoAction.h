@@ -16,8 +16,9 @@ class UndoEntry;
 class UndoAction : public Action {
  public:
   // Takes the level (plus the undo brushes made since the brush was
-  // selected, when adjusting) and counts this one.
+  // selected, when adjusting).
   void initWithEngineData(const std::shared_ptr<ActionData>& data) override;
+  // Counts this one unless it runs in a quick preview.
   void preLaunchMainThread() override;
   void getRGBAPixel(RGBAPixel* pixels, int x, int y, int count) override;
   void getCMYKAPixel(CMYKAPixel* pixels, int x, int y, int count) override;

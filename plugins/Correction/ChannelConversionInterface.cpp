@@ -1,7 +1,7 @@
 #include "ChannelConversionInterface.h"
 
 #include "CorrectionParameters.h"
-#include "engine/EngineData.h"
+#include "engine/ActionData.h"
 #include "platform/ClassRegistry.h"
 #include "platform/NumberText.h"
 
@@ -37,6 +37,7 @@ ParameterFields ChannelConversionInterface::fields() const {
 void ChannelConversionInterface::modifyDataToReflectDefaults(EngineData& data) const {
   Interface::modifyDataToReflectDefaults(data);
   table_.writeDefaults(data);
+  if (auto* action = dynamic_cast<ActionData*>(&data)) action->setCanDefineMask(canDefineMask());
 }
 
 void ChannelConversionInterface::updateToReflectEngineData(const EngineData& data) {

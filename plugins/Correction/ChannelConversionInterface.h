@@ -20,6 +20,8 @@ class ChannelConversionInterface : public Interface {
   void modifyDataToReflectSettings(EngineData& data) override;
 
   int channels() const { return channels_; }
+  // Both mixers' results can become a selection.
+  static bool canDefineMask() { return true; }
   // Set by the nib: [row][column], channels + 1 rows of channels cells.
   std::vector<std::vector<QPointer<QLineEdit>>> matrix;
 

@@ -21,7 +21,7 @@ namespace process {
 enum class GraphFault {
   none,
   notACell,       // "UsefulActions" names something that is no cell of the grid
-  missingStep,    // a useful tag or an input names a cell that holds no step
+  missingStep,    // a useful tag names a cell that holds no step
   selfInput,      // a step is its own input
   cycle,          // steps feed each other round in a loop
   tooDeep,        // the longest chain of steps, nested graphs included, is too long
@@ -47,8 +47,9 @@ struct Measure {
   int depth = 0;
 };
 
-// The tags: every useful entry a cell holding a step, every input the
-// source, none, or a cell holding a step other than its own.
+// The tags: every useful entry a cell holding a step, no step its own
+// input. An input that names no step (an empty cell, a strip, no cell at
+// all) counts as no input, as the run's list of steps reads it.
 inline GraphFault checkTags(const PlistValue::Array& useful, const PlistValue& mapping) {
   const PlistValue::Dictionary noSteps;
   const PlistValue::Dictionary& cells = mapping.isDictionary() ? mapping.asDictionary() : noSteps;
@@ -62,9 +63,7 @@ inline GraphFault checkTags(const PlistValue::Array& useful, const PlistValue& m
     if (!isCellTag(t)) return GraphFault::notACell;
     if (!holdsStep(t)) return GraphFault::missingStep;
     for (bool primary : {true, false}) {
-      const int input = sourceIndexForActionIndex(mapping, t, primary);
-      if (input == t) return GraphFault::selfInput;
-      if (input != kNoCell && input != kSourceTag && !holdsStep(input)) return GraphFault::missingStep;
+      if (sourceIndexForActionIndex(mapping, t, primary) == t) return GraphFault::selfInput;
     }
   }
   return GraphFault::none;

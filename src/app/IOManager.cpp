@@ -1,5 +1,6 @@
 #include "app/IOManager.h"
 
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -12,8 +13,10 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 #include "app/DocMgr.h"
+#include "app/FilePanelColumns.h"
 #include "app/IOCell.h"
 #include "app/Orvella3Hooks.h"
 #include "app/OutputManager.h"
@@ -84,7 +87,9 @@ const std::vector<std::string>& IOManager::readableDocuments() {
   return readable;
 }
 
-void IOManager::setAlertPresenter(AlertPresenter presenter) { hooks().alert = std::move(presenter); }
+IOManager::AlertPresenter IOManager::setAlertPresenter(AlertPresenter presenter) {
+  return std::exchange(hooks().alert, std::move(presenter));
+}
 
 void IOManager::setDocumentLookup(DocumentLookup lookup) { hooks().lookup = std::move(lookup); }
 
@@ -145,6 +150,7 @@ QFileDialog* IOManager::openPanel() {
     patterns << "*.ovaction" << "*.ovengine";
     openPanel_->setNameFilters({QString::fromStdString(localized("OpenFileTypes")) + " (" + patterns.join(' ') + ")",
                                 QObject::tr("All files (*)")});
+    showFilePanelColumnsWhole(*openPanel_);
   }
   return openPanel_;
 }

@@ -117,7 +117,8 @@ class IOManager : public QObject, public PreferencesClient {
 
   // --- hooks ---
   // How alerts are shown (tests answer them); the default is a message box.
-  static void setAlertPresenter(AlertPresenter presenter);
+  // Answers the presenter it replaces, so that a test can put it back.
+  static AlertPresenter setAlertPresenter(AlertPresenter presenter);
   // How an open document is found by its path; without one, the document
   // manager's documentWithAbsolutePath.
   static void setDocumentLookup(DocumentLookup lookup);

@@ -62,6 +62,17 @@ QAction* managerItem(QMenu* menu, const QString& title, int tag, const char* nam
 
 }  // namespace
 
+void Orvella3::validateMenu(QMenu* menu) {
+  for (QAction* action : menu->actions()) {
+    if (action->menu()) validateMenu(action->menu());
+    if (action->isSeparator() || !action->property("tag").isValid()) continue;
+    std::optional<bool> managed;
+    const auto& validateDocument = Orvella3Hooks::shared().validateDocumentItem;
+    if (action->property("docMgr").toBool() && validateDocument) managed = validateDocument(action->property("tag").toInt());
+    action->setEnabled(managed.value_or(validateMenuItem(action)));
+  }
+}
+
 void Orvella3::buildMainMenu() {
   Orvella3Hooks& hooks = Orvella3Hooks::shared();
   auto text = [this](const char* key) { return QString::fromStdString(localizedString(key)); };
@@ -146,20 +157,10 @@ void Orvella3::buildMainMenu() {
   managerItem(windows, text("MenuDocMgr"), 0, "openWindow");
   item(windows, text("MenuMinimizeCanvas"), 100, [this] { minimizeCanvas(); });
 
-  // Validation happens as each menu opens, by tag.
+  // Validation happens as each menu opens, by tag, submenus included (the
+  // module manager's categories come after this).
   for (QAction* top : menuBar_->actions()) {
-    if (QMenu* menu = top->menu()) {
-      connect(menu, &QMenu::aboutToShow, this, [this, menu] {
-        for (QAction* action : menu->actions()) {
-          if (action->isSeparator() || !action->property("tag").isValid()) continue;
-          std::optional<bool> managed;
-          const auto& validateDocument = Orvella3Hooks::shared().validateDocumentItem;
-          if (action->property("docMgr").toBool() && validateDocument)
-            managed = validateDocument(action->property("tag").toInt());
-          action->setEnabled(managed.value_or(validateMenuItem(action)));
-        }
-      });
-    }
+    if (QMenu* menu = top->menu()) connect(menu, &QMenu::aboutToShow, this, [this, menu] { validateMenu(menu); });
   }
 
   if (!menuWindow_->testAttribute(Qt::WA_Resized)) {  // no stored frame: along the top left

@@ -5,6 +5,8 @@
 #include <QEvent>
 #include <QLoggingCategory>
 #include <QMenu>
+
+#include <functional>
 #include <QTimer>
 #include <QWindow>
 
@@ -145,6 +147,16 @@ void Orvella3::applicationWillFinishLaunching() {
     modules.setMenus(actionsMenu_, toolsMenu_);
     modules.setStepCallback([&launcher] { launcher.nextStep(); });
     modules.registerBundles();
+    // Every operation works on the document in front: validated by tag 100.
+    std::function<void(QMenu*)> tagOperations = [&tagOperations](QMenu* menu) {
+      if (!menu) return;
+      for (QAction* item : menu->actions()) {
+        if (item->menu()) tagOperations(item->menu());
+        else if (item->data().isValid()) item->setProperty("tag", 100);
+      }
+    };
+    tagOperations(actionsMenu_);
+    tagOperations(toolsMenu_);
     for (const auto& module : modules.bundles()) qCInfo(lcLaunch, "module %s", module->description().c_str());
   });
 }

@@ -92,6 +92,8 @@ class Orvella3 : public QApplication {
 
   // Enabled state by the item's "tag" property (the shared menu tags).
   bool validateMenuItem(QAction* item);
+  // Every tagged item of the menu and its submenus, by validateMenuItem.
+  void validateMenu(QMenu* menu);
 
   // ---- Orvella3(Public), Orvella3(Private) ----
   // Nil once the main window is gone, before any other window is key.

@@ -26,6 +26,10 @@ BitmapScroll::BitmapScroll(QWidget* parent) : QAbstractScrollArea(parent) {
   setFrameStyle(QFrame::Panel | QFrame::Sunken);  // the groove border
   view_ = new BitmapView;
   setViewport(view_);
+  // The scroll area makes itself the viewport's focus proxy: keys would go
+  // to it (arrows scroll) and never reach the view's key handling.
+  view_->setFocusProxy(nullptr);
+  setFocusPolicy(Qt::NoFocus);
   view_->setScroll(this);
   horizontalScrollBar()->setSingleStep(16);
   verticalScrollBar()->setSingleStep(16);
@@ -140,8 +144,8 @@ void BitmapScroll::reflectScrolledClipView() {
 }
 
 void BitmapScroll::updateRulers() {
-  horRuler_->setOriginOffset(-view_->bounds().x());
-  vertRuler_->setOriginOffset(-view_->bounds().y());
+  // The rulers read the document position through the bitmap view, so a
+  // new zoom or scroll position only needs them drawn again.
   horRuler_->update();
   vertRuler_->update();
 }

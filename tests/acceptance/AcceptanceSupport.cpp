@@ -212,6 +212,10 @@ class AcceptanceApp::Accessibility {
       element.enabled = has(kStateEnabled) && has(kStateSensitive);
       element.showing = has(kStateShowing);
     }
+    if (element.role == "text") {
+      const QDBusMessage text = call(node, "org.a11y.atspi.Text", "GetText", {0, -1});
+      if (!text.arguments().isEmpty()) element.text = text.arguments().first().toString();
+    }
     const QDBusMessage extents = call(node, "org.a11y.atspi.Component", "GetExtents", {QVariant::fromValue(uint(0))});
     if (!extents.arguments().isEmpty()) {
       const QDBusArgument arg = extents.arguments().first().value<QDBusArgument>();
@@ -341,6 +345,60 @@ QString AcceptanceApp::writeTestTiff(const QString& name, int width, int height)
   return file;
 }
 
+QString AcceptanceApp::writeLayoutTestTiff(const QString& name, const QString& layout, int bits, int width,
+                                           int height) {
+  const QString file = path(name);
+  TIFF* tif = TIFFOpen(QFile::encodeName(file).constData(), "w");
+  if (!tif) {
+    ADD_FAILURE() << "cannot write " << file.toStdString();
+    return {};
+  }
+  const bool grey = layout.startsWith("grey"), alpha = layout.startsWith("greyalpha"), cmyk = layout == "cmyk";
+  const int samples = grey ? (alpha ? 2 : 1) : cmyk ? 4 : 3;
+  const bool planar = layout.endsWith("planar");
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, grey ? PHOTOMETRIC_MINISBLACK : cmyk ? PHOTOMETRIC_SEPARATED : PHOTOMETRIC_RGB);
+  if (cmyk) TIFFSetField(tif, TIFFTAG_INKSET, INKSET_CMYK);
+  if (alpha) {
+    uint16_t kind = EXTRASAMPLE_ASSOCALPHA;
+    TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &kind);
+  }
+  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, planar ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+  TIFFSetField(tif, TIFFTAG_XRESOLUTION, 72.0f);
+  TIFFSetField(tif, TIFFTAG_YRESOLUTION, 72.0f);
+  TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 16);
+  // Sample s of pixel (x, y): the 8-bit value; at 16 bits its high byte.
+  const auto sample = [&](int x, int y, int s) -> unsigned {
+    const int red = 255 * x / std::max(1, width - 1), blue = 255 - 255 * y / std::max(1, height - 1);
+    int v = 0;
+    if (grey)
+      v = s == 0 ? red : 255;
+    else if (cmyk)
+      v = s == 0 ? 255 - red : s == 1 ? 255 : s == 2 ? 255 - blue : 0;
+    else
+      v = s == 0 ? red : s == 1 ? 0 : blue;
+    return bits == 16 ? unsigned(v << 8 | ((x * 7 + y * 3 + s) & 255)) : unsigned(v);
+  };
+  std::vector<uint16_t> wide(size_t(width) * size_t(samples));
+  std::vector<uint8_t> narrow(wide.size());
+  for (int plane = 0; plane < (planar ? samples : 1); ++plane)
+    for (int y = 0; y < height; ++y) {
+      size_t i = 0;
+      for (int x = 0; x < width; ++x)
+        for (int s = planar ? plane : 0; s < (planar ? plane + 1 : samples); ++s, ++i) {
+          wide[i] = uint16_t(sample(x, y, s));
+          narrow[i] = uint8_t(wide[i]);
+        }
+      TIFFWriteScanline(tif, bits == 16 ? static_cast<void*>(wide.data()) : narrow.data(), uint32_t(y), uint16_t(plane));
+    }
+  TIFFClose(tif);
+  return file;
+}
+
 bool AcceptanceApp::start(const QStringList& files, const QString& defaults) {
   if (!XSession::ready()) {
     ADD_FAILURE() << "no X session: Xvfb, openbox or dbus-daemon did not start";
@@ -375,7 +433,10 @@ bool AcceptanceApp::start(const QStringList& files, const QString& defaults) {
   QFile::remove(path("app.log"));
   process_->setStandardOutputFile(QProcess::nullDevice());
   process_->setStandardErrorFile(path("app.log"));
-  process_->start(ORVELLA_APP_EXECUTABLE, files);
+  // Another build of the executable when asked (to see a check fail on code
+  // from before a mend); the one built beside the suite otherwise.
+  const QString executable = qEnvironmentVariable("ORVELLA_ACCEPTANCE_EXECUTABLE", ORVELLA_APP_EXECUTABLE);
+  process_->start(executable, files);
   if (!process_->waitForStarted(10000)) {
     ADD_FAILURE() << "the executable did not start";
     return false;
@@ -443,6 +504,21 @@ QRect AcceptanceApp::geometry(WId window) {
     return m.hasMatch() ? m.captured(1).toInt() : 0;
   };
   return QRect(value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height"));
+}
+
+QRect AcceptanceApp::frameGeometry(WId window) {
+  const QRect inside = geometry(window);
+  // left, right, top, bottom, as the window manager announces them.
+  const QString extents =
+      QString::fromUtf8(runProgram("xprop", {"-id", QString::number(window), "_NET_FRAME_EXTENTS"}).out);
+  const QRegularExpressionMatch m = QRegularExpression(R"(=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+))").match(extents);
+  if (!m.hasMatch()) return inside;
+  return inside.adjusted(-m.captured(1).toInt(), -m.captured(3).toInt(), m.captured(2).toInt(), m.captured(4).toInt());
+}
+
+QRect AcceptanceApp::screenRect() {
+  const QStringList size = QString::fromUtf8(runProgram("xdotool", {"getdisplaygeometry"}).out).simplified().split(' ');
+  return size.size() == 2 ? QRect(0, 0, size[0].toInt(), size[1].toInt()) : QRect();
 }
 
 WId AcceptanceApp::activeWindow() {
@@ -543,12 +619,18 @@ QRect AcceptanceApp::findImageRect(WId window, const std::function<bool(QRgb)>& 
 
 std::optional<UiElement> AcceptanceApp::findElement(const QString& windowTitle, const QString& role,
                                                     const QString& name, int timeoutMs) {
+  return findElementIf(windowTitle, [&](const UiElement& e) { return e.role == role && e.name == name; }, timeoutMs);
+}
+
+std::optional<UiElement> AcceptanceApp::findElementIf(const QString& windowTitle,
+                                                      const std::function<bool(const UiElement&)>& match,
+                                                      int timeoutMs) {
   if (!a11y_) return std::nullopt;
   const QRegularExpression title(windowTitle.isEmpty() ? QString(".*") : windowTitle);
   std::optional<UiElement> found;
   waitUntil([&] {
     a11y_->walk(title, [&](const UiElement& e) {
-      if (e.role == role && e.name == name && !e.rect.isEmpty()) found = e;
+      if (!e.rect.isEmpty() && match(e)) found = e;
       return found.has_value();
     });
     return found.has_value() || !running();
@@ -618,6 +700,43 @@ void AcceptanceApp::dumpTree() {
            e.rect.width(), e.rect.height(), e.enabled ? "" : " (disabled)");
     return false;
   });
+}
+
+QString AcceptanceApp::inspectorPane() {
+  // The pop-up is the inspector's only combo box.
+  const auto popup = findElementIf("^Inspector$", [](const UiElement& e) { return e.role == "combo box"; }, 3000);
+  return popup ? popup->name : QString();
+}
+
+bool AcceptanceApp::showInspectorPane(const QString& title) {
+  const auto popup = findElementIf("^Inspector$", [](const UiElement& e) { return e.role == "combo box"; }, 3000);
+  if (!popup) {
+    ADD_FAILURE() << "no inspector pane pop-up";
+    return false;
+  }
+  if (popup->name == title) return true;
+  if (!clickElement("^Inspector$", "combo box", popup->name)) return false;
+  // The pop-up's list is a window of its own, outside the inspector.
+  const auto item = findElementIf("", [&](const UiElement& e) {
+    return e.name == title && (e.role == "list item" || e.role == "menu item") && !popup->rect.contains(e.rect);
+  }, 3000);
+  if (!item) {
+    ADD_FAILURE() << "no pane titled " << title.toStdString() << " in the pop-up";
+    key("Escape");
+    return false;
+  }
+  click(item->rect.center());
+  return waitUntil([&] { return inspectorPane() == title; }, 3000, 100);
+}
+
+bool AcceptanceApp::saveAs(const QString& file) {
+  if (!clickMenu(menuWindow(), {"Document", "Save As..."})) return false;
+  if (!findElement("^Save As$", "text", "File name:")) {
+    ADD_FAILURE() << "no Save As panel";
+    return false;
+  }
+  QFile::remove(file);
+  return type(file) && key("Return") && waitForFile(file);
 }
 
 bool AcceptanceApp::waitForFile(const QString& file, int timeoutMs) {

@@ -61,6 +61,7 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs, int stepMs = 50
 struct UiElement {
   QString role;   // "push button", "menu item", "frame", "list item", ...
   QString name;   // the visible text or the window title
+  QString text;   // what a text field holds
   QRect rect;     // on the screen
   bool enabled = false;
   bool showing = false;
@@ -103,10 +104,20 @@ class AcceptanceApp {
   QString title(WId window);
   // The window's inside (no frame) on the screen.
   QRect geometry(WId window);
+  // The whole window with the frame the window manager draws around it.
+  QRect frameGeometry(WId window);
+  // The screen's size.
+  QRect screenRect();
   WId activeWindow();
   // Raises and focuses the window through the window manager; answers true
   // once it is the active window.
   bool activate(WId window);
+
+  // The test picture (as writeTestTiff) in another layout: "rgb", "grey"
+  // (its red), "greyalpha-planar" (alpha 255) or "cmyk" (inks 255 − red,
+  // 255, 255 − blue, 0), at 8 or 16 bits a sample; a 16-bit sample holds
+  // the 8-bit value as its high byte and noise that must not show as its low.
+  QString writeLayoutTestTiff(const QString& name, const QString& layout, int bits, int width, int height);
 
   // Real keys (xdotool key syntax: "ctrl+z", "space", "Left", "Delete",
   // "m"), typed into `window` after activating it.
@@ -123,8 +134,9 @@ class AcceptanceApp {
   // Press at `from`, move in steps to `to`, release; `button` 3 is the right.
   bool drag(QPoint from, QPoint to, int button = 1, int steps = 12);
 
-  // The buttons of a document window's tool column, top to bottom.
-  enum ToolButton { kMarqueeTools, kArrowTools, kBrushTool, kFillTool, kZoomTool, kCropTool };
+  // The buttons of a document window's tool column, top to bottom; the
+  // last is the brush size, and the crop button while the crop tool is on.
+  enum ToolButton { kMarqueeTools, kArrowTools, kBrushTool, kFillTool, kZoomTool, kCropTool, kSizeOrCropButton };
   bool clickTool(WId document, ToolButton button);
 
   // The whole screen, or a region of it.
@@ -142,6 +154,10 @@ class AcceptanceApp {
   // for it to be showing.
   std::optional<acceptance::UiElement> findElement(const QString& windowTitle, const QString& role,
                                                    const QString& name, int timeoutMs = 5000);
+  // The same with any test of the element.
+  std::optional<acceptance::UiElement> findElementIf(const QString& windowTitle,
+                                                     const std::function<bool(const acceptance::UiElement&)>& match,
+                                                     int timeoutMs = 5000);
   // Clicks the centre of the element found as above, after raising its
   // window.
   bool clickElement(const QString& windowTitle, const QString& role, const QString& name, int timeoutMs = 5000);
@@ -153,6 +169,14 @@ class AcceptanceApp {
   std::optional<acceptance::UiElement> menuItem(WId window, const QStringList& path);
   // Prints every showing element (role, name, rectangle): to learn names.
   void dumpTree();
+
+  // The main inspector's pane pop-up: the pane shown, and choosing one
+  // by its title with two clicks.
+  QString inspectorPane();
+  bool showInspectorPane(const QString& title);
+  // Document > Save As... from the menu window: types the full path into
+  // the panel and confirms; answers once the file is written.
+  bool saveAs(const QString& path);
 
   // Waits until the file exists with a size that stays the same for a
   // moment (a save renames a finished file into place).

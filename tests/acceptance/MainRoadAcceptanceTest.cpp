@@ -7,18 +7,9 @@
 #include <cstdlib>
 
 #include "acceptance/AcceptanceSupport.h"
+#include "acceptance/TestPicture.h"
 
-namespace {
-
-// The test TIFF's pixel (AcceptanceApp::writeTestTiff).
-QRgb original(int x, int y, int w, int h) { return qRgb(255 * x / (w - 1), 0, 255 - 255 * y / (h - 1)); }
-
-bool near(QRgb a, QRgb b, int tolerance = 2) {
-  return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
-         std::abs(qBlue(a) - qBlue(b)) <= tolerance;
-}
-
-}  // namespace
+using namespace acceptance;
 
 TEST(MainRoadAcceptance, DraggedSelectionIsFlippedAndSavedAsTiff) {
   constexpr int kW = 300, kH = 200;
@@ -36,28 +27,15 @@ TEST(MainRoadAcceptance, DraggedSelectionIsFlippedAndSavedAsTiff) {
   ASSERT_TRUE(app.clickElement("^Basic", "list item", "Flip"));
   ASSERT_TRUE(app.clickElement("^Basic", "push button", "Run"));
 
-  ASSERT_TRUE(app.clickMenu(app.menuWindow(), {"Document", "Save As..."}));
-  ASSERT_TRUE(app.findElement("^Save As$", "text", "File name:"));
   const QString saved = app.path("out.tiff");
-  ASSERT_TRUE(app.type(saved));
-  ASSERT_TRUE(app.key("Return"));
-  ASSERT_TRUE(app.waitForFile(saved));
+  ASSERT_TRUE(app.saveAs(saved));
 
   const QImage image = acceptance::readTiff(saved);
   ASSERT_EQ(image.size(), QSize(kW, kH));
   // Outside the selection the picture is as it was; inside, the layer's
-  // mirror image, one way or the other.
-  for (QPoint p : {QPoint(10, 10), QPoint(200, 150), QPoint(45, 80), QPoint(155, 80), QPoint(100, 35)})
-    EXPECT_TRUE(near(image.pixel(p), original(p.x(), p.y(), kW, kH))) << p.x() << "," << p.y();
-  int flippedAcross = 0, flippedDown = 0, unchanged = 0;
-  for (int y = 45; y < 115; y += 7)
-    for (int x = 55; x < 145; x += 9) {
-      const QRgb got = image.pixel(x, y);
-      flippedAcross += near(got, original(kW - 1 - x, y, kW, kH), 4);
-      flippedDown += near(got, original(x, kH - 1 - y, kW, kH), 4);
-      unchanged += near(got, original(x, y, kW, kH));
-    }
-  EXPECT_GE(std::max(flippedAcross, flippedDown), 90) << "across " << flippedAcross << ", down " << flippedDown;
-  EXPECT_LT(unchanged, 20);
+  // mirror image.
+  EXPECT_GT(flipShares(image, QRect(55, 45, 90, 70)).flipped, 0.9);
+  for (QRect outside : {QRect(0, 0, 300, 35), QRect(0, 125, 300, 75), QRect(0, 0, 45, 200), QRect(155, 0, 145, 200)})
+    EXPECT_GT(flipShares(image, outside).unchanged, 0.95) << outside.x() << "," << outside.y();
   EXPECT_TRUE(app.terminate());
 }

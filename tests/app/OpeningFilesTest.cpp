@@ -60,7 +60,7 @@ class OpeningFilesTest : public ::testing::Test {
     ClassRegistry::shared().registerClass<FakeActionInspector, ParameterInspector>("ActionInspector");
     ClassRegistry::shared().registerClass<FakeEngineInspector, ParameterInspector>("EngineInspector");
     inspected().clear();
-    IOManager::setAlertPresenter([this](const std::string& title, const std::string& message) {
+    previousAlerts = IOManager::setAlertPresenter([this](const std::string& title, const std::string& message) {
       alerts.push_back(title + ": " + message);
     });
     IOManager::setDocumentLookup([this](const std::string& path) -> std::shared_ptr<Document> {
@@ -85,7 +85,7 @@ class OpeningFilesTest : public ::testing::Test {
         document->close();
       }
     views.reset();
-    IOManager::setAlertPresenter(nullptr);
+    IOManager::setAlertPresenter(previousAlerts);
     IOManager::setDocumentLookup(nullptr);
   }
 
@@ -106,6 +106,7 @@ class OpeningFilesTest : public ::testing::Test {
   IOManager& io = IOManager::sharedInstance();
   std::string folder = testsupport::makeTempDir("open");
   std::vector<std::string> alerts;
+  IOManager::AlertPresenter previousAlerts;
   std::vector<std::string> viewLog;
   std::unique_ptr<docsupport::ViewMakerScope> views;
   std::vector<std::weak_ptr<Document>> opened;

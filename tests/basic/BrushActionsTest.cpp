@@ -5,11 +5,18 @@
 // through the document's history, skipping its own steps and other layers'.
 #include <gtest/gtest.h>
 
+#include <QTest>
+
+#include <chrono>
+
 #include "document/RectangularBrushShape.h"
+#include "kit/MemoryManagement.h"
 #include "engine/ActionData.h"
 #include "engine/ActionEngine.h"
 #include "engine/ActionJobFixtures.h"
 #include "engine/Interface.h"
+#include "engine/PreviewDocument.h"
+#include "engine/PreviewThread.h"
 #include "engine/Scheduler.h"
 #include "platform/ClassRegistry.h"
 #include "raster/OBitmap.h"
@@ -213,6 +220,26 @@ TEST_F(UndoBrush, EachStrokeReachesPastTheUndoBrushsOwnSteps) {
   EXPECT_TRUE(same(colourAt(120, 30), green));
   stroke(adjusting, {{120.5, 60.5}});
   EXPECT_TRUE(same(colourAt(120, 60), green)) << "two back are the last two strokes' steps";
+}
+
+TEST_F(UndoBrush, QuickPreviewsAreNoStrokes) {
+  // The preview runs the undo brush on a private document of its own; with
+  // previews on, the first stroke after selecting the brush still reaches
+  // back one change.
+  const RGBAPixel red{255, 0, 0, 255};
+  makeHistory();
+  auto adjusting = ActionData::engineDataForRootName("Undo");
+  {
+    auto preview = allocWithDedicatedZone<PreviewDocument>();
+    ASSERT_TRUE(preview->thread().waitForMainThreadChannel(std::chrono::seconds(30)));
+    for (int shown = 0; shown < 2; ++shown) {
+      preview->setEngineData(*adjusting, std::make_shared<OBitmap>(*layer->bitmap()));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return preview->result() != nullptr; }, 30000));
+    }
+    preview->close();
+  }
+  stroke(adjusting, {{30.5, 30.5}});
+  EXPECT_TRUE(same(colourAt(30, 30), red)) << "the layer's last change is undone, not the one before";
 }
 
 struct LevelCase {

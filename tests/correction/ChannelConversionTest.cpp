@@ -160,12 +160,13 @@ TEST_F(ChannelConversion, WorkedCases) {
   EXPECT_EQ(red(huge, {255, 255, 0, 255}), 255);
 }
 
-TEST_F(ChannelConversion, GridPanelShowsPercentsWithEmptyZerosAndWritesOnlyWhenAsked) {
+TEST_F(ChannelConversion, GridPanelShowsPercentsWithEmptyZerosWritesOnlyWhenAskedAndMayDefineAMask) {
   for (const auto& [root, n] : {std::pair{channelconversion::rgbRootName, 4}, {channelconversion::cmykRootName, 5}}) {
     SCOPED_TRACE(root);
     auto data = ActionData::engineDataForRootName(root);
     for (int i = 0; i <= n; ++i)
       for (int j = 0; j < n; ++j) EXPECT_EQ(data->doubleForKey(key(i, j)), i == j ? 1.0 : 0.0);
+    EXPECT_TRUE(data->canDefineMask()) << "applying as a mask is offered";
     auto panel = data->interface();
     ASSERT_TRUE(panel && panel->inspectorView());
     auto cell = [&](int i, int j) {

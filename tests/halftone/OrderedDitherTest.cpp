@@ -195,3 +195,38 @@ TEST(StochasticDither, StoredMatricesHoldEveryValueEquallyOften) {
       ASSERT_EQ(out->at(x, y)[0], dithered(source->at(x, y)[0], t, 2));
     }
 }
+
+// Dispersed, as a void-and-cluster array is: the darkest sixteenth of the
+// thresholds (1024 cells, one in four rows and columns on average) has
+// hardly a darkest-sixteenth cell beside it, where a random arrangement
+// has about 511 such neighbours (8 each, 1023 of 16383 of them dark); the
+// brightest sixteenth likewise; and side neighbours are seldom within a
+// level of each other (random: about 384 of the 32768 pairs).
+TEST(StochasticDither, StoredMatricesAreDispersed) {
+  auto action = preparedAction("StochasticDither", std::make_shared<Image>(4, 4, false));
+  ASSERT_TRUE(action);
+  for (RegularDitherAction::Channel c : {RegularDitherAction::R, RegularDitherAction::G, RegularDitherAction::B,
+                                         RegularDitherAction::K}) {
+    SCOPED_TRACE(int(c));
+    const std::vector<int>& m = action->matrixOf(c);
+    ASSERT_EQ(m.size(), 128u * 128u);
+    const auto at = [&](int x, int y) { return m[size_t(((y + 128) % 128) * 128 + (x + 128) % 128)]; };
+    int darkBesideDark = 0, brightBesideBright = 0, closeSides = 0;
+    for (int y = 0; y < 128; ++y)
+      for (int x = 0; x < 128; ++x) {
+        const int v = at(x, y);
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            if (!dx && !dy) continue;
+            const int w = at(x + dx, y + dy);
+            darkBesideDark += v < 16 && w < 16;
+            brightBesideBright += v >= 240 && w >= 240;
+          }
+        closeSides += std::abs(v - at(x + 1, y)) <= 1;
+        closeSides += std::abs(v - at(x, y + 1)) <= 1;
+      }
+    EXPECT_LT(darkBesideDark, 16);
+    EXPECT_LT(brightBesideBright, 16);
+    EXPECT_LT(closeSides, 16);
+  }
+}

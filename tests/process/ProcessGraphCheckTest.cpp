@@ -85,16 +85,16 @@ TEST_F(ProcessGraphCheck, EveryGraphIsCheckedBeforeAnEngineIsMade) {
          return graphData({{1, gamma()}, {2, gamma(), 1, 3}, {3, gamma(), 2}}, 3);
        },
        GraphFault::cycle},
-      {"an input from an empty cell",
+      {"an input from an empty cell: no input",
        [] {
          return graphData({{1005, gamma(), 4000}}, 1005);
        },
-       GraphFault::missingStep},
-      {"a secondary input from the result strip",
+       GraphFault::none},
+      {"a secondary input from the result strip: no input",
        [] {
          return graphData({{1005, gamma(), kSourceTag, kResultTag}}, 1005);
        },
-       GraphFault::missingStep},
+       GraphFault::none},
       {"a useful cell without a step",
        [] {
          auto data = graphData({{1005, gamma()}}, 1005);

@@ -106,6 +106,36 @@ TEST_F(ProcessRun, WithoutAUsefulFinalStepTheLayerIsLeftAsItWas) {
   }
 }
 
+// Older or hand-edited entries may name an empty cell, a strip or no cell
+// at all as an input: the step then reads the source (primary) or its
+// primary input (secondary), and the graph runs.
+TEST_F(ProcessRun, AnInputThatNamesNoStepCountsAsNoInput) {
+  auto olderForm = blur();
+  olderForm->setObject(PlistValue("4000"), mainSourceKey);  // inside the step, no input tables
+  const struct {
+    const char* what;
+    std::shared_ptr<ActionData> graph;
+    std::shared_ptr<RowImage> want;
+  } cases[] = {
+      {"primary from an empty cell", graphData({{1005, blur(), 4000}}, 1005), runAction(blur(), source)},
+      {"primary from the result strip", graphData({{1005, blur(), kResultTag}}, 1005), runAction(blur(), source)},
+      {"the older form", graphData({{1005, olderForm}}, 1005), runAction(blur(), source)},
+      {"secondary from an empty cell",
+       graphData({{1005, blur()}, {1004, gammaDifference(), 1005, 2000}}, 1004),
+       runAction(gammaDifference(), runAction(blur(), source), runAction(blur(), source))},
+      {"secondary from no cell at all",
+       graphData({{1004, gammaDifference(), kSourceTag, -77}}, 1004),
+       runAction(gammaDifference(), source, source)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(c.want);
+    apply(c.graph);
+    EXPECT_EQ(layerBytes(), c.want->bytes());
+    doc->undo();
+  }
+}
+
 TEST_F(ProcessRun, AStepThatCannotBeMadeIsLeftOutAndReadersTakeTheSource) {
   // Refused before any engine is made; the action itself, given the graph
   // anyway, builds the other steps.

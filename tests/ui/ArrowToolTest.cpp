@@ -185,7 +185,7 @@ TEST_F(ArrowToolTest, ArrowKeysMoveTheSelectionByOneOrTenWithAnUndoStepEach) {
               {Qt::Key_Left, {}, {-1, 0}}, {Qt::Key_Right, Qt::ShiftModifier, {10, 0}}};
   QPointF expected = start;
   for (const Key& k : keys) {
-    QTest::keyClick(bitmap(), k.key, k.mods);
+    typeKey(k.key, k.mods);
     expected += k.moved;
     EXPECT_EQ(m->anchor(), expected);
   }

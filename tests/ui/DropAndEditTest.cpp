@@ -195,13 +195,13 @@ TEST_F(DropAndEditTest, DeleteRemovesTheSelectedObjectsAndBeepsWithNothingToRemo
   m->scaleBoundsKnob(8, view->visibleRect().center() + QPointF(30, 20), false, false);
   document->addMarquee(m);
   view->selectLayer(m);
-  QTest::keyClick(bitmap(), Qt::Key_Delete);
+  typeKey(Qt::Key_Delete);
   EXPECT_TRUE(marquees().empty());
   document->undo();
   EXPECT_EQ(marquees().size(), 1u);
   view->selectLayer(nullptr);
   const int beeps = DocMgr::beeps();
-  QTest::keyClick(bitmap(), Qt::Key_Delete);
+  typeKey(Qt::Key_Delete);
   EXPECT_EQ(DocMgr::beeps(), beeps + 1);
   EXPECT_EQ(marquees().size(), 1u);
 }
