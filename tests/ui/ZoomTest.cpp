@@ -360,8 +360,12 @@ TEST(Cascade, EveryWindowLiesInsideTheScreensFreeArea) {
   std::vector<std::shared_ptr<Document>> documents;
   bool wrapped = false;
   QPoint last(-1, -1);
-  for (QSize size : {QSize(300, 200), QSize(3000, 3000), QSize(700, 500), QSize(700, 500), QSize(700, 500),
-                     QSize(700, 500), QSize(700, 500), QSize(700, 500)}) {
+  // The cascade point is left where earlier windows put it: open until it
+  // has gone back once (a few times the height of the area in steps).
+  std::vector<QSize> sizes = {QSize(300, 200), QSize(3000, 3000)};
+  sizes.resize(40, QSize(700, 500));
+  for (QSize size : sizes) {
+    if (wrapped) break;
     documents.push_back(uifixtures::openTwoLayerDocument(size.width(), size.height()));
     ASSERT_TRUE(documents.back());
     const QWidget* window = uifixtures::viewOf(*documents.back())->docWindow();
