@@ -111,9 +111,14 @@ IOManager::IOManager() {
                                                   [this](const Notification& n) { delayedOpen(n); });
   SaveEngine::setFailureReporter([this](const PlistValue& parameters) { alertFailure(parameters); });
   SaveEngine::setSilentParameters([this](Document& document) { return silentOutputInfoForDocument(document); });
+  BitmapImageRep::setPostScriptWait(
+      [this](const std::function<bool()>& ended, const std::function<void()>& stop) { waitForRendering(ended, stop); });
 }
 
-IOManager::~IOManager() { NotificationCenter::defaultCenter().removeObserver(this); }
+IOManager::~IOManager() {
+  BitmapImageRep::setPostScriptWait(nullptr);
+  NotificationCenter::defaultCenter().removeObserver(this);
+}
 
 void IOManager::makePanel() {
   panel_ = new QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
@@ -248,6 +253,11 @@ void IOManager::loadMatrix() {
 }
 
 void IOManager::delayedOpen(const Notification&) {
+  // Not inside a wait for Ghostscript: the turn comes when the render is done.
+  if (renderWaits_ > 0) {
+    turnWaiting_ = true;
+    return;
+  }
   loadMatrix();
   if (!running_) {
     if (doesPreempt_) Scheduler::sharedInstance().suspendAllLocalEngines();
@@ -292,7 +302,9 @@ void IOManager::openOne(const std::string& path) {
       if (!open->documentViews().empty()) open->documentViews().front()->activate();
       return;
     }
-    if (!Document::initFromFile(path)) failedOpens_.push_back(path);
+    const bool opened = bool(Document::initFromFile(path));
+    // A file whose rendering the user aborted is not reported as failed.
+    if (!opened && !aborted_) failedOpens_.push_back(path);
   } catch (...) {
     failedOpens_.push_back(path);
   }

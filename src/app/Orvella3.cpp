@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QColorDialog>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QMenu>
 
@@ -260,6 +261,11 @@ bool Orvella3::notify(QObject* receiver, QEvent* event) {
   return HVError::runReporting([&] {
     if (event->spontaneous()) notifyEventSent(event);
     if (takePaneShortcut(event)) return true;
+    // A key with Control may be a menu's key equivalent: its item's state
+    // is brought up to date before the shortcuts look at it.
+    if (event->type() == QEvent::ShortcutOverride &&
+        (static_cast<QKeyEvent*>(event)->modifiers() & Qt::ControlModifier))
+      validateMenus();
     return QApplication::notify(receiver, event);
   });
 }

@@ -130,6 +130,12 @@ class Orvella3 : public QApplication {
   QMenu* docMenu() const { return docMenu_; }
   QMenu* controlMenu() const { return controlMenu_; }
   QMenuBar* mainMenu() const { return menuBar_; }
+  // A menu bar for a document window holding the main menus themselves
+  // (nil before they exist).
+  QMenuBar* makeMenuBar(QWidget* window);
+  // Every menu item's state by its tag, as a menu does when it opens; the
+  // key equivalents ask this first, so they find the items as up to date.
+  void validateMenus();
   QWidget* menuWindow() const { return menuWindow_; }
   Preferences* preferences() const { return prefs_; }
 

@@ -10,11 +10,7 @@
 
 Q_LOGGING_CATEGORY(lcServices, "orvella.services", QtWarningMsg)
 
-namespace {
-
-// The sent bytes on a pasteboard of our own; an error text for a type or a
-// size we do not take.
-std::string fillPasteboard(Pasteboard& pasteboard, const QByteArray& image, const QString& type) {
+std::string Orvella3Services::pasteboardFromCall(const QByteArray& image, const QString& type, Pasteboard& pasteboard) {
   std::string pasteboardType;
   if (type == QLatin1String("TIFF"))
     pasteboardType = NSTIFFPboardType;
@@ -28,8 +24,6 @@ std::string fillPasteboard(Pasteboard& pasteboard, const QByteArray& image, cons
   pasteboard.setData(std::vector<uint8_t>(image.begin(), image.end()), pasteboardType);
   return {};
 }
-
-}  // namespace
 
 Orvella3Services::Orvella3Services(const QDBusConnection& bus, QObject* parent)
     : QObject(parent), bus_(bus), callers_(new BusCallerCheck(bus, this)) {}
@@ -100,7 +94,7 @@ void Orvella3Services::serve(const Call& call) {
   Orvella3* app = Orvella3::application();
   if (!app || !app->isLaunched()) return fail(call.message, "the application is still launching");
   Pasteboard pasteboard;
-  std::string error = fillPasteboard(pasteboard, call.image, call.type);
+  std::string error = pasteboardFromCall(call.image, call.type, pasteboard);
   if (!error.empty()) return fail(call.message, error);
   if (call.service == Service::ProcessDocument) {
     std::vector<uint8_t> tiff;

@@ -20,6 +20,7 @@
 #include <string>
 
 class BusCallerCheck;
+class Pasteboard;
 
 inline constexpr const char* kServicesPath = "/org/hollvane/Orvella3/Services";
 inline constexpr const char* kServicesInterface = "org.hollvane.Orvella3.Services";
@@ -34,6 +35,11 @@ class Orvella3Services : public QObject, protected QDBusContext {
   static constexpr size_t kMaxWaiting = 4;
 
   Orvella3Services(const QDBusConnection& bus, QObject* parent);
+
+  // A call's image on a pasteboard of our own, as the services read it; an
+  // error text (nothing put on the pasteboard) for a type or a size they do
+  // not take.
+  static std::string pasteboardFromCall(const QByteArray& image, const QString& type, Pasteboard& pasteboard);
 
  public slots:
   // The new document's name.

@@ -3,6 +3,7 @@
 // navigator, position, brush, undo (the order of the pop-up and of the
 // Command-digit keys).
 #include "app/Orvella3Hooks.h"
+#include "document/Layer.h"
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
 #include "ui/BrushInspector.h"
@@ -67,6 +68,16 @@ const bool kRegistered = [] {
     // New selections take the marquee pane's style, shown or not.
     ToolEvents::setMarqueeSettings(
         [](Marquee& marquee) { MarqueeInspector::sharedInstance().modifySelectionAccordingToSettings(marquee); });
+    // A double click with the arrow tool brings the object's pane forward:
+    // the layer pane for a layer, else the marquee pane.
+    ToolEvents::setPaneOpener([](const std::shared_ptr<GroupObject>& object) {
+      InspectorSynchronizer* main = InspectorSynchronizer::mainInspector();
+      if (!main) return;
+      if (std::dynamic_pointer_cast<Layer>(object))
+        main->activateInspectorWithOwner(&LayerInspector::sharedInstance());
+      else
+        main->activateInspectorWithOwner(&MarqueeInspector::sharedInstance());
+    });
     HistogramInspector::sharedInstance().registerWithInspector(inspector);
     FillInspector::sharedInstance().registerWithInspector(inspector);
     Navigator::sharedInstance().registerWithInspector(inspector);

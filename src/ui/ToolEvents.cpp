@@ -646,6 +646,7 @@ void ToolEvents::rightMouseDown(QMouseEvent* event) {
     if (!palette) return;
     const int previous = palette->selectedTool();
     palette->selectTool(ToolPalette::kArrow);
+    pressTool_ = -1;  // the tool recorded at the press was the previous one
     mouseDown(event);  // the loop follows the right button
     palette->selectTool(previous);
     return;

@@ -65,7 +65,9 @@ struct UiElement {
   QRect rect;     // on the screen
   bool enabled = false;
   bool showing = false;
-  QString window;  // the title of its top-level window
+  QString window;      // the title of its top-level window
+  QString parentRole;  // "menu bar" for the titles of a menu bar
+  QRect parentRect;
 };
 
 }  // namespace acceptance
@@ -189,6 +191,10 @@ class AcceptanceApp {
   void kill();
 
  private:
+  // Opens the menus along the path and answers the last item, its menu
+  // left open.
+  std::optional<acceptance::UiElement> openMenuPath(WId window, const QStringList& path);
+
   class Accessibility;
   QTemporaryDir dir_;
   std::unique_ptr<QProcess> process_;

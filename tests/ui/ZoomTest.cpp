@@ -351,4 +351,34 @@ TEST(Cascade, EachWindowOpensBesideThePrevious) {
   uifixtures::closeAll(second);
 }
 
+// Windows too big or cascaded too far for the screen stay inside its free
+// area: the cascade goes back to the top left, and no window is larger
+// than the area.
+TEST(Cascade, EveryWindowLiesInsideTheScreensFreeArea) {
+  uifixtures::WindowScope windows;
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  std::vector<std::shared_ptr<Document>> documents;
+  bool wrapped = false;
+  QPoint last(-1, -1);
+  // The cascade point is left where earlier windows put it: open until it
+  // has gone back once (a few times the height of the area in steps).
+  std::vector<QSize> sizes = {QSize(300, 200), QSize(3000, 3000)};
+  sizes.resize(40, QSize(700, 500));
+  for (QSize size : sizes) {
+    if (wrapped) break;
+    documents.push_back(uifixtures::openTwoLayerDocument(size.width(), size.height()));
+    ASSERT_TRUE(documents.back());
+    const QWidget* window = uifixtures::viewOf(*documents.back())->docWindow();
+    SCOPED_TRACE(testing::Message() << documents.size() << ": " << window->x() << "," << window->y() << " "
+                                    << window->width() << "x" << window->height() << " in " << area.width() << "x"
+                                    << area.height());
+    EXPECT_TRUE(area.contains(window->frameGeometry()));
+    wrapped = wrapped || (last.x() >= 0 && window->pos().x() < last.x());
+    last = window->pos();
+  }
+  EXPECT_TRUE(wrapped) << "the cascade never went back to the top left";
+  for (auto& d : documents) uifixtures::closeAll(d);
+  DocView::setDoesAutozoom(true);
+}
+
 }  // namespace
