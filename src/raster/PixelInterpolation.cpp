@@ -378,48 +378,46 @@ bool PixelInterpolation::runPiece(Pixel* pixels, double x, double y, double gap,
   // Every phase runs over all taps of the table: those past the support
   // weigh 0, and their columns lie within m.
   const int taps = horizontal_.taps;
-  if (round) {
-    for (int i = 0; i < count; ++i) {
-      const int32_t* hw = horizontal_.phase(phase_[static_cast<size_t>(i)]);
-      int j = wrapped(int64_t{x0} + first_[static_cast<size_t>(i)], w);
-      Acc t[stride] = {};
-      for (int k = 0; k < taps; ++k, j = j + 1 == w ? 0 : j + 1)
-        for (int c = 0; c < stride; ++c) t[c] += hw[k] * col[static_cast<size_t>(j) * stride + static_cast<size_t>(c)];
-      store(pixels + i, t);
-    }
-    return true;
-  }
   const Acc* columns = col;
+  if (round) {
+    // The period laid out once more as far as a pixel's taps reach past
+    // its end, so each pixel's taps are consecutive from inside the first.
+    const size_t spread = static_cast<size_t>(w + taps) * stride;
+    if (spread_.size() < spread) spread_.resize(spread);
+    for (int v = 0; v < w + taps; ++v)
+      std::copy_n(col + static_cast<size_t>(v % w) * stride, stride, spread_.data() + static_cast<size_t>(v) * stride);
+    for (int i = 0; i < count; ++i)
+      first_[static_cast<size_t>(i)] = wrapped(int64_t{x0} + first_[static_cast<size_t>(i)], w);
+    columns = spread_.data();
+  }
   int i0 = 0, i1 = count;
-  if (!direct) {
-    {
-      // Taps that all read zeros, or all one edge column (the phase's whole
-      // weight on it): such pixels need no columns laid out. The others lie
-      // together, the positions being monotonic.
-      i0 = count, i1 = 0;
-      for (int i = 0; i < count; ++i) {
-        const int64_t a = int64_t{x0} + first_[static_cast<size_t>(i)], b = a + taps;
-        if (mode != kWrapClamp) {
-          if (b > 0 && a < w) {
-            i0 = std::min(i0, i);
-            i1 = i + 1;
-          } else {
-            std::memset(static_cast<void*>(pixels + i), 0, sizeof(Pixel));
-          }
-          continue;
-        }
-        const int edge = b <= 1 ? 0 : (a >= w - 1 ? w - 1 : -1);
-        if (edge < 0) {
+  if (!direct && !round) {
+    // Taps that all read zeros, or all one edge column (the phase's whole
+    // weight on it): such pixels need no columns laid out. The others lie
+    // together, the positions being monotonic.
+    i0 = count, i1 = 0;
+    for (int i = 0; i < count; ++i) {
+      const int64_t a = int64_t{x0} + first_[static_cast<size_t>(i)], b = a + taps;
+      if (mode != kWrapClamp) {
+        if (b > 0 && a < w) {
           i0 = std::min(i0, i);
           i1 = i + 1;
-          continue;
+        } else {
+          std::memset(static_cast<void*>(pixels + i), 0, sizeof(Pixel));
         }
-        const Acc* e = col + static_cast<size_t>(edge - c0) * stride;
-        const Acc total = horizontal_.total[phase_[static_cast<size_t>(i)]];
-        Acc t[stride];
-        for (int c = 0; c < stride; ++c) t[c] = total * e[c];
-        store(pixels + i, t);
+        continue;
       }
+      const int edge = b <= 1 ? 0 : (a >= w - 1 ? w - 1 : -1);
+      if (edge < 0) {
+        i0 = std::min(i0, i);
+        i1 = i + 1;
+        continue;
+      }
+      const Acc* e = col + static_cast<size_t>(edge - c0) * stride;
+      const Acc total = horizontal_.total[phase_[static_cast<size_t>(i)]];
+      Acc t[stride];
+      for (int c = 0; c < stride; ++c) t[c] = total * e[c];
+      store(pixels + i, t);
     }
     if (i0 >= i1) return false;
     // The columns those pixels reach, laid out as the wrap mode reads them.
@@ -450,7 +448,7 @@ bool PixelInterpolation::runPiece(Pixel* pixels, double x, double y, double gap,
     if (fast) {
       interpolationfast::filterRow(columns, horizontal_.byPhase.data(), taps, first_.data() + i0, phase_.data() + i0,
                                    i1 - i0, pixels + i0);
-      return false;
+      return round;
     }
   }
   for (int i = i0; i < i1; ++i) {
@@ -461,7 +459,7 @@ bool PixelInterpolation::runPiece(Pixel* pixels, double x, double y, double gap,
       for (int c = 0; c < stride; ++c) t[c] += hw[j] * a[c];
     store(pixels + i, t);
   }
-  return false;
+  return round;
 }
 
 void PixelInterpolation::getInterpolatedRGBAPixel(RGBAPixel* pixels, double x, double y, double gap, int count) {
