@@ -4,8 +4,11 @@
 // data), byte 1 picks the resolution (bit 0) and the orientation (the rest,
 // minus one), the next bytes overwrite the file from the header text on,
 // and those past the header are repeated over the sensor rows. Whatever is
-// recognised must be exactly a raw file, decode to its fixed geometry in
-// every mode and load through HVBitmap.
+// recognised must be exactly a raw file, also through HVBitmap, and decode
+// to its fixed geometry in every mode. A whole decode reads every sensor
+// row at fixed offsets whatever the data, so each input decodes a band of
+// four block rows (at the top, the middle or the bottom of the sensor, by
+// the recipe's length), where the reads at the sensor's edges lie.
 //
 // ORVELLA_WRITE_SEEDS=<folder> makes the target write its seeds there and
 // exit (that is how fuzz/seeds/kiff_data/ was made).
@@ -53,11 +56,19 @@ bool isRawFile(const std::vector<uint8_t>& file) {
   return file.size() == kLength && std::memcmp(file.data() + kHeaderAt, kHeader, kHeaderLength) == 0;
 }
 
+constexpr int kBandRows = 4;
+
 void checkGeometry(const std::optional<BitmapImageRep>& rep, int orientation, bool interpolated) {
   if (!rep) std::abort();
-  const int divisor = interpolated ? 1 : 2;
-  const int w = (orientation == 1 ? 3060 : 2036) / divisor, h = (orientation == 1 ? 2036 : 3060) / divisor;
+  const int along = interpolated ? 3060 : 1530, across = kBandRows * (interpolated ? 2 : 1);
+  const int w = orientation == 1 ? along : across, h = orientation == 1 ? across : along;
   if (rep->pixelsWide() != w || rep->pixelsHigh() != h || rep->bitsPerPixel() != 24 || rep->hasAlpha()) std::abort();
+}
+
+// One buffer for every input: a raw file is 6 MB.
+std::vector<uint8_t>& buffer() {
+  static std::vector<uint8_t> file;
+  return file;
 }
 
 }  // namespace
@@ -73,16 +84,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   const uint8_t* body = data + 2;
   const size_t bodySize = size - 2;
-  std::vector<uint8_t> file;
+  std::vector<uint8_t>& file = buffer();
   if (data[0] == 0x80) {
     file.assign(body, body + bodySize);  // short data, as it came
   } else {
-    file.assign(size_t(int64_t(kLength) + int8_t(data[0])), 0);
+    file.resize(size_t(int64_t(kLength) + int8_t(data[0])));
+    std::memset(file.data(), 0, kSensorAt);
     std::memcpy(file.data() + kHeaderAt, body, std::min(bodySize, kHeaderLength));
     if (bodySize > kHeaderLength) {
       const uint8_t* pattern = body + kHeaderLength;
       const size_t n = bodySize - kHeaderLength;
-      for (size_t i = kSensorAt, j = 0; i < file.size(); ++i, j = j + 1 == n ? 0 : j + 1) file[i] = pattern[j];
+      // The pattern, then the filled part doubled until the file is full.
+      uint8_t* sensor = file.data() + kSensorAt;
+      const size_t total = file.size() - kSensorAt;
+      size_t filled = std::min(n, total);
+      std::memcpy(sensor, pattern, filled);
+      while (filled < total) {
+        const size_t more = std::min(filled, total - filled);
+        std::memcpy(sensor + filled, sensor, more);
+        filled += more;
+      }
+    } else if (file.size() > kSensorAt) {
+      std::memset(file.data() + kSensorAt, 0, file.size() - kSensorAt);
     }
   }
 
@@ -90,15 +113,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int orientation = (data[1] >> 1) - 1;
   const bool raw = HVKIFFDecoder::canInitWithKIFFData(file.data(), file.size());
   if (raw != isRawFile(file)) std::abort();
+  if (raw && !HVBitmap::canInitWithData(file.data(), file.size())) std::abort();
+  const int bands[] = {0, HVKIFFDecoder::kBlockRows / 2, HVKIFFDecoder::kBlockRows - kBandRows};
+  const int first = bands[size % 3];
   std::optional<BitmapImageRep> rep =
-      HVKIFFDecoder::initWithKIFFData(file.data(), file.size(), orientation, interpolated);
+      HVKIFFDecoder::initWithKIFFDataBand(file.data(), file.size(), orientation, interpolated, first, kBandRows);
   if (!raw) {
     if (rep) std::abort();
     return 0;
   }
   checkGeometry(rep, orientation, interpolated);
-  if (interpolated) return 0;  // one full decode per input is enough
-  std::shared_ptr<HVBitmap> b = HVBitmap::imageRepWithData(file);
-  if (!b || b->pixelsWide() != 2036 || b->pixelsHigh() != 3060 || b->canCompact()) std::abort();
   return 0;
 }

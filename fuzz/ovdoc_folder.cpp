@@ -97,9 +97,12 @@ void walk(const std::shared_ptr<GroupObject>& node, int depth, std::unordered_se
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   static QGuiApplication app(*argc, *argv);  // layers and text outlines need it
-  char base[] = "/tmp/ovdoc_folder.XXXXXX";
-  if (!mkdtemp(base)) std::abort();
-  folder() = std::string(base) + "/doc.ovdoc";
+  // In memory where it can be: each input rewrites the folder's lists.
+  char base[] = "/dev/shm/ovdoc_folder.XXXXXX";
+  char fallback[] = "/tmp/ovdoc_folder.XXXXXX";
+  const char* made = fs::is_directory("/dev/shm") ? mkdtemp(base) : mkdtemp(fallback);
+  if (!made) std::abort();
+  folder() = std::string(made) + "/doc.ovdoc";
   if (!fixture()->archiveToFileNamed(folder(), true)) std::abort();
   for (const char* name : kPlists) fs::remove(fs::path(folder()) / name);
   writeSeedsIfAsked(writeSeeds);

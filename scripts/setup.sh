@@ -12,7 +12,7 @@ packages=(
   dbus
   libgtest-dev libgmock-dev libbenchmark-dev
   libvips-tools imagemagick
-  xvfb xdotool openbox x11-utils xauth at-spi2-core
+  xvfb xdotool openbox x11-utils xauth at-spi2-core xclip
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test through ctest: the
-# GoogleTest binaries; then, side by side, the same binaries built with
+# GoogleTest binaries; then each binary once as one shuffled process
+# (scripts/run-whole.sh); then, side by side, the same binaries built with
 # AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzz target
 # briefly on its seed corpus.
 set -euo pipefail
@@ -8,7 +9,11 @@ cd "$(dirname "$0")/.."
 # Compiler caches keyed on paths inside the checkout, so clones share them.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
 scripts/build.sh
-ctest --preset default
+status=0
+ctest --preset default || status=$?
+# Beside ctest's one process per test: each binary once as a whole, its
+# tests shuffled, so that no test depends on or spoils another's state.
+scripts/run-whole.sh build || status=$((status ? status : $?))
 
 # The two builds share the machine: half its processors each.
 jobs=$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))
@@ -21,8 +26,7 @@ trap 'rm -f "$fuzzlog"' EXIT
 ) >"$fuzzlog" 2>&1 &
 fuzz=$!
 
-status=0
-ORVELLA_JOBS=$jobs scripts/sanitize.sh || status=$?
+ORVELLA_JOBS=$jobs scripts/sanitize.sh || status=$((status ? status : $?))
 wait "$fuzz" || status=$((status ? status : $?))
 echo "== fuzz targets"
 cat "$fuzzlog"

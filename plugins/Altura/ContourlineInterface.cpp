@@ -54,7 +54,7 @@ QWidget* buildContourlineNib(Interface& owner) {
   panel.backgroundColor = new HVColorWell(inspector, Color::whiteColor());
   panel.backgroundColor->setObjectName(QStringLiteral("backgroundColor"));
   for (HVColorWell* well : {panel.lineColor.data(), panel.backgroundColor.data()}) well->setFixedSize(60, 24);
-  wells->addRow(QStringLiteral("Line colour:"), panel.lineColor);
+  wells->addRow(QStringLiteral("Line color:"), panel.lineColor);
   wells->addRow(QStringLiteral("Background:"), panel.backgroundColor);
   column->insertLayout(column->count() - 1, wells);  // above the closing stretch
   return window;

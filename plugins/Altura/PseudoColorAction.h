@@ -11,6 +11,7 @@ class HVColorSpread;
 
 class PseudoColorAction : public Action {
  public:
+  bool rowsAreIndependent() const override { return true; }
   static constexpr int kEntries = 1786;
 
   void initWithEngineData(const std::shared_ptr<ActionData>& data) override;

@@ -52,7 +52,7 @@ namespace {
 QWidget* buildPseudoColorNib(Interface& owner) {
   auto& panel = static_cast<PseudoColorInterface&>(owner);
   auto* window = new QWidget;
-  window->setWindowTitle(QStringLiteral("Pseudo Colour"));
+  window->setWindowTitle(QStringLiteral("Pseudo Color"));
   auto* inspector = new QWidget(window);
   auto* column = new QVBoxLayout(inspector);
   panel.spreadView = new HVColorSpreadView(inspector);

@@ -35,7 +35,7 @@ QWidget* buildAlphaKeyNib(Interface& owner) {
   auto& panel = static_cast<AlphaKeyInterface&>(owner);
   QWidget* window = buildParameterRowsNib(owner);
   panel.keyColor =
-      basicpanels::addColorWell(panel.inspectorView(), QStringLiteral("Key colour:"), QStringLiteral("keyColor"));
+      basicpanels::addColorWell(panel.inspectorView(), QStringLiteral("Key color:"), QStringLiteral("keyColor"));
   return window;
 }
 

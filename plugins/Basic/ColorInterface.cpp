@@ -13,7 +13,7 @@ OV_REGISTER_CLASS(ColorInterface, Interface)
 const ParameterTable& ColorInterface::parameters() const { return colorfill::parameters(); }
 
 std::string ColorInterface::labelFor(const std::string& key) const {
-  return key == colorfill::useColorFromPanelKey ? "Use the colour panel's colour" : key;
+  return key == colorfill::useColorFromPanelKey ? "Use the color panel's color" : key;
 }
 
 void ColorInterface::modifyDataToReflectDefaults(EngineData& data) const {
@@ -42,7 +42,7 @@ namespace {
 QWidget* buildColorNib(Interface& owner) {
   auto& panel = static_cast<ColorInterface&>(owner);
   QWidget* window = buildParameterRowsNib(owner);
-  panel.colorWell = basicpanels::addColorWell(panel.inspectorView(), QStringLiteral("Fill colour:"),
+  panel.colorWell = basicpanels::addColorWell(panel.inspectorView(), QStringLiteral("Fill color:"),
                                               QStringLiteral("colorWell"));
   if (QAbstractButton* box = panel.switches[colorfill::useColorFromPanelKey])
     // The host may keep the controls after the panel is gone.

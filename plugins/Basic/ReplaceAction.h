@@ -6,6 +6,7 @@
 
 class ReplaceAction : public Action {
  public:
+  bool rowsAreIndependent() const override { return true; }
   void initWithEngineData(const std::shared_ptr<ActionData>& data) override;
   // Measures the source colour in the pixel kind the run will see.
   void preLaunchMainThread() override;

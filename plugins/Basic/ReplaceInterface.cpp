@@ -82,7 +82,7 @@ QWidget* buildReplaceNib(Interface& owner) {
   auto& panel = static_cast<ReplaceInterface&>(owner);
   QWidget* window = buildParameterRowsNib(owner);
   QWidget* inspector = panel.inspectorView();
-  panel.sourceColor = basicpanels::addColorWell(inspector, QStringLiteral("Source colour:"), QStringLiteral("sourceColor"));
+  panel.sourceColor = basicpanels::addColorWell(inspector, QStringLiteral("Source color:"), QStringLiteral("sourceColor"));
   panel.destinationColor =
       basicpanels::addColorWell(inspector, QStringLiteral("Replace with:"), QStringLiteral("destinationColor"));
   panel.othersColor =

@@ -10,6 +10,7 @@
 
 class ChannelConversionAction : public Action {
  public:
+  bool rowsAreIndependent() const override { return true; }
   void initWithEngineData(const std::shared_ptr<ActionData>& data) override;
   // Outputs whose column has no weight from another channel need only
   // their own channel's product.

@@ -84,7 +84,7 @@ QWidget* buildBrightnessNib(Interface& owner) {
   return buildSliderFieldNib(static_cast<BrightnessInterface&>(owner), QStringLiteral("Brightness"));
 }
 QWidget* buildColorEnlargerNib(Interface& owner) {
-  return buildSliderFieldNib(static_cast<ColorEnlargerInterface&>(owner), QStringLiteral("Colour Enlarger"));
+  return buildSliderFieldNib(static_cast<ColorEnlargerInterface&>(owner), QStringLiteral("Color Enlarger"));
 }
 
 QWidget* buildHistogramNib(Interface& owner) {

@@ -7,6 +7,8 @@
 
 class EqualizationAction : public ChannelMapAction {
  public:
+  // The levels come from the whole layer, measured as the run starts.
+  bool rowsAreIndependent() const override { return false; }
   void initWithEngineData(const std::shared_ptr<ActionData>& data) override;
   // Reads the histogram on the first call: the layer is unchanged then.
   void getTransferFunction(double values[8], double x) override;

@@ -10,6 +10,7 @@
 
 class ToneAction : public Action {
  public:
+  bool rowsAreIndependent() const override { return true; }
   void initWithEngineData(const std::shared_ptr<ActionData>& data) override;
   void preLaunchExecThread() override;
   void getRGBAPixel(RGBAPixel* pixels, int x, int y, int count) override;

@@ -6,6 +6,7 @@
 
 class SelectChannelAction : public Action {
  public:
+  bool rowsAreIndependent() const override { return true; }
   void initWithEngineData(const std::shared_ptr<ActionData>& data) override;
   void getRGBAPixel(RGBAPixel* pixels, int x, int y, int count) override;
   void getCMYKAPixel(CMYKAPixel* pixels, int x, int y, int count) override;

@@ -13,6 +13,7 @@ class PixelCache;
 
 class ConvolutionAction : public Action {
  public:
+  bool rowsAreIndependent() const override { return true; }
   ConvolutionAction() = default;
 
   void initWithEngineData(const std::shared_ptr<ActionData>& data) override;

@@ -64,7 +64,7 @@ QWidget* buildConvolutionNib(Interface& owner) {
     side->addWidget(check);
     return check;
   };
-  panel.chroma = box("chroma", "Colour channels");
+  panel.chroma = box("chroma", "Color channels");
   panel.alpha = box("alpha", "Alpha channel");
   panel.flipH = box("flipH", "Mirror left-right");
   panel.flipV = box("flipV", "Mirror top-bottom");

@@ -13,6 +13,7 @@
 
 class DilationAction : public Action {
  public:
+  bool rowsAreIndependent() const override { return true; }
   void initWithEngineData(const std::shared_ptr<ActionData>& data) override;
   // Fixes the element for the run, puts a row cache in front of the source
   // and allocates the window buffers.

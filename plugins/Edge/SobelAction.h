@@ -13,6 +13,7 @@
 
 class SobelAction : public Action {
  public:
+  bool rowsAreIndependent() const override { return true; }
   void initWithEngineData(const std::shared_ptr<ActionData>& data) override;
   // Fixes the window and its weights, puts a row cache in front of the
   // source and allocates the window buffers.

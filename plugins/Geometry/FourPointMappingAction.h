@@ -12,6 +12,7 @@ class PixelInterpolation;
 
 class FourPointMappingAction : public Action {
  public:
+  bool rowsAreIndependent() const override { return true; }
   // Refuses points that leave the map unsolvable.
   bool canWorkWithData(const ActionData& data) const override;
   std::string refusalReason(const ActionData& data) const override;

@@ -7,6 +7,7 @@
 
 class OffsetAction : public Action {
  public:
+  bool rowsAreIndependent() const override { return true; }
   void initWithEngineData(const std::shared_ptr<ActionData>& data) override;
   void preLaunchMainThread() override;
   void getRGBAPixel(RGBAPixel* pixels, int x, int y, int count) override;

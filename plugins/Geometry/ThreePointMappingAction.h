@@ -10,6 +10,7 @@ class PixelInterpolation;
 
 class ThreePointMappingAction : public Action {
  public:
+  bool rowsAreIndependent() const override { return true; }
   // Refuses points whose destinations leave the map unsolvable.
   bool canWorkWithData(const ActionData& data) const override;
   std::string refusalReason(const ActionData& data) const override;

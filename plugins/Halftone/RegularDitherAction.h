@@ -18,6 +18,7 @@ void add(int* matrix, int side, int value, int stride);
 
 class RegularDitherAction : public Action {
  public:
+  bool rowsAreIndependent() const override { return true; }
   enum Channel { R, G, B, K, A, kChannels };
 
   void initWithEngineData(const std::shared_ptr<ActionData>& data) override;

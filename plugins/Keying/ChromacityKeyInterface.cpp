@@ -99,7 +99,7 @@ QWidget* buildChromacityKeyNib(Interface& owner) {
   panel.keyColor = new HVColorWell(inspector, defaultKeyColor());
   panel.keyColor->setObjectName(QStringLiteral("keyColor"));
   panel.keyColor->setFixedSize(60, 24);
-  wells->addRow(QStringLiteral("Key colour:"), panel.keyColor);
+  wells->addRow(QStringLiteral("Key color:"), panel.keyColor);
   column->insertLayout(column->count() - 1, wells);  // above the closing stretch
   return window;
 }

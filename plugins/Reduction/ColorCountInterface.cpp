@@ -71,7 +71,7 @@ QWidget* buildColorCountNib(Interface& owner, const char* title) {
   window->setWindowTitle(QString::fromUtf8(title));
   auto* inspector = new QWidget(window);
   auto* row = new QHBoxLayout(inspector);
-  auto* label = new QLabel(QStringLiteral("Colours:"), inspector);
+  auto* label = new QLabel(QStringLiteral("Colors:"), inspector);
   panel.colorField = new QLineEdit(inspector);
   panel.colorField->setObjectName(QStringLiteral("colorField"));
   panel.colorField->setAlignment(Qt::AlignRight);

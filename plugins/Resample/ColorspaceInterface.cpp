@@ -72,10 +72,10 @@ QButtonGroup* radioColumn(QWidget* parent, QHBoxLayout* row, const char* title,
 QWidget* buildColorspaceNib(Interface& owner) {
   auto& panel = static_cast<ColorspaceInterface&>(owner);
   auto* window = new QWidget;
-  window->setWindowTitle(QStringLiteral("Colour Space"));
+  window->setWindowTitle(QStringLiteral("Color Space"));
   auto* inspector = new QWidget(window);
   auto* row = new QHBoxLayout(inspector);
-  panel.space = radioColumn(inspector, row, "Colour space",
+  panel.space = radioColumn(inspector, row, "Color space",
                             {{"RGB", 0}, {"RGB with alpha", 1}, {"CMYK", 2}, {"CMYK with alpha", 3}, {"Grey", 4},
                              {"Grey with alpha", 5}},
                             "space");

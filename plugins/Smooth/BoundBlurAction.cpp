@@ -4,6 +4,7 @@
 #include "SmoothParameters.h"
 #include "document/Mask.h"
 #include "engine/ActionData.h"
+#include "kit/RoundedQuotient.h"
 #include "platform/ClassRegistry.h"
 #include "raster/PixelCache.h"
 
@@ -66,8 +67,11 @@ void BoundBlurAction::preLaunchExecThread() {
 }
 
 // Per pixel with coverage m and alpha A: M = Σ m, S = Σ m·A and for each
-// colour c, Cc = Σ ⌊c·m·A / 256⌋, first per column over the h rows, then
-// sliding along the row. Windows of any allowed size fit the 64-bit sums.
+// colour c, Cc = Σ c·m·A, first per column over the h rows, then sliding
+// along the row; each colour is Cc / S and alpha S / M, rounded to
+// nearest. Kept whole (no division per pixel), the sums leave an area of
+// one colour and alpha exactly as it was. Windows of any allowed size fit
+// the 64-bit sums.
 template <int P>
 void BoundBlurAction::blur(uint8_t* out, uint8_t* window, int x, int y, int count) {
   constexpr int C = P - 1;  // colours; alpha is the last byte
@@ -96,7 +100,7 @@ void BoundBlurAction::blur(uint8_t* out, uint8_t* window, int x, int y, int coun
         s[C + 1] += cover[j];
         const int ma = int(cover[j]) * int(p[C]);
         if (ma == 0) continue;
-        for (int c = 0; c < C; ++c) s[c] += (int(p[c]) * ma) >> 8;
+        for (int c = 0; c < C; ++c) s[c] += int64_t(p[c]) * ma;
         s[C] += ma;
       }
     }
@@ -105,9 +109,8 @@ void BoundBlurAction::blur(uint8_t* out, uint8_t* window, int x, int y, int coun
       for (int c = 0; c < K; ++c) sum[c] += col[size_t(j) * K + size_t(c)];
     uint8_t* o = out + size_t(done) * P;
     for (int i = 0; i < n; ++i, o += P) {
-      const int64_t d = sum[C] / 256;
-      for (int c = 0; c < C; ++c) o[c] = uint8_t(d < 1 ? 0 : std::min<int64_t>(255, sum[c] / d));
-      o[C] = uint8_t(sum[C + 1] < 1 ? 0 : sum[C] / sum[C + 1]);
+      for (int c = 0; c < C; ++c) o[c] = roundedQuotientByte(sum[c], sum[C]);
+      o[C] = roundedQuotientByte(sum[C], sum[C + 1]);
       if (i + 1 < n)
         for (int c = 0; c < K; ++c) sum[c] += col[size_t(i + w) * K + size_t(c)] - col[size_t(i) * K + size_t(c)];
     }

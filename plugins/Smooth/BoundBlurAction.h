@@ -10,6 +10,7 @@
 
 class BoundBlurAction : public Action {
  public:
+  bool rowsAreIndependent() const override { return true; }
   void initWithEngineData(const std::shared_ptr<ActionData>& data) override;
   // Fixes the window for the run, puts a row cache in front of the source
   // and allocates the window buffers.

@@ -12,6 +12,7 @@
 
 class MedianAction : public Action {
  public:
+  bool rowsAreIndependent() const override { return true; }
   void initWithEngineData(const std::shared_ptr<ActionData>& data) override;
   void preLaunchExecThread() override;
   void postEndExecThread() override;

@@ -16,6 +16,7 @@
 template <class Fractal>
 class FractalAction : public Action {
  public:
+  bool rowsAreIndependent() const override { return true; }
   void initWithEngineData(const std::shared_ptr<ActionData>& data) override {
     Action::initWithEngineData(data);
     if (!data) return;

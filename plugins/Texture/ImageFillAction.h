@@ -11,6 +11,7 @@
 
 class ImageFillAction : public Action {
  public:
+  bool rowsAreIndependent() const override { return true; }
   void getRGBAPixel(RGBAPixel* pixels, int x, int y, int count) override;
   void getCMYKAPixel(CMYKAPixel* pixels, int x, int y, int count) override;
   void postEndMainThread() override;

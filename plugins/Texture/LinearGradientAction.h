@@ -9,6 +9,7 @@
 
 class LinearGradientAction : public Action {
  public:
+  bool rowsAreIndependent() const override { return true; }
   void initWithEngineData(const std::shared_ptr<ActionData>& data) override;
   void preLaunchExecThread() override;
   void getRGBAPixel(RGBAPixel* pixels, int x, int y, int count) override;

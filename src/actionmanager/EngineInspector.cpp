@@ -241,9 +241,10 @@ void EngineInspector::inspectEngine(int mode) {
   entry_->incInEdit();
   placeInspectorInPanel();
   fetchData(*data_);
-  panel_->setWindowTitle(QString("%1 (%2)")
-                             .arg(QString::fromStdString(data_->title().value_or("")))
-                             .arg(QString::fromStdString(data_->moduleDisplayName())));
+  // The title and the module's name, once when they are the same.
+  const QString title = QString::fromStdString(data_->title().value_or(""));
+  const QString module = QString::fromStdString(data_->moduleDisplayName());
+  panel_->setWindowTitle(title == module || module.isEmpty() ? title : QString("%1 (%2)").arg(title, module));
   interface_->willShowInspector();
   panel_->show();
   panel_->raise();

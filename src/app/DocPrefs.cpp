@@ -140,7 +140,7 @@ void DocPrefs::loadInterface() {
     colours->addWidget(color1_);
     colours->addWidget(color2_);
     colours->addStretch(1);
-    form->addRow(QObject::tr("Canvas colours:"), colours);
+    form->addRow(QObject::tr("Canvas colors:"), colours);
     unitMatrix_ = addMatrix(form, imageBox_, "rulerUnit", QObject::tr("Ruler unit:"),
                             {QObject::tr("Inches"), QObject::tr("Centimeters"), QObject::tr("Points"), QObject::tr("Picas")});
     unitMatrix_->button(kInitialRulerUnit)->setChecked(true);

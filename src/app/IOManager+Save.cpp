@@ -4,12 +4,14 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "app/IOManager.h"
+#include "app/FilePanelColumns.h"
 #include "app/OptionsHost.h"
 #include "app/OutputManager.h"
 #include "app/OutputProvider.h"
@@ -55,22 +57,39 @@ void IOManager::makeSavePanel() {
   savePanel_->setAcceptMode(QFileDialog::AcceptSave);
   savePanel_->setFileMode(QFileDialog::AnyFile);
 
+  // One control chooses the format: the panel's own file-type pop-up, one
+  // item per format with its extension, is the format pop-up; the accessory
+  // below holds only the chosen format's options.
+  QStringList formats;
+  const auto titles = omgr_->localizedOutputFormatDescriptions();
+  for (size_t i = 0; i < titles.size() && i < outputDescriptions_.size(); ++i)
+    formats << QString::fromStdString(titles[i]) + " (*." +
+                   QString::fromStdString(omgr_->extensionForFormatDescription(outputDescriptions_[i])) + ")";
+  savePanel_->setNameFilters(formats);
+  savePanel_->setLabelText(QFileDialog::FileType, text("SaveFormat"));
+  outFormat_ = savePanel_->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+
   outFormatBox_ = new QWidget(savePanel_);
   outFormatBox_->setObjectName("OutFormatBox");
-  auto* form = new QFormLayout(outFormatBox_);
-  form->setContentsMargins(0, 6, 0, 0);
-  outFormat_ = new QComboBox(outFormatBox_);
-  for (const std::string& title : omgr_->localizedOutputFormatDescriptions())
-    outFormat_->addItem(QString::fromStdString(title));
-  form->addRow(text("SaveFormat"), outFormat_);
+  auto* box = new QVBoxLayout(outFormatBox_);
+  box->setContentsMargins(0, 6, 0, 0);
+  if (!outFormat_) {  // a panel without its own pop-up: ours, in the accessory
+    outFormat_ = new QComboBox(outFormatBox_);
+    outFormat_->addItems(formats);
+    box->addWidget(outFormat_);
+    QObject::connect(outFormat_, &QComboBox::activated, outFormatBox_, [this](int index) { outputFormatChanged(index); });
+  } else {
+    QObject::connect(savePanel_, &QFileDialog::filterSelected, outFormatBox_,
+                     [this] { outputFormatChanged(outFormat_->currentIndex()); });
+  }
   inspector_ = new OptionsHost(outFormatBox_);
-  form->addRow(inspector_);
-  QObject::connect(outFormat_, &QComboBox::activated, outFormatBox_, [this](int index) { outputFormatChanged(index); });
+  box->addWidget(inspector_);
   // The accessory goes below the dialog's own controls, across its width.
   if (auto* grid = qobject_cast<QGridLayout*>(savePanel_->layout()))
     grid->addWidget(outFormatBox_, grid->rowCount(), 0, 1, grid->columnCount());
   else if (savePanel_->layout())
     savePanel_->layout()->addWidget(outFormatBox_);
+  showFilePanelColumnsWhole(*savePanel_);
   gSaveToDirectory = QDir::homePath().toStdString();
 }
 
@@ -89,9 +108,9 @@ void IOManager::outputFormatChanged(int index) {
   currentDescription_ = description;
   if (OutputProvider* provider = omgr_->providerForDescription(description))
     provider->setupCustomViewFromParameters(provider->defaultParametersForFormatDescription(description));
-  const QString extension = QString::fromStdString(omgr_->extensionForFormatDescription(description));
-  savePanel_->setDefaultSuffix(extension);
-  savePanel_->setNameFilters({outFormat_->itemText(index) + " (*." + extension + ")"});
+  savePanel_->setDefaultSuffix(QString::fromStdString(omgr_->extensionForFormatDescription(description)));
+  // The panel lists the files of the chosen format.
+  if (index < savePanel_->nameFilters().size()) savePanel_->selectNameFilter(savePanel_->nameFilters().at(index));
   outFormatBox_->adjustSize();
 }
 
@@ -160,8 +179,13 @@ PlistValue IOManager::outputInfoForDocument(Document& document, bool takeName) {
 
   saveOldDefaultSettings();
   std::string file = savePanel_->selectedFiles().front().toStdString();
+  // A typed extension of the chosen format stays ("saved.tif" for TIFF);
+  // any other name gets the format's own.
+  const OutputProvider* chosen = omgr_->providerForDescription(currentDescription_);
+  const std::vector<std::string> claimed = chosen ? chosen->outputFormatExtensions() : std::vector<std::string>();
   const std::string extension = omgr_->extensionForFormatDescription(currentDescription_);
-  if (!extension.empty() && pathExtension(file) != extension) file += "." + extension;
+  if (!extension.empty() && std::find(claimed.begin(), claimed.end(), pathExtension(file)) == claimed.end())
+    file += "." + extension;
   PlistValue result = PlistValue::Dictionary{};
   result.setObjectForKey(outputFileNameKey, file);
   result.setObjectForKey(takeNameKey, number(takeName ? 1 : 0));

@@ -1,5 +1,6 @@
 #include "app/IOManager.h"
 
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -12,8 +13,10 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 #include "app/DocMgr.h"
+#include "app/FilePanelColumns.h"
 #include "app/IOCell.h"
 #include "app/Orvella3Hooks.h"
 #include "app/OutputManager.h"
@@ -85,7 +88,9 @@ const std::vector<std::string>& IOManager::readableDocuments() {
   return readable;
 }
 
-void IOManager::setAlertPresenter(AlertPresenter presenter) { hooks().alert = std::move(presenter); }
+IOManager::AlertPresenter IOManager::setAlertPresenter(AlertPresenter presenter) {
+  return std::exchange(hooks().alert, std::move(presenter));
+}
 
 void IOManager::setDocumentLookup(DocumentLookup lookup) { hooks().lookup = std::move(lookup); }
 
@@ -107,9 +112,14 @@ IOManager::IOManager() {
                                                   [this](const Notification& n) { delayedOpen(n); });
   SaveEngine::setFailureReporter([this](const PlistValue& parameters) { alertFailure(parameters); });
   SaveEngine::setSilentParameters([this](Document& document) { return silentOutputInfoForDocument(document); });
+  BitmapImageRep::setPostScriptWait(
+      [this](const std::function<bool()>& ended, const std::function<void()>& stop) { waitForRendering(ended, stop); });
 }
 
-IOManager::~IOManager() { NotificationCenter::defaultCenter().removeObserver(this); }
+IOManager::~IOManager() {
+  BitmapImageRep::setPostScriptWait(nullptr);
+  NotificationCenter::defaultCenter().removeObserver(this);
+}
 
 void IOManager::makePanel() {
   panel_ = new QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
@@ -146,6 +156,7 @@ QFileDialog* IOManager::openPanel() {
     patterns << "*.ovaction" << "*.ovengine";
     openPanel_->setNameFilters({QString::fromStdString(localized("OpenFileTypes")) + " (" + patterns.join(' ') + ")",
                                 QObject::tr("All files (*)")});
+    showFilePanelColumnsWhole(*openPanel_);
   }
   return openPanel_;
 }
@@ -233,6 +244,11 @@ void IOManager::loadMatrix() {
 }
 
 void IOManager::delayedOpen(const Notification&) {
+  // Not inside a wait for Ghostscript: the turn comes when the render is done.
+  if (renderWaits_ > 0) {
+    turnWaiting_ = true;
+    return;
+  }
   loadMatrix();
   if (!running_) {
     if (doesPreempt_) Scheduler::sharedInstance().suspendAllLocalEngines();
@@ -279,7 +295,7 @@ void IOManager::openOne(const std::string& path) {
     }
     if (auto document = Document::initFromFile(path))
       notePartlyOpened(*document, path);
-    else
+    else if (!aborted_)  // a file whose rendering the user aborted is not reported as failed
       failedOpens_.push_back(path);
   } catch (...) {
     failedOpens_.push_back(path);

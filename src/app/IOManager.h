@@ -61,6 +61,12 @@ class IOManager : public QObject, public PreferencesClient {
   static std::shared_ptr<EngineData> engineDataFromOutside(const std::string& path);
   static bool isAcceptableFromOutside(const EngineData& data);
   void abort() { aborted_ = true; }
+  // While Ghostscript renders for the main thread (IOManager+PostScript.cpp):
+  // the panel is up with what is being rendered and the Abort button, only
+  // the panel takes input, and Abort (or the open queue's abort) stops the
+  // run. Installed as the platform's wait when the manager is made.
+  void waitForRendering(const std::function<bool()>& ended, const std::function<void()>& stop);
+  bool isRendering() const { return renderWaits_ > 0; }
   // The turn: 0.1 s, then one coalesced idle notification, then one file.
   void callDelayedOpen();
   void callDelayedOpen2();
@@ -113,7 +119,8 @@ class IOManager : public QObject, public PreferencesClient {
 
   // --- hooks ---
   // How alerts are shown (tests answer them); the default is a message box.
-  static void setAlertPresenter(AlertPresenter presenter);
+  // Answers the presenter it replaces, so that a test can put it back.
+  static AlertPresenter setAlertPresenter(AlertPresenter presenter);
   // How an open document is found by its path; without one, the document
   // manager's documentWithAbsolutePath.
   static void setDocumentLookup(DocumentLookup lookup);
@@ -144,6 +151,8 @@ class IOManager : public QObject, public PreferencesClient {
   std::vector<IOCell*> cells_;
   bool aborted_ = false;
   bool running_ = false;
+  int renderWaits_ = 0;       // nested waits for Ghostscript
+  bool turnWaiting_ = false;  // a turn came while a render was waited for
   bool doesPreempt_ = false;
   bool doesBackup_ = false;
   std::vector<std::string> openNames_;

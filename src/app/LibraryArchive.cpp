@@ -97,8 +97,10 @@ std::optional<std::string> unpackLibraryFolder(const std::string& archive, const
   // Beside the target, so the checked folder moves into place by renaming.
   QTemporaryDir scratch(QString::fromStdString((fs::path(parent) / ".unpack-XXXXXX").string()));
   if (!scratch.isValid()) return "no temporary folder: " + scratch.errorString().toStdString();
+  // The archive's dates are the build's fixed stamp: the user's copy is
+  // dated when it is made (--touch), as any folder the user makes would be.
   const Run unpack = runTar({"-x", "-f", QString::fromStdString(archive), "-C", scratch.path(), "--no-same-owner",
-                             "--no-overwrite-dir"});
+                             "--no-overwrite-dir", "--touch"});
   if (unpack.status != 0) return "tar failed: " + unpack.err.trimmed().toStdString();
 
   const fs::path unpacked = fs::path(scratch.path().toStdString()) / name;

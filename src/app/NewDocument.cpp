@@ -152,7 +152,7 @@ NewDocument::NewDocument() {
   form->addRow(QObject::tr("Height:"), height_);
   form->addRow(QObject::tr("Resolution (dpi):"), dpi_);
   form->addRow(QObject::tr("Bits per sample:"), depthRow);
-  form->addRow(QObject::tr("Colour space:"), spaceRow);
+  form->addRow(QObject::tr("Color space:"), spaceRow);
   form->addRow(QString(), alpha_);
   form->addRow(QObject::tr("Background:"), docColor_);
 

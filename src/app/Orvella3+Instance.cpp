@@ -52,7 +52,7 @@ bool Orvella3::forwardToRunningInstance(const std::vector<std::string>& paths) {
 void Orvella3::registerInstance() {
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) return;  // no session bus: every start runs on its own
-  auto* service = new Orvella3Instance(this);
+  auto* service = new Orvella3Instance(bus, this);
   if (!bus.registerObject(QString::fromLatin1(kInstancePath), service, QDBusConnection::ExportScriptableSlots) ||
       !bus.registerService(QString::fromLatin1(kInstanceService))) {
     qWarning("Another Orvella3 serves this session; files given to later starts go there");

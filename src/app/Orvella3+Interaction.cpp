@@ -8,6 +8,7 @@
 
 #include <map>
 
+#include "app/FilePanelColumns.h"
 #include "app/HVAppInfo.h"
 #include "app/Orvella3.h"
 #include "app/Orvella3Hooks.h"
@@ -100,6 +101,7 @@ void Orvella3::openOAM() {
   // Action sets are folders: chosen as folders, their extension checked.
   panel.setFileMode(QFileDialog::Directory);
   panel.setOption(QFileDialog::ShowDirsOnly, false);
+  showFilePanelColumnsWhole(panel);
   if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) return;
   const std::string path = panel.selectedFiles().first().toStdString();
   if (!QString::fromStdString(path).endsWith(QStringLiteral(".omx3"))) return QApplication::beep();
@@ -114,6 +116,7 @@ void Orvella3::newOAM() {
                     QString::fromStdString(newFolder_.value_or(cataloguePath())));
   panel.setAcceptMode(QFileDialog::AcceptSave);
   panel.setDefaultSuffix(QStringLiteral("omx3"));
+  showFilePanelColumnsWhole(panel);
   if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) return;
   newFolder_ = panel.directory().absolutePath().toStdString();
   hooks.openActionSet(panel.selectedFiles().first().toStdString());
@@ -129,6 +132,7 @@ void Orvella3::saveOAMAs() {
   panel.setAcceptMode(QFileDialog::AcceptSave);
   panel.setDefaultSuffix(QStringLiteral("omx3"));
   panel.selectFile(set.fileName());
+  showFilePanelColumnsWhole(panel);
   if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) return;
   QString chosen = panel.selectedFiles().first();
   if (!chosen.endsWith(QStringLiteral(".omx3"))) chosen += QStringLiteral(".omx3");

@@ -1,6 +1,8 @@
 // The main interface file: the application's menus, their items and tags,
 // in a small menu window (the application has no main window of its own;
-// document windows come and go). Closing the menu window is the Quit
+// document windows come and go). Every document window shows the same menus
+// in a menu bar of its own, so that they stay within reach when other
+// windows cover the menu window. Closing the menu window is the Quit
 // command. Items whose command is not part of this build are shown disabled.
 #include <QAction>
 #include <QCloseEvent>
@@ -35,7 +37,12 @@ class MenuWindow : public QWidget {
 QAction* item(QMenu* menu, const QString& title, int tag, std::function<void()> command,
               const QKeySequence& key = QKeySequence()) {
   QAction* action = menu->addAction(title);
-  if (!key.isEmpty()) action->setShortcut(key);
+  if (!key.isEmpty()) {
+    action->setShortcut(key);
+    // From every window of the application, not only the menu window;
+    // a widget with a key of its own claims it by the shortcut override.
+    action->setShortcutContext(Qt::ApplicationShortcut);
+  }
   if (command) {
     action->setProperty("tag", tag);
     QObject::connect(action, &QAction::triggered, action, [command = std::move(command)] { command(); });
@@ -61,6 +68,17 @@ QAction* managerItem(QMenu* menu, const QString& title, int tag, const char* nam
 }
 
 }  // namespace
+
+void Orvella3::validateMenu(QMenu* menu) {
+  for (QAction* action : menu->actions()) {
+    if (action->menu()) validateMenu(action->menu());
+    if (action->isSeparator() || !action->property("tag").isValid()) continue;
+    std::optional<bool> managed;
+    const auto& validateDocument = Orvella3Hooks::shared().validateDocumentItem;
+    if (action->property("docMgr").toBool() && validateDocument) managed = validateDocument(action->property("tag").toInt());
+    action->setEnabled(managed.value_or(validateMenuItem(action)));
+  }
+}
 
 void Orvella3::buildMainMenu() {
   Orvella3Hooks& hooks = Orvella3Hooks::shared();
@@ -93,20 +111,28 @@ void Orvella3::buildMainMenu() {
   docMenu_->addSeparator();
   managerItem(docMenu_, text("MenuSave"), 200, "save", QKeySequence::Save);
   managerItem(docMenu_, text("MenuSaveAs"), 200, "saveAs", QKeySequence::SaveAs);
+  managerItem(docMenu_, text("MenuSaveTo"), 200, "saveTo");
   managerItem(docMenu_, text("MenuRevert"), 203, "revert");
   managerItem(docMenu_, text("MenuClose"), 100, "close", QKeySequence::Close);
   managerItem(docMenu_, text("MenuCloseAll"), 100, "closeAll");
   managerItem(docMenu_, text("MenuDuplicate"), 200, "duplicate");
+  docMenu_->addSeparator();
+  managerItem(docMenu_, text("MenuRedraw"), 100, "redraw");
+  managerItem(docMenu_, text("MenuToggleRulers"), 100, "toggleRulers");
+  managerItem(docMenu_, text("MenuFullWindow"), 100, "fullWindow");
 
   QMenu* edit = menuBar_->addMenu(text("MenuEdit"));
   managerItem(edit, text("MenuUndo"), 201, "undo", QKeySequence::Undo);
   managerItem(edit, text("MenuRedo"), 202, "redo", QKeySequence::Redo);
+  // Always enabled: with nothing selected the command beeps.
+  managerItem(edit, text("MenuFreeUndo"), 0, "freeUndo");
   edit->addSeparator();
   item(edit, text("MenuCut"), 200, documentCommand("cut"), QKeySequence::Cut);
   item(edit, text("MenuCopy"), 100, documentCommand("copy"), QKeySequence::Copy);
   item(edit, text("MenuPaste"), 200, documentCommand("paste"), QKeySequence::Paste);
   item(edit, text("MenuPasteNew"), 17,
        hooks.newDocumentFromPasteboard ? std::function<void()>([this] { newFromPasteboard(); }) : nullptr);
+  item(edit, text("MenuSelectAll"), 100, documentCommand("selectAll"));
 
   QMenu* layer = menuBar_->addMenu(text("MenuLayer"));
   auto objects = [this](const char* name) { return std::function<void()>([this, name] { objectsCommand(name); }); };
@@ -146,24 +172,30 @@ void Orvella3::buildMainMenu() {
   managerItem(windows, text("MenuDocMgr"), 0, "openWindow");
   item(windows, text("MenuMinimizeCanvas"), 100, [this] { minimizeCanvas(); });
 
-  // Validation happens as each menu opens, by tag.
+  // Validation happens as each menu opens, by tag, submenus included (the
+  // module manager's categories come after this).
   for (QAction* top : menuBar_->actions()) {
-    if (QMenu* menu = top->menu()) {
-      connect(menu, &QMenu::aboutToShow, this, [this, menu] {
-        for (QAction* action : menu->actions()) {
-          if (action->isSeparator() || !action->property("tag").isValid()) continue;
-          std::optional<bool> managed;
-          const auto& validateDocument = Orvella3Hooks::shared().validateDocumentItem;
-          if (action->property("docMgr").toBool() && validateDocument)
-            managed = validateDocument(action->property("tag").toInt());
-          action->setEnabled(managed.value_or(validateMenuItem(action)));
-        }
-      });
-    }
+    if (QMenu* menu = top->menu()) connect(menu, &QMenu::aboutToShow, this, [this, menu] { validateMenu(menu); });
   }
 
   if (!menuWindow_->testAttribute(Qt::WA_Resized)) {  // no stored frame: along the top left
     menuWindow_->resize(menuBar_->sizeHint().width() + 8, menuBar_->sizeHint().height());
     menuWindow_->move(0, 0);
   }
+}
+
+void Orvella3::validateMenus() {
+  if (!menuBar_) return;
+  for (QAction* top : menuBar_->actions())
+    if (QMenu* menu = top->menu()) validateMenu(menu);
+}
+
+QMenuBar* Orvella3::makeMenuBar(QWidget* window) {
+  if (!menuBar_) return nullptr;
+  auto* bar = new QMenuBar(window);
+  bar->setNativeMenuBar(false);
+  // The same menus, so one set of items, titles, tags and validation.
+  for (QAction* top : menuBar_->actions())
+    if (QMenu* menu = top->menu()) bar->addMenu(menu);
+  return bar;
 }

@@ -13,6 +13,7 @@
 #include "kit/MemoryManagement.h"
 #include "platform/Pasteboard.h"
 #include "raster/OBitmap.h"
+#include "ui/DocView.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ constexpr const char* kUnreadable = "the image could not be read";
 void Orvella3::registerServices() {
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) return;  // no session bus: the application runs without services
-  auto* services = new Orvella3Services(this);
+  auto* services = new Orvella3Services(bus, this);
   if (!bus.registerObject(QString::fromLatin1(kServicesPath), services, QDBusConnection::ExportScriptableSlots)) {
     qWarning("The Services could not be offered on the session bus");
     delete services;
@@ -83,10 +84,10 @@ std::string Orvella3::newLayerService(Pasteboard& pasteboard, std::string& name)
     bitmap = OBitmap::imageRepWithPasteboard(pasteboard);
   }
   if (!bitmap) return kUnreadable;
-  // Centred in the visible part of the document's view.
-  auto layer = Layer::initWithBitmap(bitmap, document.get(), HVCenterPoint);
-  if (!layer) return kUnreadable;
-  document->addLayer(layer);
+  // As a bitmap dropped on the document's first view: centred in its
+  // visible part, one undo step, the document edited.
+  auto* view = dynamic_cast<DocView*>(document->documentViews().front().get());
+  if (!view || !view->bitmapDragged(bitmap, HVCenterPoint)) return kUnreadable;
   name = document->documentName();
   return {};
 }

@@ -3,8 +3,11 @@
 #include <QAction>
 #include <QColorDialog>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QMenu>
+
+#include <functional>
 #include <QTimer>
 #include <QWindow>
 
@@ -143,6 +146,16 @@ void Orvella3::applicationWillFinishLaunching() {
     modules.setMenus(actionsMenu_, toolsMenu_);
     modules.setStepCallback([&launcher] { launcher.nextStep(); });
     modules.registerBundles();
+    // Every operation works on the document in front: validated by tag 100.
+    std::function<void(QMenu*)> tagOperations = [&tagOperations](QMenu* menu) {
+      if (!menu) return;
+      for (QAction* item : menu->actions()) {
+        if (item->menu()) tagOperations(item->menu());
+        else if (item->data().isValid()) item->setProperty("tag", 100);
+      }
+    };
+    tagOperations(actionsMenu_);
+    tagOperations(toolsMenu_);
     for (const auto& module : modules.bundles()) qCInfo(lcLaunch, "module %s", module->description().c_str());
   });
 }
@@ -246,6 +259,11 @@ bool Orvella3::notify(QObject* receiver, QEvent* event) {
   return HVError::runReporting([&] {
     if (event->spontaneous()) notifyEventSent(event);
     if (takePaneShortcut(event)) return true;
+    // A key with Control may be a menu's key equivalent: its item's state
+    // is brought up to date before the shortcuts look at it.
+    if (event->type() == QEvent::ShortcutOverride &&
+        (static_cast<QKeyEvent*>(event)->modifiers() & Qt::ControlModifier))
+      validateMenus();
     return QApplication::notify(receiver, event);
   });
 }

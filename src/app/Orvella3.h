@@ -92,6 +92,8 @@ class Orvella3 : public QApplication {
 
   // Enabled state by the item's "tag" property (the shared menu tags).
   bool validateMenuItem(QAction* item);
+  // Every tagged item of the menu and its submenus, by validateMenuItem.
+  void validateMenu(QMenu* menu);
 
   // ---- Orvella3(Public), Orvella3(Private) ----
   // Nil once the main window is gone, before any other window is key.
@@ -128,6 +130,12 @@ class Orvella3 : public QApplication {
   QMenu* docMenu() const { return docMenu_; }
   QMenu* controlMenu() const { return controlMenu_; }
   QMenuBar* mainMenu() const { return menuBar_; }
+  // A menu bar for a document window holding the main menus themselves
+  // (nil before they exist).
+  QMenuBar* makeMenuBar(QWidget* window);
+  // Every menu item's state by its tag, as a menu does when it opens; the
+  // key equivalents ask this first, so they find the items as up to date.
+  void validateMenus();
   QWidget* menuWindow() const { return menuWindow_; }
   Preferences* preferences() const { return prefs_; }
 

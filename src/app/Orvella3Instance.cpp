@@ -1,30 +1,44 @@
 #include "app/Orvella3Instance.h"
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusReply>
 #include <QFileInfo>
 #include <QLoggingCategory>
 
-#include <unistd.h>
-
+#include "app/BusCallerCheck.h"
 #include "app/Orvella3.h"
 
 Q_LOGGING_CATEGORY(lcInstance, "orvella.instance", QtWarningMsg)
 
-bool calledBySessionUser(const QDBusConnection& connection, const QDBusMessage& message) {
-  QDBusConnectionInterface* bus = connection.interface();
-  QDBusReply<uint> caller = bus ? bus->serviceUid(message.service()) : QDBusReply<uint>();
-  return caller.isValid() && caller.value() == ::getuid();
-}
+namespace {
+
+// Checks not yet answered by the bus; one more is answered "busy".
+constexpr int kMaxChecking = 64;
+
+}  // namespace
+
+Orvella3Instance::Orvella3Instance(const QDBusConnection& bus, QObject* parent)
+    : QObject(parent), bus_(bus), callers_(new BusCallerCheck(bus, this)) {}
 
 void Orvella3Instance::OpenFiles(const QStringList& paths) {
   if (!calledFromDBus()) return;
-  if (!calledBySessionUser(connection(), message())) {
-    sendErrorReply(QDBusError::AccessDenied, QStringLiteral("not the session's user"));
+  if (checking_ >= kMaxChecking) {
+    sendErrorReply(QDBusError::LimitsExceeded, QStringLiteral("busy"));
     return;
   }
+  setDelayedReply(true);
+  ++checking_;
+  callers_->check(message().service(), [this, call = message(), paths](bool sessionUser) {
+    --checking_;
+    if (!sessionUser) {
+      bus_.send(call.createErrorReply(QDBusError::AccessDenied, QStringLiteral("not the session's user")));
+      return;
+    }
+    openFiles(paths);
+    bus_.send(call.createReply());
+  });
+}
+
+void Orvella3Instance::openFiles(const QStringList& paths) {
   Orvella3* app = Orvella3::application();
   if (!app) return;
   for (const QString& path : paths) {

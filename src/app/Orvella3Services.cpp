@@ -1,21 +1,16 @@
 #include "app/Orvella3Services.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
 #include <QLoggingCategory>
+#include <QTimer>
 
+#include "app/BusCallerCheck.h"
 #include "app/Orvella3.h"
-#include "app/Orvella3Instance.h"
 #include "platform/BitmapImageRep.h"
 #include "platform/Pasteboard.h"
 
 Q_LOGGING_CATEGORY(lcServices, "orvella.services", QtWarningMsg)
 
-namespace {
-
-// The sent bytes on a pasteboard of our own; an error text for a type or a
-// size we do not take.
-std::string fillPasteboard(Pasteboard& pasteboard, const QByteArray& image, const QString& type) {
+std::string Orvella3Services::pasteboardFromCall(const QByteArray& image, const QString& type, Pasteboard& pasteboard) {
   std::string pasteboardType;
   if (type == QLatin1String("TIFF"))
     pasteboardType = NSTIFFPboardType;
@@ -30,52 +25,92 @@ std::string fillPasteboard(Pasteboard& pasteboard, const QByteArray& image, cons
   return {};
 }
 
-}  // namespace
-
-bool Orvella3Services::callerAllowed() {
-  if (!calledFromDBus()) return false;
-  if (!calledBySessionUser(connection(), message())) {
-    sendErrorReply(QDBusError::AccessDenied, QStringLiteral("not the session's user"));
-    return false;
-  }
-  if (!Orvella3::application() || !Orvella3::application()->isLaunched()) {
-    sendErrorReply(QString::fromLatin1(kServicesError), QStringLiteral("the application is still launching"));
-    return false;
-  }
-  return true;
-}
-
-void Orvella3Services::fail(const std::string& error) {
-  qCInfo(lcServices, "service failed: %s", error.c_str());
-  sendErrorReply(QString::fromLatin1(kServicesError), QString::fromStdString(error));
-}
+Orvella3Services::Orvella3Services(const QDBusConnection& bus, QObject* parent)
+    : QObject(parent), bus_(bus), callers_(new BusCallerCheck(bus, this)) {}
 
 QString Orvella3Services::NewDocument(const QByteArray& image, const QString& type) {
-  if (!callerAllowed()) return {};
-  Pasteboard pasteboard;
-  std::string name;
-  std::string error = fillPasteboard(pasteboard, image, type);
-  if (error.empty()) error = Orvella3::application()->newDocumentService(pasteboard, name);
-  if (!error.empty()) fail(error);
-  return QString::fromStdString(name);
+  take(Service::NewDocument, image, type);
+  return {};
 }
 
 QString Orvella3Services::NewLayer(const QByteArray& image, const QString& type) {
-  if (!callerAllowed()) return {};
-  Pasteboard pasteboard;
-  std::string name;
-  std::string error = fillPasteboard(pasteboard, image, type);
-  if (error.empty()) error = Orvella3::application()->newLayerService(pasteboard, name);
-  if (!error.empty()) fail(error);
-  return QString::fromStdString(name);
+  take(Service::NewLayer, image, type);
+  return {};
 }
 
 QByteArray Orvella3Services::ProcessDocument(const QByteArray& image, const QString& type) {
-  if (!callerAllowed()) return {};
+  take(Service::ProcessDocument, image, type);
+  return {};
+}
+
+void Orvella3Services::take(Service service, const QByteArray& image, const QString& type) {
+  if (!calledFromDBus()) return;
+  if (waiting_.size() + checking_ >= kMaxWaiting) {
+    sendErrorReply(QString::fromLatin1(kServicesError), QStringLiteral("busy"));
+    return;
+  }
+  setDelayedReply(true);
+  ++checking_;
+  Call call{service, message(), image, type};
+  const QString sender = call.message.service();
+  callers_->check(sender, [this, call = std::move(call)](bool sessionUser) mutable {
+    --checking_;
+    if (!sessionUser) {
+      bus_.send(call.message.createErrorReply(QDBusError::AccessDenied, QStringLiteral("not the session's user")));
+      return;
+    }
+    waiting_.push_back(std::move(call));
+    scheduleServing();
+  });
+}
+
+void Orvella3Services::scheduleServing() {
+  if (scheduled_ || serving_ || waiting_.empty()) return;
+  scheduled_ = true;
+  // One call per turn: input, painting and the quit signal get theirs between.
+  QTimer::singleShot(0, this, [this] {
+    scheduled_ = false;
+    serveNext();
+  });
+}
+
+void Orvella3Services::serveNext() {
+  if (serving_ || waiting_.empty()) return;
+  const Call call = std::move(waiting_.front());
+  waiting_.pop_front();
+  serving_ = true;
+  try {
+    serve(call);
+  } catch (const std::exception& exception) {
+    fail(call.message, exception.what());
+  } catch (...) {
+    fail(call.message, "the image could not be served");
+  }
+  serving_ = false;
+  scheduleServing();
+}
+
+void Orvella3Services::serve(const Call& call) {
+  Orvella3* app = Orvella3::application();
+  if (!app || !app->isLaunched()) return fail(call.message, "the application is still launching");
   Pasteboard pasteboard;
-  std::vector<uint8_t> tiff;
-  std::string error = fillPasteboard(pasteboard, image, type);
-  if (error.empty()) error = Orvella3::application()->processDocumentService(pasteboard, tiff);
-  if (!error.empty()) fail(error);
-  return QByteArray(reinterpret_cast<const char*>(tiff.data()), qsizetype(tiff.size()));
+  std::string error = pasteboardFromCall(call.image, call.type, pasteboard);
+  if (!error.empty()) return fail(call.message, error);
+  if (call.service == Service::ProcessDocument) {
+    std::vector<uint8_t> tiff;
+    error = app->processDocumentService(pasteboard, tiff);
+    if (!error.empty()) return fail(call.message, error);
+    bus_.send(call.message.createReply(QByteArray(reinterpret_cast<const char*>(tiff.data()), qsizetype(tiff.size()))));
+    return;
+  }
+  std::string name;
+  error = call.service == Service::NewDocument ? app->newDocumentService(pasteboard, name)
+                                               : app->newLayerService(pasteboard, name);
+  if (!error.empty()) return fail(call.message, error);
+  bus_.send(call.message.createReply(QString::fromStdString(name)));
+}
+
+void Orvella3Services::fail(const QDBusMessage& message, const std::string& error) {
+  qCInfo(lcServices, "service failed: %s", error.c_str());
+  bus_.send(message.createErrorReply(QString::fromLatin1(kServicesError), QString::fromStdString(error)));
 }

@@ -1,5 +1,7 @@
 #include "app/SaveEngine.h"
 
+#include <utility>
+
 #include "app/DocumentWriter.h"
 #include "app/OutputManager.h"
 #include "app/OutputProvider.h"
@@ -35,13 +37,17 @@ SaveEngine::SilentParameters& silentParameters() {
 SaveEngine::SaveEngine() = default;
 SaveEngine::~SaveEngine() = default;
 
-void SaveEngine::setFailureReporter(FailureReporter reporter) { failureReporter() = std::move(reporter); }
+SaveEngine::FailureReporter SaveEngine::setFailureReporter(FailureReporter reporter) {
+  return std::exchange(failureReporter(), std::move(reporter));
+}
 
 void SaveEngine::setBatchFailureReporter(BatchFailureReporter reporter) {
   batchFailureReporter() = std::move(reporter);
 }
 
-void SaveEngine::setSilentParameters(SilentParameters silent) { silentParameters() = std::move(silent); }
+SaveEngine::SilentParameters SaveEngine::setSilentParameters(SilentParameters silent) {
+  return std::exchange(silentParameters(), std::move(silent));
+}
 
 bool SaveEngine::initWithEngineData(const EngineData& data) {
   Engine::initWithEngineData(data);

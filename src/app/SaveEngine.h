@@ -47,13 +47,15 @@ class SaveEngine : public Engine {
   bool result() const { return result_; }
 
   // Installed by the file manager; without one failures are only returned.
-  static void setFailureReporter(FailureReporter reporter);
+  // Answers the reporter it replaces.
+  static FailureReporter setFailureReporter(FailureReporter reporter);
   // Told of every failed save of a batch run, after the failure reporter.
   static void setBatchFailureReporter(BatchFailureReporter reporter);
   // The document's silent parameters for "OutputFileDynamicSettings"; the
   // file manager installs its own. Without one, the document's stored
   // settings.
-  static void setSilentParameters(SilentParameters silent);
+  // Answers the one it replaces.
+  static SilentParameters setSilentParameters(SilentParameters silent);
 
  private:
   // "OutputFileName" from the document name, the extension and the folder.

@@ -16,7 +16,11 @@ LayerEnvironment& LayerEnvironment::current() {
   return gInstalled ? *gInstalled : *builtIn;
 }
 
-void LayerEnvironment::install(LayerEnvironment* environment) { gInstalled = environment; }
+LayerEnvironment* LayerEnvironment::install(LayerEnvironment* environment) {
+  LayerEnvironment* previous = gInstalled;
+  gInstalled = environment;
+  return previous;
+}
 
 DocumentQuery* LayerEnvironment::activeContext() { return nullptr; }
 

@@ -27,8 +27,9 @@ class LayerEnvironment {
 
   // The installed environment, else the built-in one.
   static LayerEnvironment& current();
-  // Not owned; nullptr brings back the built-in one.
-  static void install(LayerEnvironment* environment);
+  // Not owned; nullptr brings back the built-in one. Answers the one
+  // installed before (nullptr for the built-in), so it can be put back.
+  static LayerEnvironment* install(LayerEnvironment* environment);
 
   // The application ([NSApp activeContext], localizedString:).
   // The current document context, or nil; not owned by the caller.

@@ -37,6 +37,12 @@ class Action : public PixelSource {
   // caller shows them in an alert); empty when the action takes the data or
   // a beep says enough.
   virtual std::string refusalReason(const ActionData&) const { return {}; }
+  // True when every row's result depends only on the parameters and the
+  // source, never on the rows computed before it in the same run (no
+  // running error, random stream or accumulated state): such a run may be
+  // cut into bands computed side by side, each by an instance of its own,
+  // with the same result as one pass.
+  virtual bool rowsAreIndependent() const { return false; }
   // Subclasses call the base version first, then read their own parameters.
   virtual void initWithEngineData(const std::shared_ptr<ActionData>& data);
   virtual void preLaunchMainThread();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <mutex>
 
 #include "document/BitmapMarquee.h"
 #include "document/BrushMask.h"
@@ -16,6 +17,7 @@
 #include "document/MutableIntensityMap.h"
 #include "engine/Action.h"
 #include "engine/ActionData.h"
+#include "kit/BandWorkers.h"
 #include "engine/ThreadState.h"
 #include "kit/HVMaths.h"
 #include "platform/ClassRegistry.h"
@@ -30,7 +32,35 @@ int clampedPixel(double v) {
   if (std::isnan(v)) return 0;
   return static_cast<int>(std::clamp(v, -kLimit, kLimit));
 }
+
+// Below this a band's start-up (its own caches, the rows its window reads
+// twice) costs more than the thread saves.
+std::atomic<int> fewestBandRows{64};
+
+// The finished rows of a banded run as one front: rows below it are done.
+// Bands take chunks in order, so the front trails the newest row by at most
+// a chunk per band; the progressive display redraws up to it.
+class RowFront {
+ public:
+  RowFront(int y0, int chunks) : y0_(y0), done_(static_cast<size_t>(chunks)) {}
+  // Marks the chunk done; answers the first row not yet done.
+  int finish(int chunk, int chunkRows) {
+    done_[static_cast<size_t>(chunk)].store(true, std::memory_order_release);
+    std::lock_guard<std::mutex> hold(lock_);
+    while (front_ < static_cast<int>(done_.size()) && done_[static_cast<size_t>(front_)].load()) ++front_;
+    return y0_ + front_ * chunkRows;
+  }
+
+ private:
+  const int y0_;
+  std::vector<std::atomic<bool>> done_;
+  std::mutex lock_;
+  int front_ = 0;
+};
 }  // namespace
+
+void ActionEngine::setMinimumBandRows(int rows) { fewestBandRows.store(std::max(1, rows)); }
+int ActionEngine::minimumBandRows() { return fewestBandRows.load(); }
 
 ActionEngine::ActionEngine() = default;
 
@@ -122,6 +152,28 @@ void ActionEngine::preLaunchMainThread() {
   action_->setLayer(layer_);
   action_->setBrushMode(actionMode_ == kBrushMode);
   action_->preLaunchMainThread();
+  prepareBands(bitmap);
+}
+
+void ActionEngine::prepareBands(const std::shared_ptr<OBitmap>& bitmap) {
+  bandActions_.clear();
+  bands_ = 1;
+  if (actionMode_ != kApplyMode || bandLimit() < 2 || !action_->rowsAreIndependent()) return;
+  const Mask& mask = *action_->getMask();
+  const int rows = std::min(bitmap->pixelsHigh() - 1, mask.processMaxY()) - std::max(0, mask.processMinY()) + 1;
+  const int bands = std::min(bandLimit(), rows / fewestBandRows.load());
+  for (int band = 1; band < bands; ++band) {
+    auto action = ClassRegistry::shared().create<Action>(*actionClass_);
+    if (!action) break;
+    action->initWithEngineData(actionData_);
+    action->setSource(bitmap);
+    action->setDestination(bitmap);
+    action->setMask(action_->getMask());  // read only, shared by the bands
+    action->setLayer(layer_);
+    action->preLaunchMainThread();
+    bandActions_.push_back(std::move(action));
+  }
+  bands_ = 1 + static_cast<int>(bandActions_.size());
 }
 
 void ActionEngine::preLaunchExecThread() {
@@ -136,6 +188,7 @@ void ActionEngine::runEngine() {
   const int y0 = std::max(0, mask.processMinY());
   const int y1 = std::min(action_->getSource()->height() - 1, mask.processMaxY());
   if (y0 > y1 || abort_) return;
+  if (!bandActions_.empty()) return runBands(y0, y1);
   const double rows = static_cast<double>(y1) - y0 + 1;
   for (int y = y0; y <= y1 && !abort_; ++y) {
     progress_ = (y - y0) / rows;
@@ -148,6 +201,42 @@ void ActionEngine::runEngine() {
   }
 }
 
+void ActionEngine::runBands(int y0, int y1) {
+  auto bitmap = std::dynamic_pointer_cast<OBitmap>(action_->getDestination());
+  const Mask& mask = *action_->getMask();
+  const int bands = bands_;
+  BandWorkers& workers = BandWorkers::shared();
+  // Every tile a band may write is saved before any band writes, so each
+  // band reads the pixels from before the run wherever it reads.
+  if (bitmap) {
+    const int x0 = std::max(0, mask.processMinX());
+    const int x1 = std::min(bitmap->pixelsWide() - 1, mask.processMaxX());
+    workers.run(bands, [&](int band) { bitmap->createUndoPart(x0, x1 - x0 + 1, y0, y1, band, bands); });
+  }
+  const int rows = y1 - y0 + 1;
+  // Several chunks a band, so bands that run slower share the rest.
+  const int chunkRows = std::max(fewestBandRows.load() / 4, rows / (bands * 4));
+  const int chunks = (rows + chunkRows - 1) / chunkRows;
+  std::atomic<int> nextChunk{0}, rowsDone{0};
+  RowFront front(y0, chunks);
+  workers.run(bands, [&](int band) {
+    Action& action = band == 0 ? *action_ : *bandActions_[static_cast<size_t>(band - 1)];
+    if (band > 0) action.preLaunchExecThread();
+    for (int chunk; !abort_ && (chunk = nextChunk.fetch_add(1)) < chunks;) {
+      const int first = y0 + chunk * chunkRows, last = std::min(y1, first + chunkRows - 1);
+      for (int y = first; y <= last && !abort_; ++y) {
+        action.compositeRow(y);
+        if (paused_) waitPause();
+      }
+      progress_ = rowsDone.fetch_add(last - first + 1) / static_cast<double>(rows);
+      const int done = std::min(y1, front.finish(chunk, chunkRows) - 1);
+      for (int seen = scanLine_.load(); done > seen && !scanLine_.compare_exchange_weak(seen, done);) {
+      }
+    }
+    if (band > 0) action.postEndExecThread();
+  });
+}
+
 void ActionEngine::postEndExecThread() {
   if (action_) action_->postEndExecThread();
   if (actionMode_ == kMaskMode && maskMap_) maskMarquee_ = BitmapMarquee::initWithIntensityMap(maskMap_, layerTransform_);
@@ -155,6 +244,8 @@ void ActionEngine::postEndExecThread() {
 }
 
 void ActionEngine::postEndMainThread() {
+  for (const auto& band : bandActions_) band->postEndMainThread();
+  bandActions_.clear();
   if (action_) action_->postEndMainThread();
   if (actionMode_ == kMaskMode) {
     if (maskMarquee_) {

@@ -28,6 +28,7 @@ class BitmapMarquee;
 class BrushShape;
 class MarqueeGroup;
 class MutableIntensityMap;
+class OBitmap;
 
 class ActionEngine : public Engine {
  public:
@@ -90,6 +91,12 @@ class ActionEngine : public Engine {
   // The row up to which the scheduler panel has redrawn the layer (main thread).
   int lastScanLine() const { return lastScanLine_; }
   void setLastScanLine(int row) { lastScanLine_ = row; }
+  // The bands the last run was cut into (1 when it was not cut).
+  int bands() const { return bands_; }
+  // Rows a band must have at least before a run is cut; smaller layers run
+  // in one pass. Tests lower it to cut small layers.
+  static void setMinimumBandRows(int rows);
+  static int minimumBandRows();
 
  protected:
   // Floored layer pixel under a document point.
@@ -109,6 +116,12 @@ class ActionEngine : public Engine {
 
  private:
   bool openedOperation_ = false;  // this job opened the bitmap's undo operation
+  // Cut into bands: the instances for the bands after the first (action_ is
+  // the first); each keeps its own state. Main thread from launch to end.
+  std::vector<std::shared_ptr<Action>> bandActions_;
+  int bands_ = 1;
+  void prepareBands(const std::shared_ptr<OBitmap>& bitmap);
+  void runBands(int y0, int y1);
   // The layer's placement when the job started: the worker places the new
   // selection by it without reading the layer the main thread may move.
   HVAffineTransform layerTransform_;

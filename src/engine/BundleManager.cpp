@@ -167,6 +167,14 @@ std::string BundleManager::categoryNameForRootName(const std::string& strippedNa
   return groupNames_[strippedName];
 }
 
+namespace {
+
+// A menu shows "&" as the mark of the next letter's mnemonic: a name's own
+// ampersand ("Brightness & Contrast") is doubled to be shown as it is.
+QString menuTitle(const std::string& name) { return QString::fromStdString(name).replace('&', QStringLiteral("&&")); }
+
+}  // namespace
+
 void BundleManager::setupMenusForMenuItem(QMenu* menu, const std::vector<std::string>& entryList,
                                           TitleTable& table) {
   if (menu && !menu->actions().isEmpty()) {
@@ -196,7 +204,7 @@ void BundleManager::setupMenusForMenuItem(QMenu* menu, const std::vector<std::st
 
     QMenu* into = menu;
     if (!category.empty()) {
-      const QString categoryTitle = QString::fromStdString(category);
+      const QString categoryTitle = menuTitle(category);
       into = nullptr;
       for (QAction* item : menu->actions())
         if (item->text() == categoryTitle && item->menu()) {
@@ -206,7 +214,7 @@ void BundleManager::setupMenusForMenuItem(QMenu* menu, const std::vector<std::st
       if (!into) into = menu->addMenu(categoryTitle);
     }
 
-    QAction* item = into->addAction(QString::fromStdString(itemTitle));
+    QAction* item = into->addAction(menuTitle(itemTitle));
     item->setShortcut(keySequenceFor(key));
     // The target is the operation's panel class; without one the item
     // opens nothing.

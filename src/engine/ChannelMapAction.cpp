@@ -22,18 +22,13 @@ namespace {
 using u8 = uint8_t;
 
 
-// The stored samples are premultiplied. Each layout converts exactly as the
-// bitmap's own row functions do, so the in-place path writes what the general
-// pipeline would. A stored sample above its alpha, which no writer of ours
-// makes, reads as 255.
-struct RGBConversion {
-  static int straight(int c, int a) { return std::min(255, static_cast<int>((c * kReciprocalsOf256.r[a]) >> 16)); }
-  static int stored(int c, int a) { return (c * (a + (a >> 7))) >> 8; }
-};
-
-struct CMYKConversion {
-  static int straight(int c, int a) { return std::min(255, static_cast<int>((c * kReciprocalsOf255.r[a]) >> 16)); }
-  static int stored(int c, int a) { return a * c / 255; }
+// The stored samples are premultiplied; they convert exactly as the
+// bitmap's own row functions convert them, so the in-place path writes what
+// the general pipeline would. A stored sample above its alpha, which no
+// writer of ours makes, reads as 255.
+struct Conversion {
+  static int straight(int c, int a) { return unpremultiplied(unsigned(c), unsigned(a)); }
+  static int stored(int c, int a) { return premultiplied(unsigned(c), unsigned(a)); }
 };
 
 using Tables = const u8 (*)[256];
@@ -153,9 +148,10 @@ void mapOpaqueMasked(u8* __restrict p, int count, Tables t, const u8* __restrict
 
 // Writes the mapped straight pixel back premultiplied. A pixel whose straight
 // values come out as they went in keeps its stored samples: the round trip
-// through straight values is not exact for partial alphas, and an operation
-// that changes nothing must not darken them.
-template <int N, class Conversion>
+// is exact for every level up to the alpha, but a sample above its alpha
+// would come back lowered, and an operation that changes nothing must not
+// change the bytes.
+template <int N>
 inline void storeChanged(u8* p, const int* s, int a, const int* c, int a2) {
   bool same = a2 == a;
   for (int k = 0; k < N; ++k) same &= c[k] == s[k];
@@ -165,7 +161,7 @@ inline void storeChanged(u8* p, const int* s, int a, const int* c, int a2) {
 }
 
 // N colour samples then alpha.
-template <int N, class Conversion>
+template <int N>
 void mapWithAlpha(u8* __restrict p, int count, Tables t) {
   for (int j = 0; j < count; ++j, p += N + 1) {
     const int a = p[N];
@@ -174,11 +170,11 @@ void mapWithAlpha(u8* __restrict p, int count, Tables t) {
       s[k] = Conversion::straight(p[k], a);
       c[k] = t[k][s[k]];
     }
-    storeChanged<N, Conversion>(p, s, a, c, t[N][a]);
+    storeChanged<N>(p, s, a, c, t[N][a]);
   }
 }
 
-template <int N, class Conversion>
+template <int N>
 void mapWithAlphaMasked(u8* __restrict p, int count, Tables t, const u8* __restrict m) {
   for (int j = 0; j < count; ++j, p += N + 1) {
     const int mj = m[j];
@@ -197,7 +193,7 @@ void mapWithAlphaMasked(u8* __restrict p, int count, Tables t, const u8* __restr
       for (int k = 0; k < N; ++k) c[k] = (pw * t[k][s[k]] + s[k] * qw) / divisor;
       a2 = sum >> 8;
     }
-    storeChanged<N, Conversion>(p, s, a, c, a2);
+    storeChanged<N>(p, s, a, c, a2);
   }
 }
 
@@ -333,13 +329,13 @@ unsigned char* ChannelMapAction::samplesAt(int x, int y) const {
 void ChannelMapAction::copyRGBmeshed(int x, int y, int count) { opaqueKernel_(samplesAt(x, y), count, lookup_); }
 
 void ChannelMapAction::copyRGBAmeshed(int x, int y, int count) {
-  mapWithAlpha<3, RGBConversion>(samplesAt(x, y), count, lookup_);
+  mapWithAlpha<3>(samplesAt(x, y), count, lookup_);
 }
 
 void ChannelMapAction::copyCMYKmeshed(int x, int y, int count) { opaqueKernel_(samplesAt(x, y), count, lookup_); }
 
 void ChannelMapAction::copyCMYKAmeshed(int x, int y, int count) {
-  mapWithAlpha<4, CMYKConversion>(samplesAt(x, y), count, lookup_);
+  mapWithAlpha<4>(samplesAt(x, y), count, lookup_);
 }
 
 void ChannelMapAction::copyRGBmeshed(int x, int y, int count, const unsigned char* mask) {
@@ -347,7 +343,7 @@ void ChannelMapAction::copyRGBmeshed(int x, int y, int count, const unsigned cha
 }
 
 void ChannelMapAction::copyRGBAmeshed(int x, int y, int count, const unsigned char* mask) {
-  mapWithAlphaMasked<3, RGBConversion>(samplesAt(x, y), count, lookup_, mask);
+  mapWithAlphaMasked<3>(samplesAt(x, y), count, lookup_, mask);
 }
 
 void ChannelMapAction::copyCMYKmeshed(int x, int y, int count, const unsigned char* mask) {
@@ -355,5 +351,5 @@ void ChannelMapAction::copyCMYKmeshed(int x, int y, int count, const unsigned ch
 }
 
 void ChannelMapAction::copyCMYKAmeshed(int x, int y, int count, const unsigned char* mask) {
-  mapWithAlphaMasked<4, CMYKConversion>(samplesAt(x, y), count, lookup_, mask);
+  mapWithAlphaMasked<4>(samplesAt(x, y), count, lookup_, mask);
 }

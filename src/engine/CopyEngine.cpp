@@ -1,16 +1,22 @@
 #include "engine/CopyEngine.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "document/Context.h"
 #include "document/Document.h"
 #include "document/Layer.h"
+#include "document/LayerEnvironment.h"
 #include "document/MarqueeGroup.h"
 #include "document/MarqueeQuery.h"
 #include "document/Mask.h"
 #include "platform/MainThreadChannel.h"
 #include "platform/Pasteboard.h"
+#include "platform/Color.h"
+#include "raster/BitmapUndoEntry.h"
 #include "raster/OBitmap.h"
+#include "raster/PixelColor.h"
+#include "raster/UndoHistory.h"
 
 namespace {
 
@@ -30,10 +36,22 @@ CopyEngine::CopyEngine() {
 
 CopyEngine::~CopyEngine() = default;
 
-bool CopyEngine::copySelectionInContext(Context& context) {
+void CopyEngine::setCutsWithPaper(const Color& paper) {
+  cuts_ = true;
+  clean_ = false;  // the layer changes: its area is redrawn when the job ends
+  HVRGBAPixelFromColor(paper, &paperRGBA_);
+  HVCMYKAPixelFromColor(paper, &paperCMYKA_);
+}
+
+bool CopyEngine::copySelectionInContext(Context& context) { return queueInContext(context, nullptr); }
+
+bool CopyEngine::cutSelectionInContext(Context& context, const Color& paper) { return queueInContext(context, &paper); }
+
+bool CopyEngine::queueInContext(Context& context, const Color* paper) {
   Document* document = context.document();
   if (!document || !document->isIdle()) return false;
   auto engine = std::make_shared<CopyEngine>();
+  if (paper) engine->setCutsWithPaper(*paper);
   engine->setDocument(document);
   engine->setContext(&context);
   document->addJob(engine);
@@ -138,7 +156,66 @@ void CopyEngine::revertAbortedWork() {
   reverted_ = true;
 }
 
+// What the copy took leaves the layer: alpha down to what the coverage
+// leaves (the copy kept up to the coverage), or, without alpha, the colour
+// moved towards the paper by the coverage. Only runs of changed pixels are
+// written, so the rest of a deep or alpha-weighted layer keeps its values.
+template <class Pixel>
+void CopyEngine::clearRows(Pixel* pixels, const Pixel& paper) {
+  OBitmap& layer = *source_;
+  const bool alpha = layer.hasAlpha();
+  unsigned char* coverage = coverage_.data();
+  constexpr int channels = int(sizeof(Pixel)) - 1;  // the colour bytes before alpha
+  for (int y = 0; y < height_; ++y)
+    for (int x = 0; x < width_; x += kRun) {
+      const int n = std::min(kRun, width_ - x);
+      mask_->getSpan(coverage, offsetX_ + x, offsetY_ + y, n);
+      readRun(layer, pixels, offsetX_ + x, offsetY_ + y, n);
+      for (int i = 0; i < n; ++i) {
+        const int c = coverage[i];
+        if (!c) continue;
+        const Pixel before = pixels[i];
+        if (alpha) {
+          pixels[i].a = covered(pixels[i].a, uint8_t(255 - c));
+        } else {
+          auto* v = reinterpret_cast<uint8_t*>(&pixels[i]);
+          const auto* p = reinterpret_cast<const uint8_t*>(&paper);
+          for (int k = 0; k < channels; ++k)
+            v[k] = uint8_t(v[k] + ((p[k] - v[k]) * c + (p[k] >= v[k] ? 127 : -127)) / 255);
+        }
+        // A pixel that keeps its value is not written back: writing rounds.
+        if (!std::memcmp(&before, &pixels[i], sizeof before)) coverage[i] = 0;
+      }
+      for (int i = 0; i < n;) {
+        if (!coverage[i]) {
+          ++i;
+          continue;
+        }
+        int end = i;
+        while (end < n && coverage[end]) ++end;
+        writeRun(layer, pixels + i, offsetX_ + x + i, offsetY_ + y, end - i);
+        i = end;
+      }
+    }
+}
+
+void CopyEngine::clearCopied() {
+  if (!bitmap_ || !source_ || !mask_ || !layer_) return;
+  source_->beginOperation();
+  if (source_->isCMYKA())
+    clearRows(cmyka_.data(), paperCMYKA_);
+  else
+    clearRows(rgba_.data(), paperRGBA_);
+  if (auto entry = source_->endOperation()) {
+    entry->setTitle(LayerEnvironment::current().localizedString("ClearUndo"));
+    Document* owner = layer_->document() ? layer_->document() : document_;
+    if (owner) owner->undoHistory().addUndoEntry(entry);
+  }
+  layer_->recache();
+}
+
 void CopyEngine::postEndMainThread() {
+  if (cuts_ && !abort_ && !tiff_.empty()) clearCopied();
   if (!abort_ && !tiff_.empty()) {
     auto put = [tiff = std::move(tiff_)] {
       Pasteboard& pasteboard = Pasteboard::generalPasteboard();

@@ -6,6 +6,11 @@
 // pasteboard as TIFF. It runs as a job of its document, so it waits for the
 // jobs before it; the pixels are copied on a worker thread, the pasteboard is
 // written on the main thread. A stopped copy leaves the pasteboard as it was.
+//
+// The Cut command runs the same job and then, on the main thread, clears
+// what was copied from the layer it read: covered pixels lose alpha as far
+// as the copy took it, or, in a layer without alpha, turn to the paper
+// colour; one undo step titled like the other clearing steps.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -14,6 +19,7 @@
 #include "engine/Engine.h"
 #include "raster/PixelRow.h"
 
+class Color;
 class Context;
 class Mask;
 class MarqueeGroup;
@@ -32,6 +38,11 @@ class CopyEngine : public Engine {
   // queued, when the view has no document or its document is busy; the
   // command beeps then.
   static bool copySelectionInContext(Context& context);
+  // The Cut command of such a view: the copy, then the copied pixels
+  // cleared; `paper` is what a layer without alpha is cleared to.
+  static bool cutSelectionInContext(Context& context, const Color& paper);
+  // Before the job starts: clear what was copied once the copy is done.
+  void setCutsWithPaper(const Color& paper);
 
   // Once both are set, the view's active selections are taken (performMarqueeSetup).
   void setDocument(Document* document) override;
@@ -50,8 +61,12 @@ class CopyEngine : public Engine {
   void revertAbortedWork() override;
 
  private:
+  static bool queueInContext(Context& context, const Color* paper);
   template <class Pixel>
   void copyRows(Pixel* pixels);
+  template <class Pixel>
+  void clearRows(Pixel* pixels, const Pixel& paper);
+  void clearCopied();
 
   std::shared_ptr<OBitmap> bitmap_;          // the copy, null when there is nothing to copy
   std::shared_ptr<OBitmap> source_;          // the layer's bitmap, held for the job
@@ -62,6 +77,9 @@ class CopyEngine : public Engine {
   int width_ = 0;
   int height_ = 0;
   std::vector<uint8_t> tiff_;                // the copy's TIFF, made by the worker
+  bool cuts_ = false;                        // the Cut command: clear what was copied
+  RGBAPixel paperRGBA_{255, 255, 255, 255};  // what a layer without alpha is cleared to
+  CMYKAPixel paperCMYKA_{0, 0, 0, 0, 255};
   std::array<RGBAPixel, kRun> rgba_{};
   std::array<CMYKAPixel, kRun> cmyka_{};
   std::array<unsigned char, kRun> coverage_{};

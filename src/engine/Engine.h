@@ -46,6 +46,10 @@ class Engine {
   int uniqueStamp() const { return uniqueStamp_; }
   Date creation() const { return creation_; }
   int priority() const { return priority_; }
+  // How many threads the job may compute on at once; set by the pool before
+  // it starts the job (1: only its own worker).
+  int bandLimit() const { return bandLimit_; }
+  void setBandLimit(int limit) { bandLimit_ = limit < 1 ? 1 : limit; }
   void setPriority(int priority) { priority_ = priority; }
   Document* document() const { return document_; }
   virtual void setDocument(Document* document) { document_ = document; }
@@ -110,6 +114,7 @@ class Engine {
   Date creation_;
   int uniqueStamp_ = 0;
   int priority_ = 50;
+  int bandLimit_ = 1;
   std::shared_ptr<ThreadState> state_;
   std::optional<std::string> description_;
   PauseLock pauseLock_;

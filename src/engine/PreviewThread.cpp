@@ -20,7 +20,7 @@ std::vector<std::unique_ptr<PreviewThread>>& retiredThreads() {
 
 }  // namespace
 
-PreviewThread::PreviewThread() : Thread(nullptr) {}
+PreviewThread::PreviewThread() : Thread(nullptr, true) {}
 
 PreviewThread::~PreviewThread() { stop(); }
 

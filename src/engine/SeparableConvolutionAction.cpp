@@ -1,6 +1,7 @@
 #include "engine/SeparableConvolutionAction.h"
 
 #include "kit/HVMaths.h"
+#include "kit/RoundedQuotient.h"
 #include "kit/SimdDispatch.h"
 #include "raster/PixelCache.h"
 
@@ -21,14 +22,15 @@ int kernelSize(double size) {
 }
 
 // Integer weights at offsets i − size / 2 whose magnitudes add up to at most
-// `gain`. Ordinary kernels take gains whose product keeps every sum of the
-// horizontal pass below 2^31. A kernel wider than about a thousand taps
-// would lose its weights to truncation there (a flat one would become all
-// zeros), so both directions then take a gain far beyond the widest kernel
-// and the horizontal pass sums in 64 bits.
+// `gain`. Ordinary kernels take gains that keep every column sum of the
+// vertical pass (c · α · v) inside 32 bits and each weight inside 16 (the
+// pairs of kit/PairSums.h), and every horizontal sum below 2^53. A kernel
+// wider than the gain would lose its weights to truncation there (a flat
+// one would become all zeros), so both directions then take a gain far
+// beyond the widest kernel and every sum is 64 bits.
 constexpr int kNarrowLargest = 1024;
 // Multiples of 16 keep the five-tap binomial kernel (sixteenths) exact.
-constexpr double kNarrowHorizontalGain = 16 * 181, kNarrowVerticalGain = 16 * 128;
+constexpr double kNarrowHorizontalGain = 16 * 2047, kNarrowVerticalGain = 16 * 2047;
 constexpr double kWideGain = double(1 << 20);
 // The RGBA row path keeps every row of a span at once, and looks at spans
 // in blocks of pixels, as the edge rule may make a span's ends transparent.
@@ -56,17 +58,14 @@ std::vector<int> integerKernel(int size, double gain, ValueAt valueAt) {
   return kernel;
 }
 
-inline int clampByte(int64_t v) { return v < 0 ? 0 : v > 255 ? 255 : int(v); }
-
 // One source row's share of the column sums: colours weighted by alpha,
 // the alpha weight, the weight.
-template <int C, class Product>
-void verticalRow(const uint8_t* p, int* a, int columns, int v) {
+template <int C>
+void verticalRow(const uint8_t* p, int64_t* a, int columns, int v) {
   constexpr int S = C + 2;
   for (int i = 0; i < columns; ++i, p += C + 1, a += S) {
-    const int alpha = p[C];
-    const int u = (alpha + (alpha >> 7)) * v;
-    for (int c = 0; c < C; ++c) a[c] += static_cast<int>((Product(p[c]) * u) >> 8);
+    const int64_t u = int64_t(p[C]) * v;
+    for (int c = 0; c < C; ++c) a[c] += p[c] * u;
     a[C] += u;
     a[C + 1] += v;
   }
@@ -122,6 +121,8 @@ void SeparableConvolutionAction::preLaunchExecThread() {
   rowPath_ = !wide_ && kernelHeight_ <= kRowPathHeight;
   if (rowPath_) {
     rowFns_ = separablerows::rowFnsFor(simdLevel());
+    rowAcc_.assign(n * 4, 0);
+    rowSums_.assign(n * 4, 0);
     rowSpans_.assign(static_cast<size_t>(kernelHeight_) * n * 4, 0);
     blocksPerSlot_ = static_cast<int>((n + kBlock - 1) / kBlock);
     blockOpaque_.assign(static_cast<size_t>(kernelHeight_) * static_cast<size_t>(blocksPerSlot_), 0);
@@ -129,7 +130,7 @@ void SeparableConvolutionAction::preLaunchExecThread() {
     int64_t across = 0, down = 0;
     for (int h : horizontalKernel) across += h;
     for (int v : verticalKernel) down += v;
-    weight_ = static_cast<int32_t>(across * down);
+    weight_ = across * down;
   }
 }
 
@@ -140,8 +141,10 @@ void SeparableConvolutionAction::postEndMainThread() {
   std::vector<int>().swap(scale);
   std::vector<RGBAPixel>().swap(rgba);
   std::vector<CMYKAPixel>().swap(cmyka);
-  std::vector<int>().swap(row);
+  std::vector<int64_t>().swap(row);
   std::vector<int64_t>().swap(sums_);
+  std::vector<double>().swap(rowSums_);
+  std::vector<int32_t>().swap(rowAcc_);
   std::vector<uint8_t>().swap(blurred_);
   std::vector<uint8_t>().swap(rowSpans_);
   std::vector<uint8_t>().swap(blockOpaque_);
@@ -176,8 +179,8 @@ void SeparableConvolutionAction::convolveChunk(Pixel* pixels, int x, int y, int 
   }
   const int kw = kernelWidth_, kh = kernelHeight_;
   const int columns = n + kw;
-  int* const acc = row.data();
-  std::fill(acc, acc + static_cast<size_t>(columns) * S, 0);
+  int64_t* const acc = row.data();
+  std::fill(acc, acc + static_cast<size_t>(columns) * S, int64_t(0));
   Pixel* const span = spanBuffer<Pixel>();
 
   // Vertical pass: per column, the weighted sums over the kernel's rows.
@@ -185,48 +188,37 @@ void SeparableConvolutionAction::convolveChunk(Pixel* pixels, int x, int y, int 
     const int v = verticalKernel[static_cast<size_t>(j)];
     if (v == 0) continue;
     readPixels(*cache_, span, x - kw / 2, y - kh / 2 + j, columns);
-    const auto* p = reinterpret_cast<const uint8_t*>(span);
-    // One form for every alpha (an opaque pixel's u is 256 v, so its colour
-    // adds p × v), without a branch, so the loop vectorises; the products
-    // need 64 bits only under the wide gains.
-    if (wide_)
-      verticalRow<C, int64_t>(p, acc, columns, v);
-    else
-      verticalRow<C, int32_t>(p, acc, columns, v);
+    verticalRow<C>(reinterpret_cast<const uint8_t*>(span), acc, columns, v);
   }
 
   // Horizontal pass and the division back into straight pixels.
-  if (wide_)
-    horizontalPass<Pixel, int64_t>(pixels, n);
-  else
-    horizontalPass<Pixel, int32_t>(pixels, n);
+  horizontalPass<Pixel>(pixels, n);
 }
 
 // Tap by tap over the whole span, so that the inner loop runs over
 // consecutive sums; the weight is the same for every pixel (each column
 // carries every row's weight).
-template <class Pixel, class Sum>
+template <class Pixel>
 void SeparableConvolutionAction::horizontalPass(Pixel* pixels, int n) {
   constexpr int C = static_cast<int>(sizeof(Pixel)) - 1;
   constexpr int S = C + 2;
   const int kw = kernelWidth_;
-  const int* const acc = row.data();
-  Sum* const sums = reinterpret_cast<Sum*>(sums_.data());
+  const int64_t* const acc = row.data();
+  int64_t* const sums = sums_.data();
   const size_t m = static_cast<size_t>(n) * S;
-  std::fill(sums, sums + m, Sum(0));
+  std::fill(sums, sums + m, int64_t(0));
   for (int k = 0; k < kw; ++k) {
-    const Sum h = horizontalKernel[static_cast<size_t>(k)];
+    const int64_t h = horizontalKernel[static_cast<size_t>(k)];
     if (h == 0) continue;
-    const int* a = acc + static_cast<size_t>(k) * S;
-    for (size_t j = 0; j < m; ++j) sums[j] += h * Sum(a[j]);
+    const int64_t* a = acc + static_cast<size_t>(k) * S;
+    for (size_t j = 0; j < m; ++j) sums[j] += h * a[j];
   }
-  const Sum* total = sums;
+  const int64_t* total = sums;
   auto* out = reinterpret_cast<uint8_t*>(pixels);
   for (int i = 0; i < n; ++i, out += C + 1, total += S) {
-    const Sum weight = total[C + 1], alphaWeight = total[C];
-    out[C] = static_cast<uint8_t>(weight < 1 ? 0 : clampByte(alphaWeight / weight));
-    const Sum coverage = alphaWeight >> 8;
-    for (int c = 0; c < C; ++c) out[c] = static_cast<uint8_t>(coverage < 1 ? 0 : clampByte(total[c] / coverage));
+    const int64_t alphaWeight = total[C];
+    out[C] = roundedQuotientByte(alphaWeight, total[C + 1]);
+    for (int c = 0; c < C; ++c) out[c] = roundedQuotientByte(total[c], alphaWeight);
   }
 }
 
@@ -253,8 +245,8 @@ void SeparableConvolutionAction::convolveRowsRGBA(RGBAPixel* pixels, int x, int 
     opaqueBlocks[j] = flags;
   }
   // Block by block: the rows opaque across a block go by pairs, the others
-  // weighted.
-  int32_t* const acc = row.data();
+  // weighted (the wide gains never come here: 32-bit column sums).
+  int32_t* const acc = rowAcc_.data();
   pairsums::Term<uint8_t> pairs[kRowPathHeight / 2 + 1] = {};
   int mixed[kRowPathHeight];
   for (int b = 0; b < columns; b += kBlock) {
@@ -262,7 +254,6 @@ void SeparableConvolutionAction::convolveRowsRGBA(RGBAPixel* pixels, int x, int 
     int pairCount = 0, mixedCount = 0;
     const uint8_t* single = nullptr;  // an opaque row waiting for its pair
     int16_t singleWeight = 0;
-    int32_t opaqueWeight = 0;
     for (int j = 0; j < kh; ++j) {
       const int v = verticalKernel[static_cast<size_t>(j)];
       if (v == 0) continue;
@@ -271,7 +262,6 @@ void SeparableConvolutionAction::convolveRowsRGBA(RGBAPixel* pixels, int x, int 
         mixed[mixedCount++] = j;
         continue;
       }
-      opaqueWeight += v;
       if (single) {
         pairs[pairCount++] = pairsums::term<uint8_t>(single, span, singleWeight, static_cast<int16_t>(v));
         single = nullptr;
@@ -283,17 +273,16 @@ void SeparableConvolutionAction::convolveRowsRGBA(RGBAPixel* pixels, int x, int 
     if (single) pairs[pairCount++] = pairsums::term<uint8_t>(single, single, singleWeight, 0);
     int32_t* const blockAcc = acc + static_cast<size_t>(b) * 4;
     rowFns_.opaquePairs(pairs, pairCount, 0, blockAcc, m * 4);
-    // The pairs gave opaque rows 255 · v of alpha weight where the weighted
-    // form gives 256 · v.
-    if (opaqueWeight != 0) separablerows::addToAlpha(blockAcc, m, opaqueWeight);
+    // The pairs gave opaque rows c · v where the weighted form gives
+    // c · 255 · v (their alpha weight, 255 · v, is already that form's).
+    if (pairCount != 0) separablerows::scaleColours(blockAcc, m);
     for (int k = 0; k < mixedCount; ++k) {
       const int j = mixed[k];
       rowFns_.addRow(blockAcc, spans[j] + static_cast<size_t>(b) * 4, m, verticalKernel[static_cast<size_t>(j)]);
     }
   }
-  int32_t* const sums = reinterpret_cast<int32_t*>(sums_.data());
-  rowFns_.across(acc, horizontalKernel.data(), kw, sums, n * 4);
-  rowFns_.finish(sums, weight_, reinterpret_cast<uint8_t*>(pixels), n);
+  rowFns_.across(acc, horizontalKernel.data(), kw, rowSums_.data(), n * 4);
+  rowFns_.finish(rowSums_.data(), weight_, reinterpret_cast<uint8_t*>(pixels), n);
 }
 
 void SeparableConvolutionAction::getRGBAPixel(RGBAPixel* pixels, int x, int y, int count) {

@@ -22,6 +22,7 @@ class PixelCache;
 
 class SeparableConvolutionAction : public Action {
  public:
+  bool rowsAreIndependent() const override { return true; }
   // --- what a subclass overrides ---
   // The horizontal size, rounded to the nearest integer, at least 1; 3 here.
   virtual double kernelWidth();
@@ -54,7 +55,7 @@ class SeparableConvolutionAction : public Action {
   std::vector<int> scale;  // [j × 256 + v] = v × verticalKernel[j]
   std::vector<RGBAPixel> rgba;
   std::vector<CMYKAPixel> cmyka;
-  std::vector<int> row;  // the column accumulators of one span
+  std::vector<int64_t> row;  // the column accumulators of one span
   std::vector<uint8_t> blurred_;  // one row of blurred pixels of either kind
 
  private:
@@ -62,7 +63,7 @@ class SeparableConvolutionAction : public Action {
   void convolve(Pixel* pixels, int x, int y, int count);
   template <class Pixel>
   void convolveChunk(Pixel* pixels, int x, int y, int count);
-  template <class Pixel, class Sum>
+  template <class Pixel>
   void horizontalPass(Pixel* pixels, int n);
   template <class Pixel>
   Pixel* spanBuffer();
@@ -72,7 +73,7 @@ class SeparableConvolutionAction : public Action {
 
   std::shared_ptr<PixelCache> cache_;  // the source during a run
   int spanCapacity_ = 0;               // output pixels one pass can take
-  bool wide_ = false;                  // kernels too wide for 32-bit sums
+  bool wide_ = false;                  // kernels wider than the narrow gains
   std::vector<int64_t> sums_;          // the horizontal sums of one span
   bool rowPath_ = false;               // RGBA spans take convolveRowsRGBA
   separablerows::RowFns rowFns_{};
@@ -86,7 +87,9 @@ class SeparableConvolutionAction : public Action {
   };
   std::vector<SlotTag> slotTags_;
   int blocksPerSlot_ = 0;
-  int32_t weight_ = 0;                 // Σ horizontal · Σ vertical, every pixel's weight
+  int64_t weight_ = 0;                 // Σ horizontal · Σ vertical, every pixel's weight
+  std::vector<int32_t> rowAcc_;        // convolveRowsRGBA's column sums
+  std::vector<double> rowSums_;        // and its horizontal sums
 };
 
 template <class Pixel, class Combine>

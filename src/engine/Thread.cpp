@@ -8,7 +8,9 @@
 #include "engine/MainThread.h"
 #include "platform/ThreadPriority.h"
 
-Thread::Thread(ThreadPool* pool) : pool_(pool) { worker_ = std::thread([this] { getReadySetRun(); }); }
+Thread::Thread(ThreadPool* pool, bool background) : pool_(pool), background_(background) {
+  worker_ = std::thread([this] { getReadySetRun(); });
+}
 
 Thread::~Thread() { stop(); }
 
@@ -34,8 +36,9 @@ bool Thread::waitForMainThreadChannel(std::chrono::milliseconds timeout) const {
 }
 
 void Thread::getReadySetRun() {
-  // Jobs run at the lowest priority, below the interface.
-  setCurrentThreadPriority(0);
+  // Background work yields to the interface and to the rest of the system;
+  // a lowered priority cannot be raised again, so the kind is fixed per thread.
+  if (background_) setCurrentThreadPriority(0);
   {
     MotherThread* channel = MainThread::mainThread();
     std::lock_guard<std::mutex> hold(channelLock_);

@@ -18,8 +18,10 @@ class ThreadPool;
 class Thread {
  public:
   // Starts the worker at once; it waits for its first job. The pool is null
-  // for a preview thread.
-  explicit Thread(ThreadPool* pool);
+  // for a preview thread. A background thread (batch jobs, previews) runs
+  // at the lowest priority; the others keep the interface's own, so a job the
+  // user waits for is not starved by whatever else runs on the machine.
+  explicit Thread(ThreadPool* pool, bool background = false);
   // Stops the worker and waits for it; the worker must be idle.
   virtual ~Thread();
   Thread(const Thread&) = delete;
@@ -60,5 +62,6 @@ class Thread {
   std::atomic<Engine*> engine_{nullptr};
   std::atomic<ThreadPool*> pool_;
   std::atomic<bool> quit_{false};
+  const bool background_;
   std::thread worker_;  // last: started once everything above exists
 };

@@ -35,7 +35,7 @@ std::vector<std::shared_ptr<Engine>>& orphanedEngines() {
 
 }  // namespace
 
-ThreadPool::ThreadPool() : batchThread_(std::make_unique<Thread>(this)) {}
+ThreadPool::ThreadPool() : batchThread_(std::make_unique<Thread>(this, true)) {}
 
 ThreadPool::~ThreadPool() {
   Guard hold(lock_);
@@ -162,6 +162,9 @@ void ThreadPool::autolaunch() {
     running_[thread] = engine;
     busyPool_.push_back(thread);
     thread->setEngine(engine.get());
+    // An interactive job may spread its rows over as many threads as the
+    // limit allows; batch and background work stays on its own thread.
+    engine->setBandLimit(engine->isBatch() || engine->isNice() ? 1 : threadLimit_);
     thread->run();
   }
 

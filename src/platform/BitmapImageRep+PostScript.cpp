@@ -3,11 +3,14 @@
 // vector, and its PNG comes back through Qt's reader. -dSAFER still lets
 // PostScript read, write, rename and delete in the temporary folder, so the
 // child gets a minimal environment whose temporary folder and home are the
-// private folder, plus limits on its CPU time and file sizes; the caller
-// waits no longer than the wall-clock limit.
+// private folder, plus limits on its CPU time, file sizes and address
+// space; the caller waits no longer than the wall-clock limit. On the main
+// thread, with a wait installed, the run goes to a worker thread while the
+// wait keeps the interface alive and may stop it.
 #include "platform/BitmapImageRep.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -16,16 +19,22 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/QtImageCodec.h"
 
 namespace {
 
@@ -94,6 +103,9 @@ std::optional<Box> boundingBox(std::string_view ps) {
 
 std::mutex limitsLock;
 BitmapImageRep::PostScriptLimits limits;
+BitmapImageRep::PostScriptWait mainThreadWait;  // under limitsLock
+
+constexpr int kStopPollMs = 50;  // how soon a stop or the deadline ends a run
 
 // Only what gs needs: its search path, the locale, and the private folder as
 // home and temporary folder (GS_OPTIONS and the like never reach it).
@@ -126,6 +138,87 @@ bool BitmapImageRep::isPostScriptData(const uint8_t* bytes, size_t length) {
   return length >= 2 && bytes[0] == '%' && bytes[1] == '!';
 }
 
+namespace {
+
+// Whether an EPS with this bounding box can become a bitmap at all: a box
+// under a point either way is nothing, and the rendered page (RGBA at one
+// pixel per point) must pass the cap of the reader that takes it back.
+bool boxFitsTheCap(const Box& box) {
+  const double w = box.urx - box.llx, h = box.ury - box.lly;
+  if (!(w >= 1.0 && h >= 1.0) || w > INT_MAX / 2 || h > INT_MAX / 2) return false;
+  return QtImageCodec::fitsTheCap(QSize(int(std::ceil(w)), int(std::ceil(h))), QImage::Format_ARGB32);
+}
+
+// One Ghostscript run in the calling thread; `stop` ends it early.
+std::optional<BitmapImageRep> render(const QString& gs, const uint8_t* bytes, size_t length, bool eps,
+                                     const std::atomic<bool>& stop) {
+  QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/ovgs-XXXXXX"));
+  if (!dir.isValid()) return std::nullopt;
+  const QString input = dir.filePath(QStringLiteral("input.ps"));
+  const QString output = dir.filePath(QStringLiteral("page.png"));
+  {
+    QFile f(input);
+    if (!f.open(QIODevice::WriteOnly)) return std::nullopt;
+    if (f.write(reinterpret_cast<const char*>(bytes), qint64(length)) != qint64(length)) return std::nullopt;
+  }
+  QString outputArgument = output;
+  outputArgument.replace(QLatin1Char('%'), QStringLiteral("%%"));  // gs reads % as a page-number format
+  const QStringList arguments{QStringLiteral("-dSAFER"),
+                              QStringLiteral("-dBATCH"),
+                              QStringLiteral("-dNOPAUSE"),
+                              QStringLiteral("-dQUIET"),
+                              QStringLiteral("-sDEVICE=pngalpha"),
+                              QStringLiteral("-r72"),
+                              eps ? QStringLiteral("-dEPSCrop") : QStringLiteral("-dFIXEDMEDIA"),
+                              QStringLiteral("-dFirstPage=1"),
+                              QStringLiteral("-dLastPage=1"),
+                              QStringLiteral("-sOutputFile=") + outputArgument,
+                              QStringLiteral("-f"),
+                              input};
+  const BitmapImageRep::PostScriptLimits bounds = BitmapImageRep::postScriptLimits();
+  const QDeadlineTimer deadline(bounds.wallMilliseconds);
+  const rlim_t cpu = rlim_t(std::max(1, bounds.cpuSeconds));
+  const rlim_t fileSize = rlim_t(std::max<int64_t>(0, bounds.fileBytes));
+  const rlim_t addressSpace = rlim_t(std::max<int64_t>(int64_t(64) << 20, bounds.addressSpaceBytes));
+  QProcess process;
+  process.setProcessEnvironment(confinedEnvironment(dir.path()));
+  process.setWorkingDirectory(dir.path());
+  process.setStandardInputFile(QProcess::nullDevice());
+  process.setStandardOutputFile(QProcess::nullDevice());
+  process.setStandardErrorFile(QProcess::nullDevice());
+  // Runs in the child between fork and exec: system calls only.
+  process.setChildProcessModifier([cpu, fileSize, addressSpace] {
+    setLimit(RLIMIT_CPU, cpu, cpu + 1);  // SIGXCPU at the limit, SIGKILL a second later
+    setLimit(RLIMIT_FSIZE, fileSize, fileSize);
+    setLimit(RLIMIT_AS, addressSpace, addressSpace);  // allocations fail: gs ends with a VMerror
+  });
+  process.start(gs, arguments);
+  bool ended = process.waitForStarted(int(std::max<qint64>(1, deadline.remainingTime())));
+  while (ended && process.state() != QProcess::NotRunning && !process.waitForFinished(kStopPollMs))
+    ended = !stop.load() && !deadline.hasExpired();
+  if (!ended) {
+    if (process.state() != QProcess::NotRunning) {
+      process.kill();  // SIGKILL: reaped at once
+      process.waitForFinished(1000);
+    }
+    return std::nullopt;
+  }
+  if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return std::nullopt;
+
+  std::optional<BitmapImageRep> rep = BitmapImageRep::imageRepWithContentsOfFile(QFile::encodeName(output).toStdString());
+  if (!rep) return std::nullopt;
+  rep->setSize(QSizeF(rep->pixelsWide(), rep->pixelsHigh()));  // one pixel per point
+  rep->setCompression(NSTIFFCompressionNone, 0);
+  return rep;
+}
+
+bool onTheMainThread() {
+  const QCoreApplication* app = QCoreApplication::instance();
+  return app && QThread::currentThread() == app->thread();
+}
+
+}  // namespace
+
 std::optional<BitmapImageRep> BitmapImageRep::imageRepWithPostScriptData(const uint8_t* bytes, size_t length) {
   if (!isPostScriptData(bytes, length)) return std::nullopt;
   try {
@@ -133,73 +226,50 @@ std::optional<BitmapImageRep> BitmapImageRep::imageRepWithPostScriptData(const u
     const std::string_view firstLine = ps.substr(0, ps.find_first_of("\r\n"));
     const bool eps = isDOSEPS(bytes, length) || firstLine.find("EPSF") != std::string_view::npos;
     if (eps) {
-      // An EPS is as large as its bounding box; none, or one under a point, is nothing.
+      // An EPS is as large as its bounding box: refused before gs runs when
+      // none is given or it cannot pass the cap.
       const std::optional<Box> box = boundingBox(ps);
-      if (!box) return std::nullopt;
-      const double w = box->urx - box->llx, h = box->ury - box->lly;
-      if (!(w >= 1.0 && h >= 1.0)) return std::nullopt;
-      if (std::ceil(w) * std::ceil(h) * 4.0 > double(kMaxBytes)) return std::nullopt;
+      if (!box || !boxFitsTheCap(*box)) return std::nullopt;
     }
-
     const QString gs = QStandardPaths::findExecutable(QStringLiteral("gs"));
     if (gs.isEmpty()) return std::nullopt;
-    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/ovgs-XXXXXX"));
-    if (!dir.isValid()) return std::nullopt;
-    const QString input = dir.filePath(QStringLiteral("input.ps"));
-    const QString output = dir.filePath(QStringLiteral("page.png"));
-    {
-      QFile f(input);
-      if (!f.open(QIODevice::WriteOnly)) return std::nullopt;
-      if (f.write(reinterpret_cast<const char*>(bytes), qint64(length)) != qint64(length)) return std::nullopt;
-    }
-    QString outputArgument = output;
-    outputArgument.replace(QLatin1Char('%'), QStringLiteral("%%"));  // gs reads % as a page-number format
-    const QStringList arguments{QStringLiteral("-dSAFER"),
-                                QStringLiteral("-dBATCH"),
-                                QStringLiteral("-dNOPAUSE"),
-                                QStringLiteral("-dQUIET"),
-                                QStringLiteral("-sDEVICE=pngalpha"),
-                                QStringLiteral("-r72"),
-                                eps ? QStringLiteral("-dEPSCrop") : QStringLiteral("-dFIXEDMEDIA"),
-                                QStringLiteral("-dFirstPage=1"),
-                                QStringLiteral("-dLastPage=1"),
-                                QStringLiteral("-sOutputFile=") + outputArgument,
-                                QStringLiteral("-f"),
-                                input};
-    const BitmapImageRep::PostScriptLimits bounds = BitmapImageRep::postScriptLimits();
-    const QDeadlineTimer deadline(bounds.wallMilliseconds);
-    const rlim_t cpu = rlim_t(std::max(1, bounds.cpuSeconds));
-    const rlim_t fileSize = rlim_t(std::max<int64_t>(0, bounds.fileBytes));
-    QProcess process;
-    process.setProcessEnvironment(confinedEnvironment(dir.path()));
-    process.setWorkingDirectory(dir.path());
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    // Runs in the child between fork and exec: system calls only.
-    process.setChildProcessModifier([cpu, fileSize] {
-      setLimit(RLIMIT_CPU, cpu, cpu + 1);  // SIGXCPU at the limit, SIGKILL a second later
-      setLimit(RLIMIT_FSIZE, fileSize, fileSize);
-    });
-    process.start(gs, arguments);
-    if (!process.waitForStarted(int(std::max<qint64>(1, deadline.remainingTime()))) ||
-        !process.waitForFinished(int(std::max<qint64>(1, deadline.remainingTime())))) {
-      if (process.state() != QProcess::NotRunning) {
-        process.kill();  // SIGKILL: reaped at once
-        process.waitForFinished(1000);
-      }
-      return std::nullopt;
-    }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return std::nullopt;
 
-    std::optional<BitmapImageRep> rep = imageRepWithContentsOfFile(QFile::encodeName(output).toStdString());
-    if (!rep) return std::nullopt;
-    rep->setSize(QSizeF(rep->pixelsWide(), rep->pixelsHigh()));  // one pixel per point
-    rep->setCompression(NSTIFFCompressionNone, 0);
-    return rep;
+    PostScriptWait wait;
+    if (onTheMainThread()) {
+      std::lock_guard lock(limitsLock);
+      wait = mainThreadWait;
+    }
+    std::atomic<bool> stop{false};
+    if (!wait) return render(gs, bytes, length, eps, stop);
+    std::atomic<bool> done{false};
+    std::optional<BitmapImageRep> result;
+    std::thread worker([&] {
+      try {
+        result = render(gs, bytes, length, eps, stop);
+      } catch (...) {
+        result.reset();
+      }
+      done.store(true);
+    });
+    try {
+      wait([&done] { return done.load(); }, [&stop] { stop.store(true); });
+    } catch (...) {
+      stop.store(true);
+      worker.join();
+      throw;
+    }
+    // A wait that ended early (the application quitting) stops the run.
+    if (!done.load()) stop.store(true);
+    worker.join();
+    return result;
   } catch (...) {
     return std::nullopt;
   }
+}
+
+void BitmapImageRep::setPostScriptWait(PostScriptWait wait) {
+  std::lock_guard lock(limitsLock);
+  mainThreadWait = std::move(wait);
 }
 
 BitmapImageRep::PostScriptLimits BitmapImageRep::postScriptLimits() {

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -126,22 +127,33 @@ class BitmapImageRep {
 
   // PostScript rendered by Ghostscript at 72 dpi into premultiplied RGBA; an
   // EPS is cropped to its bounding box, and one whose box is smaller than a
-  // point either way answers nothing. Nothing either without `gs`, for
-  // data that is not PostScript, or when rendering fails or takes too long.
+  // point either way, or too large for the reader's cap, answers nothing
+  // before Ghostscript runs. Nothing either without `gs`, for data that is
+  // not PostScript, or when rendering fails, takes too long or is stopped.
   static bool isPostScriptData(const uint8_t* bytes, size_t length);
   static std::optional<BitmapImageRep> imageRepWithPostScriptData(const uint8_t* bytes, size_t length);
   static std::optional<BitmapImageRep> imageRepWithPostScriptFile(const std::string& path);
 
   // Bounds of one Ghostscript run: how long the caller waits at most (start
-  // included), the CPU time the child may use, and the largest file it may
-  // write. The child sees only its own folder as the temporary folder.
+  // included), the CPU time the child may use, the largest file it may
+  // write, and its address space: the largest page the reader takes back
+  // (a third of the cap) and room for Ghostscript itself, which bands
+  // larger pages. The child sees only its own folder as the temporary folder.
   struct PostScriptLimits {
     int wallMilliseconds = 60000;
     int cpuSeconds = 30;
     int64_t fileBytes = kMaxBytes + kMaxBytes / 64 + (int64_t(1) << 20);  // the largest PNG of a bitmap
+    int64_t addressSpaceBytes = kMaxBytes / 3 + (int64_t(256) << 20);
   };
   static PostScriptLimits postScriptLimits();
   static void setPostScriptLimits(const PostScriptLimits& limits);
+
+  // How the main thread waits while Ghostscript renders in a worker thread:
+  // `ended` answers whether the run is over, `stop` ends it at once. The
+  // application installs a wait that keeps its windows alive and lets the
+  // user stop; without one (and on any other thread) the caller blocks.
+  using PostScriptWait = std::function<void(const std::function<bool()>& ended, const std::function<void()>& stop)>;
+  static void setPostScriptWait(PostScriptWait wait);
 
   // File extensions the loaders read.
   static std::vector<std::string> imageUnfilteredFileTypes();

@@ -540,7 +540,9 @@ std::optional<QByteArray> readSmallFile(const std::string& path) {
   if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
   QFile f(QString::fromStdString(path));
   if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-  QByteArray bytes = f.read(kMaxFileSize + 1);
+  // Read what the file holds, not the cap: a read of the cap allocates it.
+  if (f.size() > kMaxFileSize) return std::nullopt;
+  QByteArray bytes = f.read(f.size() + 1);
   if (bytes.size() > kMaxFileSize) return std::nullopt;
   return bytes;
 }

@@ -300,17 +300,15 @@ namespace {
   return true;
 }();
 
-// Whether the announced size can be loaded within the cap: the decoded
-// image, at most one converted copy and the bitmap, each no larger than the
-// decoded image, are all held at once. Checked before anything is decoded.
-bool fitsTheCap(QSize size, QImage::Format format) {
+
+}  // namespace
+
+bool QtImageCodec::fitsTheCap(QSize size, QImage::Format format) {
   if (!size.isValid()) return true;  // the reader finds out while decoding, under Qt's limit
   const int depth = format == QImage::Format_Invalid ? 32 : std::max(8, int(QImage::toPixelFormat(format).bitsPerPixel()));
   const int64_t decoded = int64_t(size.width()) * size.height() * (depth / 8);
   return decoded <= BitmapImageRep::kMaxBytes / 3;
 }
-
-}  // namespace
 
 bool QtImageCodec::canRead(const uint8_t* bytes, size_t length) {
   if (!bytes || length == 0 || !isComplete(bytes, length)) return false;

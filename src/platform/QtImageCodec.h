@@ -8,7 +8,8 @@
 #include <optional>
 #include <vector>
 
-class QImage;
+#include <QImage>
+#include <QSize>
 
 class QtImageCodec {
  public:
@@ -20,6 +21,12 @@ class QtImageCodec {
   // cannot read it.
   static int imageCount(const uint8_t* bytes, size_t length);
   static std::optional<BitmapImageRep> fromImage(const QImage& image);
+
+  // Whether an image of that size, decoded in that format, can be loaded
+  // within the per-bitmap cap: the decoded image, at most one converted copy
+  // and the bitmap, each no larger than the decoded image, are all held at
+  // once. An invalid size is not known yet and passes.
+  static bool fitsTheCap(QSize size, QImage::Format format);
 
   // Qt's readers fill what is missing from a truncated BMP, GIF or JPEG and
   // call it a success; these formats are checked for their end first.

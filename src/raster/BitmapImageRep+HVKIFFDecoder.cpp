@@ -81,6 +81,7 @@ constexpr int kNeighbours = 20;
 constexpr int kChannels = 12;
 constexpr int kFullWide = 3060, kFullHigh = 2036;  // photosite columns 6 … 3065, rows 0 … 2035
 constexpr int kLastBlockRow = 2034;
+static_assert(kBlockRows == kLastBlockRow / 2 + 1 && 2 * kBlockRows == kFullHigh);
 constexpr int kFirstColumn = 6;
 static_assert(kSensorOffset + (kLastBlockRow + 4) * kRowBytes <= ptrdiff_t(kFileLength),
               "the lowest neighbour row lies inside the file");
@@ -166,17 +167,25 @@ inline void putPixel(unsigned char* out, const int* sum, const int* gammaTbl) {
   out[2] = tone(sum[2], gammaTbl);
 }
 
-// Blocks at r = 0, 2, … 2034 and c = 6, 8, … 3064; `sensor` is photosite (0, 0).
-void decodeFull(const unsigned char* sensor, bool landscape, unsigned char* out, ptrdiff_t bpr) {
+// Block rows first … first + count − 1 of the sensor, block row k holding
+// photosite rows 2k and 2k + 1.
+struct Band {
+  int first, count;
+};
+
+// Blocks at r = 0, 2, … 2034 and c = 6, 8, … 3064 (those of the band);
+// `sensor` is photosite (0, 0) and `out` the band's first pixel.
+void decodeFull(const unsigned char* sensor, bool landscape, unsigned char* out, ptrdiff_t bpr, Band band) {
   const Tables& t = tables();
   const int* scale = t.scale.data();
   const int* gammaTbl = t.gammaTbl.data();
   int sum[kChannels];
-  for (int r = 0; r <= kLastBlockRow; r += 2) {
+  const int top = 2 * band.first, bottom = 2 * (band.first + band.count - 1);
+  for (int r = top; r <= bottom; r += 2) {
     const unsigned char* site = sensor + r * kRowBytes + kFirstColumn;
     if (landscape) {
       // Photosite (r, c) is output pixel (c − 6, r).
-      unsigned char* p = out + r * bpr;
+      unsigned char* p = out + (r - top) * bpr;
       for (int b = 0; b < kBlocksPerRow; ++b, site += 2, p += 6) {
         blockSums<3>(site, scale, sum);
         putPixel(p, sum, gammaTbl);
@@ -186,7 +195,7 @@ void decodeFull(const unsigned char* sensor, bool landscape, unsigned char* out,
       }
     } else {
       // Photosite (r, c) is output pixel (2035 − r, c − 6).
-      unsigned char* p = out + (kLastBlockRow - r) * 3;
+      unsigned char* p = out + (bottom - r) * 3;
       for (int b = 0; b < kBlocksPerRow; ++b, site += 2, p += 2 * bpr) {
         blockSums<3>(site, scale, sum);
         putPixel(p + 3, sum, gammaTbl);
@@ -199,15 +208,15 @@ void decodeFull(const unsigned char* sensor, bool landscape, unsigned char* out,
 }
 
 // One pixel per block, from the channels of its first photosite.
-void decodeHalf(const unsigned char* sensor, bool landscape, unsigned char* out, ptrdiff_t bpr) {
+void decodeHalf(const unsigned char* sensor, bool landscape, unsigned char* out, ptrdiff_t bpr, Band band) {
   const Tables& t = tables();
   const int* scale = t.scale.data();
   const int* gammaTbl = t.gammaTbl.data();
   int sum[4];
-  for (int r = 0; r <= kLastBlockRow; r += 2) {
-    const unsigned char* site = sensor + r * kRowBytes + kFirstColumn;
-    const int by = r / 2;
-    unsigned char* p = landscape ? out + by * bpr : out + (kLastBlockRow / 2 - by) * 3;
+  const int last = band.first + band.count - 1;
+  for (int by = band.first; by <= last; ++by) {
+    const unsigned char* site = sensor + 2 * by * kRowBytes + kFirstColumn;
+    unsigned char* p = landscape ? out + (by - band.first) * bpr : out + (last - by) * 3;
     const ptrdiff_t step = landscape ? 3 : bpr;
     for (int b = 0; b < kBlocksPerRow; ++b, site += 2, p += step) {
       blockSums<1>(site, scale, sum);
@@ -228,20 +237,29 @@ std::optional<BitmapImageRep> initWithKIFFData(const uint8_t* bytes, size_t leng
 
 std::optional<BitmapImageRep> initWithKIFFData(const uint8_t* bytes, size_t length, int orientation,
                                                bool interpolated) {
+  return initWithKIFFDataBand(bytes, length, orientation, interpolated, 0, kBlockRows);
+}
+
+std::optional<BitmapImageRep> initWithKIFFDataBand(const uint8_t* bytes, size_t length, int orientation,
+                                                   bool interpolated, int firstBlockRow, int blockRows) {
   if (!canInitWithKIFFData(bytes, length)) return std::nullopt;
+  if (firstBlockRow < 0 || blockRows < 1 || blockRows > kBlockRows - firstBlockRow) return std::nullopt;
   const bool landscape = orientation == 1;
   const int divisor = interpolated ? 1 : 2;
-  const int w = (landscape ? kFullWide : kFullHigh) / divisor;
-  const int h = (landscape ? kFullHigh : kFullWide) / divisor;
+  // The band's side across the sensor rows, and along them.
+  const int across = interpolated ? 2 * blockRows : blockRows, along = kFullWide / divisor;
+  const int w = landscape ? along : across;
+  const int h = landscape ? across : along;
   try {
     std::optional<BitmapImageRep> rep =
         BitmapImageRep::initWithBitmapDataPlanes(nullptr, w, h, 8, 3, false, false, NSCalibratedRGBColorSpace);
     if (!rep) return std::nullopt;
     const unsigned char* sensor = bytes + kSensorOffset;
+    const Band band{firstBlockRow, blockRows};
     if (interpolated)
-      decodeFull(sensor, landscape, rep->bitmapData(), rep->bytesPerRow());
+      decodeFull(sensor, landscape, rep->bitmapData(), rep->bytesPerRow(), band);
     else
-      decodeHalf(sensor, landscape, rep->bitmapData(), rep->bytesPerRow());
+      decodeHalf(sensor, landscape, rep->bitmapData(), rep->bytesPerRow(), band);
     const double dpi = interpolated ? 600.0 : 300.0;
     rep->setSize(QSizeF(w * 72.0 / dpi, h * 72.0 / dpi));
     return rep;

@@ -17,6 +17,8 @@
 namespace HVKIFFDecoder {
 
 inline constexpr size_t kFileLength = 6367232;  // 94,208 + 2,042 rows × 3,072 bytes
+// Rows of 2 × 2 blocks of photosites that are decoded.
+inline constexpr int kBlockRows = 1018;
 
 // The model: C[k] = entry k, A[s][k] = entry 12 + 12s + k, B[s][k] = entry
 // 252 + 12s + k, for output channel k = 3 × block position + colour and
@@ -35,5 +37,11 @@ std::optional<BitmapImageRep> initWithKIFFData(const uint8_t* bytes, size_t leng
 // for orientation 1, else 1,018 × 1,530, at 300 dpi.
 std::optional<BitmapImageRep> initWithKIFFData(const uint8_t* bytes, size_t length, int orientation,
                                                bool interpolated);
+// Block rows firstBlockRow … firstBlockRow + blockRows − 1 alone (block row
+// k holds photosite rows 2k and 2k + 1): the part of the image above that
+// they give, as a bitmap of its own (rows across, in landscape; columns,
+// turned). Nothing for a band outside 0 … kBlockRows − 1.
+std::optional<BitmapImageRep> initWithKIFFDataBand(const uint8_t* bytes, size_t length, int orientation,
+                                                   bool interpolated, int firstBlockRow, int blockRows);
 
 }  // namespace HVKIFFDecoder

@@ -4,8 +4,11 @@
 // premultiplied R, G, B, A screen pixel (HVDisplayBitmap). Three families:
 // composite (the pixel laid over the screen pixel), fade (the same at
 // three-quarter strength, while a layer is dragged) and mask (the pixel's
-// alpha shown as opaque grey). A layout without functions of its own gets
-// `blank`, a half-transparent checkerboard showing where the layer lies.
+// alpha shown as opaque grey). The common layouts have functions of their
+// own; every other layout the readers keep is read sample by sample
+// (hvsampled). Only a layout the system cannot read at all (another colour
+// space, another sample width) gets `blank`, a half-transparent
+// checkerboard showing where the layer lies.
 //
 // The layout is chosen once, when the functions are asked for; the
 // functions themselves only shift, mask and look up. They read the
@@ -42,15 +45,30 @@ HVPixelFunction pixelCompositeFunction(HVBitmap& bitmap);
 HVPixelFunction pixelFadeFunction(HVBitmap& bitmap);
 HVPixelFunction pixelMaskFunction(HVBitmap& bitmap);
 
+// Every other layout the readers keep (grey, black, RGB or CMYK; samples of
+// 1, 2, 4, 8 or 16 bits; meshed or planar; with or without alpha) is read
+// sample by sample: one instance per colour kind, sample width,
+// arrangement and alpha, numbered from `Sampled` on (see hvsampled). A
+// 16-bit sample shows its high byte, as the row functions read it.
+inline constexpr int kHVSampledWidths[] = {1, 2, 4, 8, 16};
+inline constexpr int kHVSampledWidthCount = 5;
+inline constexpr int kHVSampledCompositeLayouts = 4 * kHVSampledWidthCount * 2 * 2;
+inline constexpr int kHVSampledMaskLayouts = 3 * kHVSampledWidthCount * 2;
+
 // Which composite function a layout gets; the span functions use the same
 // choice for their generic members.
 enum class HVCompositeFormat {
   RGBA4, RGBA8, RGBA16, RGBA32, RGB6, RGB12, RGB24, RGBA8P, RGB8P, RGB4P,
   W1, W2, W4, W8, WA2, WA4, WA8, WA16, WA2P, B1, CMYK32, Blank,
-  Count
+  Sampled,
+  Count = Sampled + kHVSampledCompositeLayouts
 };
 // Which mask function a layout gets.
-enum class HVMaskFormat { RGBA4, RGBA8, RGBA16, RGBA32, RGBA8P, WA2, WA4, WA8, WA16, WA2P, Opaque, Blank, Count };
+enum class HVMaskFormat {
+  RGBA4, RGBA8, RGBA16, RGBA32, RGBA8P, WA2, WA4, WA8, WA16, WA2P, Opaque, Blank,
+  Sampled,
+  Count = Sampled + kHVSampledMaskLayouts
+};
 
 HVCompositeFormat HVCompositeFormatOf(const BitmapImageRep& bitmap);
 HVMaskFormat HVMaskFormatOf(const BitmapImageRep& bitmap);
@@ -317,8 +335,125 @@ inline void blank(const HVBitmap*, int x, int y, unsigned char* s) {
 
 }  // namespace HVBitmapPixelMask
 
-// The functions by format, in the order of the enumerations.
-inline constexpr HVPixelFunction kHVCompositeFunctions[] = {
+// ---------------------------------------------------------------------------
+// The sampled layouts. Sample i of pixel x lies at bit x * bpp + i * bits of
+// the row in plane 0 (meshed) or at bit x * bpp of the row in plane i
+// (planar); narrow samples never cross a byte (the choice asks bpp to be a
+// multiple of the sample width).
+
+namespace hvsampled {
+
+enum class Kind { White, Black, RGB, CMYK };
+
+constexpr int colours(Kind k) { return k == Kind::RGB ? 3 : k == Kind::CMYK ? 4 : 1; }
+
+// Sample i of pixel x in the row at byte offset `row`, widened to 8 bits.
+template <int Bits, bool Planar>
+inline unsigned sample(const HVBitmap::Cache& c, ptrdiff_t row, int x, int i) {
+  const ptrdiff_t bit = static_cast<ptrdiff_t>(x) * c.bpp + (Planar ? 0 : i * Bits);
+  const unsigned char* p = c.data[Planar ? i : 0] + row + (bit >> 3);
+  if constexpr (Bits >= 8) {
+    return *p;  // 16 bits: the first byte is the high one
+  } else {
+    const unsigned v = (*p >> (8 - Bits - (bit & 7))) & ((1u << Bits) - 1);
+    return v * (255u / ((1u << Bits) - 1));
+  }
+}
+
+// Premultiplied C, M, Y, K under alpha a (neither 0 nor 255) as a screen
+// colour laid over the screen pixel: the inks are straightened, converted
+// by the shared CMYK model and premultiplied again.
+void overCMYK(unsigned c, unsigned m, unsigned y, unsigned k, unsigned a, unsigned char* s);
+// Opaque C, M, Y, K written as a screen pixel.
+void putCMYK(unsigned c, unsigned m, unsigned y, unsigned k, unsigned char* s);
+
+template <Kind K, int Bits, bool Planar, bool Alpha>
+void composite(const HVBitmap* b, int x, int y, unsigned char* s) {
+  const HVBitmap::Cache& c = b->cache();
+  const ptrdiff_t row = c.scanline[static_cast<size_t>(y)];
+  const auto at = [&](int i) { return sample<Bits, Planar>(c, row, x, i); };
+  const unsigned a = Alpha ? at(colours(K)) : 255u;
+  if (Alpha && a == 0) return;
+  if constexpr (K == Kind::White) {
+    const unsigned v = at(0);
+    hvpixel::overSkippingEnds(s, v, v, v, a);
+  } else if constexpr (K == Kind::Black) {
+    // Stored ink is premultiplied, so the premultiplied white is a − ink.
+    const unsigned ink = at(0);
+    const unsigned v = ink < a ? a - ink : 0u;
+    hvpixel::overSkippingEnds(s, v, v, v, a);
+  } else if constexpr (K == Kind::RGB) {
+    hvpixel::overSkippingEnds(s, at(0), at(1), at(2), a);
+  } else {
+    if (a == 255)
+      putCMYK(at(0), at(1), at(2), at(3), s);
+    else
+      overCMYK(at(0), at(1), at(2), at(3), a, s);
+  }
+}
+
+// The alpha sample, after the colour samples, as opaque grey.
+template <int Colours, int Bits, bool Planar>
+void mask(const HVBitmap* b, int x, int y, unsigned char* s) {
+  const HVBitmap::Cache& c = b->cache();
+  const unsigned v = sample<Bits, Planar>(c, c.scanline[static_cast<size_t>(y)], x, Colours);
+  hvpixel::put(s, v, v, v);
+}
+
+// The index of the layout's sample width when its samples can be read one
+// by one: `colours` colour samples plus alpha when it has alpha, a width of
+// 1, 2, 4, 8 or 16 bits, and pixels of whole samples (narrow ones never
+// crossing a byte); else -1.
+int readableWidth(const BitmapImageRep& b, int colours);
+
+// Index of a sample width within the blocks; -1 for one they do not hold.
+constexpr int widthIndex(int bits) {
+  for (int i = 0; i < kHVSampledWidthCount; ++i)
+    if (kHVSampledWidths[i] == bits) return i;
+  return -1;
+}
+constexpr int compositeIndex(Kind k, int widthIndex, bool planar, bool alpha) {
+  return ((static_cast<int>(k) * kHVSampledWidthCount + widthIndex) * 2 + (planar ? 1 : 0)) * 2 + (alpha ? 1 : 0);
+}
+constexpr int maskIndex(int colours, int widthIndex, bool planar) {
+  return ((colours == 1 ? 0 : colours == 3 ? 1 : 2) * kHVSampledWidthCount + widthIndex) * 2 + (planar ? 1 : 0);
+}
+
+template <int I>
+constexpr HVPixelFunction compositeAt() {
+  constexpr bool alpha = I % 2, planar = I / 2 % 2;
+  constexpr int bits = kHVSampledWidths[I / 4 % kHVSampledWidthCount];
+  return composite<static_cast<Kind>(I / (4 * kHVSampledWidthCount)), bits, planar, alpha>;
+}
+template <int I>
+constexpr HVPixelFunction maskAt() {
+  constexpr bool planar = I % 2;
+  constexpr int bits = kHVSampledWidths[I / 2 % kHVSampledWidthCount];
+  constexpr int kind = I / (2 * kHVSampledWidthCount);
+  return mask<kind == 0 ? 1 : kind == 1 ? 3 : 4, bits, planar>;
+}
+
+template <size_t... I>
+constexpr std::array<HVPixelFunction, sizeof...(I)> composites(std::index_sequence<I...>) {
+  return {compositeAt<int(I)>()...};
+}
+template <size_t... I>
+constexpr std::array<HVPixelFunction, sizeof...(I)> masks(std::index_sequence<I...>) {
+  return {maskAt<int(I)>()...};
+}
+
+// The named functions followed by the sampled ones.
+template <size_t N, size_t M>
+constexpr std::array<HVPixelFunction, N + M> joined(const HVPixelFunction (&named)[N],
+                                                    const std::array<HVPixelFunction, M>& sampled) {
+  std::array<HVPixelFunction, N + M> out{};
+  for (size_t i = 0; i < N; ++i) out[i] = named[i];
+  for (size_t i = 0; i < M; ++i) out[N + i] = sampled[i];
+  return out;
+}
+
+// The named functions, in the order of the enumerations up to `Blank`.
+inline constexpr HVPixelFunction kNamedComposites[] = {
     HVBitmapPixelComposite::compositeRGBA4,  HVBitmapPixelComposite::compositeRGBA8,
     HVBitmapPixelComposite::compositeRGBA16, HVBitmapPixelComposite::compositeRGBA32,
     HVBitmapPixelComposite::compositeRGB6,   HVBitmapPixelComposite::compositeRGB12,
@@ -331,14 +466,25 @@ inline constexpr HVPixelFunction kHVCompositeFunctions[] = {
     HVBitmapPixelComposite::compositeWA2P,   HVBitmapPixelComposite::compositeB1,
     HVBitmapPixelComposite::compositeCMYK32, HVBitmapPixelComposite::blank,
 };
-static_assert(std::size(kHVCompositeFunctions) == static_cast<size_t>(HVCompositeFormat::Count));
+static_assert(std::size(kNamedComposites) == static_cast<size_t>(HVCompositeFormat::Sampled));
 
-inline constexpr HVPixelFunction kHVMaskFunctions[] = {
+inline constexpr HVPixelFunction kNamedMasks[] = {
     HVBitmapPixelMask::maskRGBA4, HVBitmapPixelMask::maskRGBA8,  HVBitmapPixelMask::maskRGBA16,
     HVBitmapPixelMask::maskRGBA32, HVBitmapPixelMask::maskRGBA8P, HVBitmapPixelMask::maskWA2,
     HVBitmapPixelMask::maskWA4,   HVBitmapPixelMask::maskWA8,    HVBitmapPixelMask::maskWA16,
     HVBitmapPixelMask::maskWA2P,  HVBitmapPixelMask::compositeOpaque, HVBitmapPixelMask::blank,
 };
+static_assert(std::size(kNamedMasks) == static_cast<size_t>(HVMaskFormat::Sampled));
+
+}  // namespace hvsampled
+
+// The functions by format, in the order of the enumerations.
+inline constexpr auto kHVCompositeFunctions = hvsampled::joined(
+    hvsampled::kNamedComposites, hvsampled::composites(std::make_index_sequence<kHVSampledCompositeLayouts>()));
+static_assert(std::size(kHVCompositeFunctions) == static_cast<size_t>(HVCompositeFormat::Count));
+
+inline constexpr auto kHVMaskFunctions =
+    hvsampled::joined(hvsampled::kNamedMasks, hvsampled::masks(std::make_index_sequence<kHVSampledMaskLayouts>()));
 static_assert(std::size(kHVMaskFunctions) == static_cast<size_t>(HVMaskFormat::Count));
 
 // The fade function of each composite format: the two common layouts have

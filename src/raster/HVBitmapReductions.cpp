@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kit/BandWorkers.h"
 #include "platform/Color.h"
 #include "raster/HVBitmap.h"
 #include "raster/HVBitmapPixelFunctions.h"
@@ -128,13 +129,21 @@ void HVBitmapReductions::rebuild(HVBitmap& full, int level, int first, int end) 
   const HVBitmap::Cache& t = target.cache();
   first = std::max(first, 0), end = std::min(end, t.pixelsHigh);
   const int sourceHigh = source.cache().pixelsHigh, sourceWide = source.cache().pixelsWide;
-  std::vector<unsigned char> upperRow, lowerRow;
-  for (int j = first; j < end; ++j) {
-    const unsigned char* upper = rgbaRow(source, 2 * j, upperRow);
-    const unsigned char* lower = 2 * j + 1 < sourceHigh ? rgbaRow(source, 2 * j + 1, lowerRow) : nullptr;
-    averageRows(upper, lower, sourceWide, t.data[0] + ptrdiff_t(t.pixelsHigh - 1 - j) * t.bpr);
-  }
-  if (first < end) ++rebuilds_;
+  if (first >= end) return;
+  // Rows of one level are independent: after a job over a large layer the
+  // whole copy is rebuilt on every core, not on the painting thread alone.
+  const int bands = BandWorkers::bandsFor(end - first, 64);
+  BandWorkers::shared().run(bands, [&](int band) {
+    std::vector<unsigned char> upperRow, lowerRow;
+    const int from = first + int(int64_t(end - first) * band / bands);
+    const int to = first + int(int64_t(end - first) * (band + 1) / bands);
+    for (int j = from; j < to; ++j) {
+      const unsigned char* upper = rgbaRow(source, 2 * j, upperRow);
+      const unsigned char* lower = 2 * j + 1 < sourceHigh ? rgbaRow(source, 2 * j + 1, lowerRow) : nullptr;
+      averageRows(upper, lower, sourceWide, t.data[0] + ptrdiff_t(t.pixelsHigh - 1 - j) * t.bpr);
+    }
+  });
+  ++rebuilds_;
 }
 
 std::shared_ptr<HVBitmap> HVBitmapReductions::reducedCopy(HVBitmap& full, int level) {

@@ -108,12 +108,14 @@ void OBitmap::putPixels(const Pixel* pixels, int x, int y, int count) {
   const Cache& c = ready();
   const int row = c.pixelsHigh - 1 - y;
   BitmapUndoEntry* undo = undo_.load(std::memory_order_acquire);
-  if (!undo || undo->hasShardRow(x, y, count)) {
+  if (!undo) {
     Rows<Pixel>::put(c, pixels, x, row, count);
     pixelsChanged(y, 1);
     return;
   }
-  // Save and write only the stretches that change.
+  // Save and write only the stretches that change, in saved tiles too: a
+  // pixel the operation leaves as it reads keeps its stored bytes, so the
+  // result does not depend on the order in which rows are written.
   Pixel current[kChunk];
   for (int start = 0; start < count; start += kChunk) {
     const int n = std::min(kChunk, count - start);
@@ -199,6 +201,17 @@ void OBitmap::createUndoRect(int x, int y, int width, int height) {
   BitmapUndoEntry* undo = undo_.load(std::memory_order_acquire);
   if (!undo) return;
   for (int row = y; row < y + height; ++row) undo->createShardRow(x, row, width);
+}
+
+void OBitmap::createUndoPart(int x, int width, int y0, int y1, int part, int parts) {
+  BitmapUndoEntry* undo = undo_.load(std::memory_order_acquire);
+  if (!undo || parts < 1 || y1 < y0) return;
+  const int tileHeight = undo->tileHeight();
+  const int first = std::max(0, y0) / tileHeight, last = std::min(y1, pixelsHigh() - 1) / tileHeight;
+  const int64_t tiles = last - first + 1;
+  const int from = first + static_cast<int>(tiles * part / parts);
+  const int to = first + static_cast<int>(tiles * (part + 1) / parts);
+  for (int row = from; row < to; ++row) undo->createShardRow(x, row * tileHeight, width);
 }
 
 std::shared_ptr<BitmapUndoEntry> OBitmap::endOperation() {

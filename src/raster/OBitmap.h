@@ -61,6 +61,13 @@ class OBitmap : public HVBitmap,
   // operation is open.
   void createUndoAt(int x, int y, int count);
   void createUndoRect(int x, int y, int width, int height);
+  // For an operation computed in bands on several threads: saves the tiles
+  // under columns x … x + width − 1 of the tile rows that hold rows y0 … y1,
+  // the share `part` of `parts` of them. The shares never meet, so the
+  // parts may be saved at the same time; once every part is saved, every
+  // read of those rows answers the pixels from before the operation,
+  // whichever thread writes there.
+  void createUndoPart(int x, int width, int y0, int y1, int part, int parts);
   // The open entry, which the caller titles and adds to the document's
   // history; null when none is open.
   std::shared_ptr<BitmapUndoEntry> endOperation();

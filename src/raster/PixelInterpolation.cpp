@@ -87,11 +87,14 @@ void PixelInterpolation::takeKernel(Axis& axis, std::shared_ptr<const Resampling
   const int* k = axis.kernel->kernelData();
   for (int p = 0; p < kPhases; ++p) {
     int64_t a = 0;
+    int32_t t = 0;
     for (int j = 0, i = p; i < axis.support; ++j, i += kPhases) {
       axis.byPhase[static_cast<size_t>(p) * static_cast<size_t>(axis.taps) + static_cast<size_t>(j)] = k[i];
       a += std::abs(k[i]);
+      t += k[i];
     }
     axis.absoluteSum = std::max(axis.absoluteSum, a);
+    axis.total[p] = t;
   }
 }
 
@@ -123,6 +126,52 @@ int32_t* PixelInterpolation::sums(size_t n) {
 
 namespace {
 
+// n brought into 0 … size − 1 by whole periods.
+int wrapped(int64_t n, int size) {
+  const int r = static_cast<int>(n % size);
+  return r < 0 ? r + size : r;
+}
+
+}  // namespace
+
+// Taps beyond the edge read what the wrap mode puts there; summing their
+// weights onto the pixels they repeat gives the same sums, exactly, in
+// integers: nothing outside is read, and a tap that reads a zero is dropped.
+PixelInterpolation::Span PixelInterpolation::span(const Axis& axis, int start, int phase, int size,
+                                                  std::vector<int32_t>& folded) const {
+  const int n = axis.tapsOf(phase);
+  const int32_t* w = axis.phase(phase);
+  const int64_t end = static_cast<int64_t>(start) + n;
+  if (size <= 0 || n <= 0) return {};
+  switch (wrapMode()) {
+    case kWrapClamp: {
+      if (start >= 0 && end <= size) return {start, n, w};
+      // All on one edge: that pixel with the phase's whole weight.
+      if (end <= 1) return {0, 1, &axis.total[phase]};
+      if (start >= size - 1) return {size - 1, 1, &axis.total[phase]};
+      const int lo = std::max(start, 0), hi = static_cast<int>(std::min<int64_t>(end, size));
+      folded.assign(static_cast<size_t>(hi - lo), 0);
+      for (int j = 0; j < n; ++j)
+        folded[static_cast<size_t>(std::clamp(start + j, lo, hi - 1) - lo)] += w[j];
+      return {lo, hi - lo, folded.data()};
+    }
+    case kWrapTile: {
+      if (n <= size) return {start, n, w};  // the cache wraps each read
+      folded.assign(static_cast<size_t>(size), 0);
+      for (int j = 0, i = wrapped(start, size); j < n; ++j, i = i + 1 == size ? 0 : i + 1)
+        folded[static_cast<size_t>(i)] += w[j];
+      return {0, size, folded.data()};
+    }
+    default: {
+      const int lo = std::max(start, 0), hi = static_cast<int>(std::min<int64_t>(end, size));
+      if (hi <= lo) return {};
+      return {lo, hi - lo, w + (lo - start)};
+    }
+  }
+}
+
+namespace {
+
 void readRow(PixelCache& c, RGBAPixel* p, int x, int y, int n) { c.getRGBAPixel(p, x, y, n); }
 void readRow(PixelCache& c, CMYKAPixel* p, int x, int y, int n) { c.getCMYKAPixel(p, x, y, n); }
 
@@ -141,24 +190,23 @@ void PixelInterpolation::pixelAt(Pixel* pixel, double x, double y) {
   const double fx = x - hs / 512.0, fy = y - vs / 512.0;
   const auto [x0, ph] = cellOf(fx);
   const auto [y0, pv] = cellOf(fy);
-  const int nh = horizontal_.tapsOf(ph), nv = vertical_.tapsOf(pv);
-  const int32_t* hw = horizontal_.phase(ph);
-  const int32_t* vw = vertical_.phase(pv);
-  Pixel* row = work<Pixel>(((hs - ph) >> 8) + 1);
+  const Span h = span(horizontal_, x0, ph, width(), foldedX_);
+  const Span v = span(vertical_, y0, pv, height(), foldedY_);
+  Pixel* row = work<Pixel>(std::max(h.count, 1));
 
   int64_t t[nc + 1] = {};
-  for (int k = 0; k < nv; ++k) {
-    if (vw[k] == 0) continue;  // the row would add nothing
-    readRow(*this, row, x0, y0 + k, nh);
+  for (int k = 0; k < v.count && h.count > 0; ++k) {
+    if (v.weights[k] == 0) continue;  // the row would add nothing
+    readRow(*this, row, h.first, v.first + k, h.count);
     int64_t s[nc + 1] = {};
-    for (int j = 0; j < nh; ++j) {
+    for (int j = 0; j < h.count; ++j) {
       const uint8_t* p = bytes(row + j);
-      const int64_t w = int64_t{p[nc]} * hw[j];
+      const int64_t w = int64_t{p[nc]} * h.weights[j];
       for (int c = 0; c < nc; ++c) s[c] += p[c] * w;
       s[nc] += w;
     }
     if (s[nc] <= 0) continue;
-    const int64_t wv = vw[k] * (s[nc] >> 12);
+    const int64_t wv = v.weights[k] * (s[nc] >> 12);
     for (int c = 0; c < nc; ++c) t[c] += (s[c] / s[nc]) * wv;
     t[nc] += wv;
   }
@@ -197,13 +245,82 @@ void PixelInterpolation::run(Pixel* pixels, double x, double y, double gap, int 
     for (int i = 0; i < count; ++i) pixelAt(pixels + i, x + i * gap, y);
     return;
   }
-  for (int i = 0; i < count; i += piece) runPiece(pixels + i, x + i * gap, y, gap, std::min(piece, count - i));
+  bool period = false;
+  for (int i = 0; i < count; i += piece)
+    period = runPiece(pixels + i, x + i * gap, y, gap, std::min(piece, count - i), period);
+}
+
+// The vertical pass: columns c0 … c0 + mc − 1 each summed over the rows
+// with their weights, then alpha-normalised.
+template <class Pixel>
+void PixelInterpolation::filterColumns(int32_t* col, const Span& rows, int c0, int mc, bool fast) {
+  constexpr int nc = kColours<Pixel>;
+  constexpr int stride = nc + 1;
+  using Acc = int32_t;
+  constexpr bool kFastKind = std::is_same_v<Pixel, RGBAPixel>;
+  std::fill(col, col + static_cast<size_t>(mc) * stride, Acc{0});
+  // Rows are read a group at a time and summed into the columns together.
+  Pixel* buffer = work<Pixel>(kRowGroup * mc);
+  const Pixel* rowPixels[kRowGroup];
+  int32_t weights[kRowGroup];
+  int n = 0;
+  auto addRows = [&] {
+    if constexpr (kFastKind) {
+      if (fast) {
+        interpolationfast::accumulateColumns(rowPixels, weights, n, mc, col);
+        n = 0;
+        return;
+      }
+    }
+    for (int j = 0; j < mc; ++j) {
+      Acc* a = col + static_cast<size_t>(j) * stride;
+      for (int k = 0; k < n; ++k) {
+        const uint8_t* p = bytes(rowPixels[k] + j);
+        const Acc wk = Acc{weights[k]} * p[nc];
+        for (int c = 0; c < nc; ++c) a[c] += p[c] * wk;
+        a[nc] += wk;
+      }
+    }
+    n = 0;
+  };
+  for (int k = 0; k < rows.count; ++k) {
+    if (rows.weights[k] == 0) continue;  // the row would add nothing
+    Pixel* row = buffer + static_cast<size_t>(n) * static_cast<size_t>(mc);
+    readRow(*this, row, c0, rows.first + k, mc);
+    rowPixels[n] = row;
+    weights[n] = rows.weights[k];
+    if (++n == kRowGroup) addRows();
+  }
+  if (n > 0) addRows();
+
+  // Each column as its alpha-normalised colour times its alpha weight, so
+  // the horizontal pass is one multiply-add per tap and channel.
+  if constexpr (kFastKind) {
+    if (fast) interpolationfast::normaliseColumns(col, mc);
+  }
+  if (!fast) {
+    for (int j = 0; j < mc; ++j) {
+      Acc* a = col + static_cast<size_t>(j) * stride;
+      const Acc wj = a[nc];
+      if (wj > 0) {
+        const Acc w12 = wj >> 12;
+        for (int c = 0; c < nc; ++c) a[c] = (a[c] / wj) * w12;
+        a[nc] = w12;
+      } else {
+        for (int c = 0; c <= nc; ++c) a[c] = 0;
+      }
+    }
+  }
+
 }
 
 // Vertically first: every column the run needs is filtered once, then each
-// output pixel takes its horizontal taps from those columns.
+// output pixel takes its horizontal taps from those columns. Only the
+// source's own columns are filtered; the run's columns beyond its edges are
+// what the wrap mode makes of them, and an output pixel whose taps all lie
+// there is that edge column (or zero) at once.
 template <class Pixel>
-void PixelInterpolation::runPiece(Pixel* pixels, double x, double y, double gap, int count) {
+bool PixelInterpolation::runPiece(Pixel* pixels, double x, double y, double gap, int count, bool period) {
   constexpr int nc = kColours<Pixel>;
   constexpr int stride = nc + 1;
   using Acc = int32_t;
@@ -213,68 +330,42 @@ void PixelInterpolation::runPiece(Pixel* pixels, double x, double y, double gap,
   const double fx = x - hs / 512.0, fy = y - vs / 512.0;
   const double lastFx = fx + (count - 1) * gap;
   const auto [y0, pv] = cellOf(fy);
+  // The run's columns: x0 … x0 + m − 1.
   const int x0 = cellOf(std::min(fx, lastFx)).cell;
   const int m = cellOf(std::max(fx, lastFx)).cell + (hs >> 8) - x0 + 1;
+  const int w = width();
+  const int mode = wrapMode();
+  const Span rows = span(vertical_, y0, pv, height(), foldedY_);
 
-  Acc* col = sums(static_cast<size_t>(m) * stride);
-  std::fill(col, col + static_cast<size_t>(m) * stride, Acc{0});
-
-  // Rows are read a group at a time and summed into the columns together.
-  Pixel* buffer = work<Pixel>(kRowGroup * m);
-  const Pixel* rows[kRowGroup];
-  int32_t weights[kRowGroup];
-  int n = 0;
-  auto addRows = [&] {
-    if constexpr (kFastKind) {
-      if (fast) {
-        interpolationfast::accumulateColumns(rows, weights, n, m, col);
-        n = 0;
-        return;
-      }
-    }
-    for (int j = 0; j < m; ++j) {
-      Acc* a = col + static_cast<size_t>(j) * stride;
-      for (int k = 0; k < n; ++k) {
-        const uint8_t* p = bytes(rows[k] + j);
-        const Acc w = Acc{weights[k]} * p[nc];
-        for (int c = 0; c < nc; ++c) a[c] += p[c] * w;
-        a[nc] += w;
-      }
-    }
-    n = 0;
-  };
-  const int nv = vertical_.tapsOf(pv);
-  const int32_t* vw = vertical_.phase(pv);
-  for (int k = 0; k < nv; ++k) {
-    if (vw[k] == 0) continue;  // the row would add nothing
-    Pixel* row = buffer + static_cast<size_t>(n) * static_cast<size_t>(m);
-    readRow(*this, row, x0, y0 + k, m);
-    rows[n] = row;
-    weights[n] = vw[k];
-    if (++n == kRowGroup) addRows();
-  }
-  if (n > 0) addRows();
-
-  // Each column as its alpha-normalised colour times its alpha weight, so
-  // the horizontal pass is one multiply-add per tap and channel.
-  if constexpr (kFastKind) {
-    if (fast) interpolationfast::normaliseColumns(col, m);
-  }
-  if (!fast) {
-    for (int j = 0; j < m; ++j) {
-      Acc* a = col + static_cast<size_t>(j) * stride;
-      const Acc w = a[nc];
-      if (w > 0) {
-        const Acc w12 = w >> 12;
-        for (int c = 0; c < nc; ++c) a[c] = (a[c] / w) * w12;
-        a[nc] = w12;
-      } else {
-        for (int c = 0; c <= nc; ++c) a[c] = 0;
-      }
+  // The columns filtered: c0 … c1 − 1 of the source, or the run's own
+  // (`direct`) when they are all inside it or, with tiles, do not repeat.
+  int c0 = 0, c1 = 0;
+  if (w > 0 && rows.count > 0) {
+    if (mode == kWrapTile) {
+      c0 = m <= w ? x0 : 0;
+      c1 = m <= w ? x0 + m : w;
+    } else if (mode == kWrapClamp) {
+      c0 = std::clamp(x0, 0, w - 1);
+      c1 = std::clamp(x0 + m - 1, 0, w - 1) + 1;
+    } else {
+      c0 = std::max(x0, 0);
+      c1 = std::min(x0 + m, w);
     }
   }
+  const int mc = c1 - c0;
+  if (mc <= 0) {  // only zeros in reach
+    std::memset(static_cast<void*>(pixels), 0, sizeof(Pixel) * static_cast<size_t>(count));
+    return false;
+  }
+  const bool direct = c0 == x0 && mc == m;
+  // A run longer than the tiled period goes round it: each pixel's taps
+  // are taken round the period's columns, which its pieces share.
+  const bool round = mode == kWrapTile && !direct;
 
-  // Where each output pixel's taps begin, and their phase.
+  Acc* col = sums(static_cast<size_t>(mc) * stride);
+  if (!(round && period)) filterColumns<Pixel>(col, rows, c0, mc, fast);
+
+  // Where each output pixel's taps begin among the run's columns, and their phase.
   if (first_.size() < static_cast<size_t>(count)) {
     first_.resize(static_cast<size_t>(count));
     phase_.resize(static_cast<size_t>(count));
@@ -287,20 +378,88 @@ void PixelInterpolation::runPiece(Pixel* pixels, double x, double y, double gap,
   // Every phase runs over all taps of the table: those past the support
   // weigh 0, and their columns lie within m.
   const int taps = horizontal_.taps;
+  const Acc* columns = col;
+  if (round) {
+    // The period laid out once more as far as a pixel's taps reach past
+    // its end, so each pixel's taps are consecutive from inside the first.
+    const size_t spread = static_cast<size_t>(w + taps) * stride;
+    if (spread_.size() < spread) spread_.resize(spread);
+    for (int v = 0; v < w + taps; ++v)
+      std::copy_n(col + static_cast<size_t>(v % w) * stride, stride, spread_.data() + static_cast<size_t>(v) * stride);
+    for (int i = 0; i < count; ++i)
+      first_[static_cast<size_t>(i)] = wrapped(int64_t{x0} + first_[static_cast<size_t>(i)], w);
+    columns = spread_.data();
+  }
+  int i0 = 0, i1 = count;
+  if (!direct && !round) {
+    // Taps that all read zeros, or all one edge column (the phase's whole
+    // weight on it): such pixels need no columns laid out. The others lie
+    // together, the positions being monotonic.
+    i0 = count, i1 = 0;
+    for (int i = 0; i < count; ++i) {
+      const int64_t a = int64_t{x0} + first_[static_cast<size_t>(i)], b = a + taps;
+      if (mode != kWrapClamp) {
+        if (b > 0 && a < w) {
+          i0 = std::min(i0, i);
+          i1 = i + 1;
+        } else {
+          std::memset(static_cast<void*>(pixels + i), 0, sizeof(Pixel));
+        }
+        continue;
+      }
+      const int edge = b <= 1 ? 0 : (a >= w - 1 ? w - 1 : -1);
+      if (edge < 0) {
+        i0 = std::min(i0, i);
+        i1 = i + 1;
+        continue;
+      }
+      const Acc* e = col + static_cast<size_t>(edge - c0) * stride;
+      const Acc total = horizontal_.total[phase_[static_cast<size_t>(i)]];
+      Acc t[stride];
+      for (int c = 0; c < stride; ++c) t[c] = total * e[c];
+      store(pixels + i, t);
+    }
+    if (i0 >= i1) return false;
+    // The columns those pixels reach, laid out as the wrap mode reads them.
+    int v0 = first_[static_cast<size_t>(i0)], v1 = v0;
+    for (int i = i0; i < i1; ++i) {
+      v0 = std::min(v0, first_[static_cast<size_t>(i)]);
+      v1 = std::max(v1, first_[static_cast<size_t>(i)] + taps);
+    }
+    const size_t spread = static_cast<size_t>(v1 - v0) * stride;
+    if (spread_.size() < spread) spread_.resize(spread);
+    Acc* out = spread_.data();
+    for (int v = v0; v < v1; ++v, out += stride) {
+      const int64_t s = int64_t{x0} + v;
+      int j;
+      if (mode == kWrapClamp)
+        j = static_cast<int>(std::clamp<int64_t>(s, 0, w - 1));
+      else
+        j = s >= c0 && s < c1 ? static_cast<int>(s) : -1;
+      if (j < 0)
+        std::fill(out, out + stride, Acc{0});
+      else
+        std::copy_n(col + static_cast<size_t>(j - c0) * stride, stride, out);
+    }
+    for (int i = i0; i < i1; ++i) first_[static_cast<size_t>(i)] -= v0;
+    columns = spread_.data();
+  }
   if constexpr (kFastKind) {
     if (fast) {
-      interpolationfast::filterRow(col, horizontal_.byPhase.data(), taps, first_.data(), phase_.data(), count, pixels);
-      return;
+      interpolationfast::filterRow(columns, horizontal_.byPhase.data(), taps, first_.data() + i0, phase_.data() + i0,
+                                   i1 - i0, pixels + i0);
+      return round;
     }
   }
-  for (int i = 0; i < count; ++i) {
+  for (int i = i0; i < i1; ++i) {
     const int32_t* hw = horizontal_.phase(phase_[static_cast<size_t>(i)]);
-    const Acc* a = col + static_cast<size_t>(first_[static_cast<size_t>(i)]) * stride;
+    const Acc* a = columns + static_cast<size_t>(first_[static_cast<size_t>(i)]) * stride;
     Acc t[stride] = {};
     for (int j = 0; j < taps; ++j, a += stride)
       for (int c = 0; c < stride; ++c) t[c] += hw[j] * a[c];
     store(pixels + i, t);
   }
+  return round;
 }
 
 void PixelInterpolation::getInterpolatedRGBAPixel(RGBAPixel* pixels, double x, double y, double gap, int count) {

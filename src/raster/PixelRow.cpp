@@ -155,8 +155,7 @@ void getRGBA(const u8* const* s, int stride, RGBAPixel* __restrict out, int coun
         if (a == 255) {  // opaque pixels need no division
           p = {s0[o], s1[o], s2[o], 255};
         } else {
-          const uint32_t r = kReciprocalsOf255.r[a];
-          p = {unpremultiplied(s0[o], r), unpremultiplied(s1[o], r), unpremultiplied(s2[o], r), a};
+          p = {unpremultiplied(s0[o], a), unpremultiplied(s1[o], a), unpremultiplied(s2[o], a), a};
         }
       } else {
         p = {s0[o], s1[o], s2[o], 255};
@@ -165,7 +164,7 @@ void getRGBA(const u8* const* s, int stride, RGBAPixel* __restrict out, int coun
       u8 a = 255, v = s0[o];
       if constexpr (Alpha) {
         a = sa[o];
-        v = unpremultiplied(v, kReciprocalsOf255.r[a]);
+        v = unpremultiplied(v, a);
       }
       if constexpr (S == Space::Black) v = static_cast<u8>(255 - v);
       p = {v, v, v, a};
@@ -190,8 +189,7 @@ void getCMYKA(const u8* const* s, int stride, CMYKAPixel* __restrict out, int co
       if (a == 255) {
         p = {s0[o], s1[o], s2[o], s3[o], 255};
       } else {
-        const uint32_t r = kReciprocalsOf255.r[a];
-        p = {unpremultiplied(s0[o], r), unpremultiplied(s1[o], r), unpremultiplied(s2[o], r), unpremultiplied(s3[o], r), a};
+        p = {unpremultiplied(s0[o], a), unpremultiplied(s1[o], a), unpremultiplied(s2[o], a), unpremultiplied(s3[o], a), a};
       }
     } else {
       p = {s0[o], s1[o], s2[o], s3[o], 255};
@@ -200,7 +198,7 @@ void getCMYKA(const u8* const* s, int stride, CMYKAPixel* __restrict out, int co
   }
 }
 
-// Premultiplies by A exactly (A * c / 255; A = 255 leaves c as it is) and
+// Premultiplies by A, rounded (A = 255 leaves c as it is), and
 // writes the colour samples, then A when the layout has room for it.
 template <Space S, bool Alpha, int Stride>
 void putRGBA(u8* const* d, int stride, const RGBAPixel* __restrict in, int count) {
@@ -215,13 +213,13 @@ void putRGBA(u8* const* d, int stride, const RGBAPixel* __restrict in, int count
     const RGBAPixel p = in[j];
     const unsigned a = p.a;
     if constexpr (S == Space::RGB) {
-      d0[o] = static_cast<u8>(a * p.r / 255);
-      d1[o] = static_cast<u8>(a * p.g / 255);
-      d2[o] = static_cast<u8>(a * p.b / 255);
+      d0[o] = premultiplied(p.r, a);
+      d1[o] = premultiplied(p.g, a);
+      d2[o] = premultiplied(p.b, a);
     } else {
       unsigned v = grey(p.r, p.g, p.b);
       if constexpr (S == Space::Black) v = 255 - v;
-      d0[o] = static_cast<u8>(a * v / 255);
+      d0[o] = premultiplied(v, a);
     }
     if constexpr (Alpha) da[o] = p.a;
   }
@@ -239,10 +237,10 @@ void putCMYKA(u8* const* d, int stride, const CMYKAPixel* __restrict in, int cou
     const ptrdiff_t o = j * st;
     const CMYKAPixel p = in[j];
     const unsigned a = p.a;
-    d0[o] = static_cast<u8>(a * p.c / 255);
-    d1[o] = static_cast<u8>(a * p.m / 255);
-    d2[o] = static_cast<u8>(a * p.y / 255);
-    d3[o] = static_cast<u8>(a * p.k / 255);
+    d0[o] = premultiplied(p.c, a);
+    d1[o] = premultiplied(p.m, a);
+    d2[o] = premultiplied(p.y, a);
+    d3[o] = premultiplied(p.k, a);
     if constexpr (Alpha) da[o] = p.a;
   }
 }

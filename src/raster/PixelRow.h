@@ -3,6 +3,9 @@
 // the working pixels (straight, 8 bits a component).
 //
 // Stored samples are premultiplied by alpha; the working pixels are not.
+// Both directions round to nearest, on every layout and path alike
+// (raster/PixelReciprocals.h): a stored level reads back as a value that is
+// stored as that level again.
 // Rows are memory rows counted from the top. The caller guarantees that the
 // run lies inside the bitmap; nothing is checked. Meshed data uses planes[0]
 // only, planar data one plane per sample (at most five). Sample widths are 1,

@@ -30,8 +30,8 @@ void getRGB8Scalar(const u8* __restrict p, RGBAPixel* __restrict out, int count)
 void getRGBA8Scalar(const u8* __restrict p, RGBAPixel* __restrict out, int count) {
   for (int j = 0; j < count; ++j) {
     const u8* q = p + 4 * j;
-    const uint32_t r = kReciprocalsOf256.r[q[3]];
-    out[j] = {unpremultiplied(q[0], r), unpremultiplied(q[1], r), unpremultiplied(q[2], r), q[3]};
+    const unsigned a = q[3];
+    out[j] = {unpremultiplied(q[0], a), unpremultiplied(q[1], a), unpremultiplied(q[2], a), q[3]};
   }
 }
 
@@ -46,17 +46,14 @@ void putRGB8Scalar(u8* __restrict p, const RGBAPixel* __restrict in, int count) 
 void putRGBA8Scalar(u8* __restrict p, const RGBAPixel* __restrict in, int count) {
   for (int j = 0; j < count; ++j) {
     const RGBAPixel s = in[j];
-    const unsigned w = s.a + (s.a >> 7);
-    p[4 * j] = static_cast<u8>((s.r * w) >> 8);
-    p[4 * j + 1] = static_cast<u8>((s.g * w) >> 8);
-    p[4 * j + 2] = static_cast<u8>((s.b * w) >> 8);
+    p[4 * j] = premultiplied(s.r, s.a);
+    p[4 * j + 1] = premultiplied(s.g, s.a);
+    p[4 * j + 2] = premultiplied(s.b, s.a);
     p[4 * j + 3] = s.a;
   }
 }
 
 
-// The planar and CMYK rows divide through the reciprocals of 255 (no
-// branch on alpha: the reciprocal of 255 is exactly 1 << 16).
 void getPlanarRGBA8Scalar(const u8* const s[4], bool alpha, RGBAPixel* __restrict out, int count) {
   const u8* __restrict r = s[0];
   const u8* __restrict g = s[1];
@@ -66,10 +63,8 @@ void getPlanarRGBA8Scalar(const u8* const s[4], bool alpha, RGBAPixel* __restric
     return;
   }
   const u8* __restrict a = s[3];
-  for (int j = 0; j < count; ++j) {
-    const uint32_t k = kReciprocalsOf255.r[a[j]];
-    out[j] = {unpremultiplied(r[j], k), unpremultiplied(g[j], k), unpremultiplied(b[j], k), a[j]};
-  }
+  for (int j = 0; j < count; ++j)
+    out[j] = {unpremultiplied(r[j], a[j]), unpremultiplied(g[j], a[j]), unpremultiplied(b[j], a[j]), a[j]};
 }
 
 void putPlanarRGBA8Scalar(u8* const d[4], bool alpha, const RGBAPixel* __restrict in, int count) {
@@ -78,9 +73,9 @@ void putPlanarRGBA8Scalar(u8* const d[4], bool alpha, const RGBAPixel* __restric
   u8* __restrict b = d[2];
   for (int j = 0; j < count; ++j) {
     const unsigned a = in[j].a;
-    r[j] = static_cast<u8>(a * in[j].r / 255);
-    g[j] = static_cast<u8>(a * in[j].g / 255);
-    b[j] = static_cast<u8>(a * in[j].b / 255);
+    r[j] = premultiplied(in[j].r, a);
+    g[j] = premultiplied(in[j].g, a);
+    b[j] = premultiplied(in[j].b, a);
   }
   if (alpha) {
     u8* __restrict da = d[3];
@@ -91,8 +86,8 @@ void putPlanarRGBA8Scalar(u8* const d[4], bool alpha, const RGBAPixel* __restric
 void getCMYKA8Scalar(const u8* __restrict p, CMYKAPixel* __restrict out, int count) {
   for (int j = 0; j < count; ++j) {
     const u8* q = p + 5 * j;
-    const uint32_t k = kReciprocalsOf255.r[q[4]];
-    out[j] = {unpremultiplied(q[0], k), unpremultiplied(q[1], k), unpremultiplied(q[2], k), unpremultiplied(q[3], k),
+    const unsigned a = q[4];
+    out[j] = {unpremultiplied(q[0], a), unpremultiplied(q[1], a), unpremultiplied(q[2], a), unpremultiplied(q[3], a),
               q[4]};
   }
 }
@@ -102,40 +97,46 @@ void putCMYKA8Scalar(u8* __restrict p, const CMYKAPixel* __restrict in, int coun
     const CMYKAPixel s = in[j];
     const unsigned a = s.a;
     u8* q = p + 5 * j;
-    q[0] = static_cast<u8>(a * s.c / 255);
-    q[1] = static_cast<u8>(a * s.m / 255);
-    q[2] = static_cast<u8>(a * s.y / 255);
-    q[3] = static_cast<u8>(a * s.k / 255);
+    q[0] = premultiplied(s.c, a);
+    q[1] = premultiplied(s.m, a);
+    q[2] = premultiplied(s.y, a);
+    q[3] = premultiplied(s.k, a);
     q[4] = s.a;
   }
 }
 
 #if OV_ROW_SSE2
 
-// The reciprocal split into 16-bit halves for 16-bit lanes:
-// (c * R) >> 16 = c * hi + ((c * lo) >> 16). The alpha lane gets hi = 1,
-// lo = 0 and so passes through unchanged.
-struct alignas(16) LaneMultiplier {
-  uint16_t lo[4], hi[4];
+// Per alpha, the factors of one pixel's four lanes: 255 / a for the
+// colours (0 where a = 0) and 1 for the alpha itself.
+struct alignas(16) LaneFactors {
+  float f[4];
 };
-struct LaneMultipliers {
-  LaneMultiplier m[256];
+struct LaneFactorTable {
+  LaneFactors m[256];
 };
 
-constexpr LaneMultipliers makeLanes() {
-  LaneMultipliers t{};
-  for (unsigned a = 0; a < 256; ++a) {
-    for (int i = 0; i < 3; ++i) {
-      t.m[a].lo[i] = static_cast<uint16_t>(kReciprocalsOf256.r[a] & 0xFFFF);
-      t.m[a].hi[i] = static_cast<uint16_t>(kReciprocalsOf256.r[a] >> 16);
-    }
-    t.m[a].lo[3] = 0;
-    t.m[a].hi[3] = 1;
+constexpr LaneFactorTable makeLaneFactors() {
+  LaneFactorTable t{};
+  for (int a = 0; a < 256; ++a) {
+    for (int i = 0; i < 3; ++i) t.m[a].f[i] = a ? 255.0f / float(a) : 0.0f;
+    t.m[a].f[3] = 1.0f;
   }
   return t;
 }
 
-alignas(16) constexpr LaneMultipliers kLanes = makeLanes();
+alignas(16) constexpr LaneFactorTable kLaneFactors = makeLaneFactors();
+
+// round(s × 255 / a) in float, exact: s × (255 / a) is within 2^-15 of the
+// true value (at most 256), the true value plus ½ lies at least 1 / (2a) ≥
+// 1/510 below the next integer, and a bias of ½ + 1/1024 lifts it above its
+// own integer without reaching that one. The alpha lane (factor 1) comes
+// out as it went in.
+inline __m128i roundedPixel(__m128i lanes, const u8 a) {
+  const __m128 f = _mm_load_ps(kLaneFactors.m[a].f);
+  const __m128 v = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(lanes), f), _mm_set1_ps(0.5f + 1.0f / 1024));
+  return _mm_cvttps_epi32(_mm_min_ps(v, _mm_set1_ps(255.0f)));
+}
 
 inline bool opaque4(__m128i x) {
   const __m128i o = _mm_or_si128(x, _mm_set1_epi32(0x00FFFFFF));
@@ -150,20 +151,12 @@ inline bool transparent4(__m128i x) {
 // Four premultiplied pixels at q (already loaded into x) to straight ones.
 inline __m128i unpremultiply4(const u8* q, __m128i x) {
   const __m128i zero = _mm_setzero_si128();
-  const __m128i limit = _mm_set1_epi16(static_cast<short>(0xFF00));
-  const __m128i t0 = _mm_load_si128(reinterpret_cast<const __m128i*>(&kLanes.m[q[3]]));
-  const __m128i t1 = _mm_load_si128(reinterpret_cast<const __m128i*>(&kLanes.m[q[7]]));
-  const __m128i t2 = _mm_load_si128(reinterpret_cast<const __m128i*>(&kLanes.m[q[11]]));
-  const __m128i t3 = _mm_load_si128(reinterpret_cast<const __m128i*>(&kLanes.m[q[15]]));
   const __m128i lo = _mm_unpacklo_epi8(x, zero), hi = _mm_unpackhi_epi8(x, zero);
-  __m128i vlo = _mm_add_epi16(_mm_mullo_epi16(lo, _mm_unpackhi_epi64(t0, t1)),
-                              _mm_mulhi_epu16(lo, _mm_unpacklo_epi64(t0, t1)));
-  __m128i vhi = _mm_add_epi16(_mm_mullo_epi16(hi, _mm_unpackhi_epi64(t2, t3)),
-                              _mm_mulhi_epu16(hi, _mm_unpacklo_epi64(t2, t3)));
-  // At most 255 (unsigned), before the signed pack.
-  vlo = _mm_subs_epu16(_mm_adds_epu16(vlo, limit), limit);
-  vhi = _mm_subs_epu16(_mm_adds_epu16(vhi, limit), limit);
-  return _mm_packus_epi16(vlo, vhi);
+  const __m128i p0 = roundedPixel(_mm_unpacklo_epi16(lo, zero), q[3]);
+  const __m128i p1 = roundedPixel(_mm_unpackhi_epi16(lo, zero), q[7]);
+  const __m128i p2 = roundedPixel(_mm_unpacklo_epi16(hi, zero), q[11]);
+  const __m128i p3 = roundedPixel(_mm_unpackhi_epi16(hi, zero), q[15]);
+  return _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3));
 }
 
 int getRGBA8SSE2(const u8* __restrict p, RGBAPixel* __restrict out, int count) {
@@ -182,8 +175,15 @@ int getRGBA8SSE2(const u8* __restrict p, RGBAPixel* __restrict out, int count) {
   return j;
 }
 
-// Same SWAR product as the scalar code: r and b share one 32-bit lane, g
-// and a another, each 16-bit half c * w <= 255 * 256.
+// round(p / 255) in 16-bit lanes, exact for every product of two bytes:
+// with t = p + 128, (t + (t >> 8)) >> 8.
+inline __m128i divide255(__m128i p) {
+  const __m128i t = _mm_add_epi16(p, _mm_set1_epi16(128));
+  return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+// SWAR products: r and b share one 32-bit lane, g and a another, each
+// 16-bit half c * a <= 255 * 255, divided by 255 in place.
 int putRGBA8SSE2(u8* __restrict p, const RGBAPixel* __restrict in, int count) {
   const __m128i mrb = _mm_set1_epi32(0x00FF00FF), mg = _mm_set1_epi32(0x0000FF00);
   const __m128i ma = _mm_set1_epi32(static_cast<int>(0xFF000000u));
@@ -191,10 +191,9 @@ int putRGBA8SSE2(u8* __restrict p, const RGBAPixel* __restrict in, int count) {
   for (; j + 4 <= count; j += 4) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + j));
     const __m128i a = _mm_srli_epi32(x, 24);
-    __m128i w = _mm_add_epi32(a, _mm_srli_epi32(a, 7));
-    w = _mm_or_si128(w, _mm_slli_epi32(w, 16));
-    const __m128i rb = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(x, mrb), w), 8);
-    const __m128i g = _mm_and_si128(_mm_mullo_epi16(_mm_srli_epi16(x, 8), w), mg);
+    const __m128i w = _mm_or_si128(a, _mm_slli_epi32(a, 16));
+    const __m128i rb = divide255(_mm_mullo_epi16(_mm_and_si128(x, mrb), w));
+    const __m128i g = _mm_and_si128(_mm_slli_epi16(divide255(_mm_mullo_epi16(_mm_srli_epi16(x, 8), w)), 8), mg);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4 * j), _mm_or_si128(_mm_or_si128(rb, g), _mm_and_si128(x, ma)));
   }
   return j;
@@ -229,12 +228,6 @@ int putRGB8SSE2(u8* __restrict p, const RGBAPixel* __restrict in, int count) {
   return j;
 }
 
-
-// a * c / 255 in 16-bit lanes, exact for every product of two bytes:
-// floor(p / 255) = (p + 1 + (p >> 8)) >> 8 for 0 <= p <= 65025.
-inline __m128i divide255(__m128i p) {
-  return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(p, _mm_set1_epi16(1)), _mm_srli_epi16(p, 8)), 8);
-}
 
 // Sixteen pixels a step: the planes interleaved with A = 255.
 int getPlanarRGB8SSE2(const u8* const s[4], RGBAPixel* __restrict out, int count) {
@@ -280,14 +273,17 @@ int putPlanarRGBA8SSE2(u8* const d[4], bool alpha, const RGBAPixel* __restrict i
 
 #if OV_ROW_AVX2
 
-// Float division, exact here: 256 / d and c * (256 / d) are each within a
-// relative 2^-24 of the true values, so a bias of 1/1024 lifts every exact
-// quotient above its integer without reaching the next one (the gap is at
-// least 1 / d >= 1/256).
+// divide255 (SSE2) in 16-bit lanes.
+OV_TARGET_AVX2 inline __m256i divide255x16(__m256i p) {
+  const __m256i t = _mm256_add_epi16(p, _mm256_set1_epi16(128));
+  return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+}
+
+// round(c * 255 / a) in float, exact as in roundedPixel (SSE2).
 OV_TARGET_AVX2 int getRGBA8AVX2(const u8* __restrict p, RGBAPixel* __restrict out, int count) {
   const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF), ones = _mm256_set1_epi32(-1);
   const __m256i m8 = _mm256_set1_epi32(0xFF), ma = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-  const __m256 k256 = _mm256_set1_ps(256.0f), bias = _mm256_set1_ps(1.0f / 1024), top = _mm256_set1_ps(255.0f);
+  const __m256 k255 = _mm256_set1_ps(255.0f), bias = _mm256_set1_ps(0.5f + 1.0f / 1024), top = k255;
   int j = 0;
   for (; j + 8 <= count; j += 8) {
     const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 4 * j));
@@ -301,8 +297,7 @@ OV_TARGET_AVX2 int getRGBA8AVX2(const u8* __restrict p, RGBAPixel* __restrict ou
       _mm256_storeu_si256(dst, _mm256_setzero_si256());
       continue;
     }
-    const __m256i d = _mm256_add_epi32(a, _mm256_srli_epi32(a, 7));
-    __m256 r = _mm256_div_ps(k256, _mm256_cvtepi32_ps(d));
+    __m256 r = _mm256_div_ps(k255, _mm256_cvtepi32_ps(a));
     r = _mm256_andnot_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(a, _mm256_setzero_si256())), r);
     const __m256 fr = _mm256_cvtepi32_ps(_mm256_and_si256(x, m8));
     const __m256 fg = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(x, 8), m8));
@@ -323,10 +318,10 @@ OV_TARGET_AVX2 int putRGBA8AVX2(u8* __restrict p, const RGBAPixel* __restrict in
   for (; j + 8 <= count; j += 8) {
     const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + j));
     const __m256i a = _mm256_srli_epi32(x, 24);
-    __m256i w = _mm256_add_epi32(a, _mm256_srli_epi32(a, 7));
-    w = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
-    const __m256i rb = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(x, mrb), w), 8);
-    const __m256i g = _mm256_and_si256(_mm256_mullo_epi16(_mm256_srli_epi16(x, 8), w), mg);
+    const __m256i w = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
+    const __m256i rb = divide255x16(_mm256_mullo_epi16(_mm256_and_si256(x, mrb), w));
+    const __m256i g =
+        _mm256_and_si256(_mm256_slli_epi16(divide255x16(_mm256_mullo_epi16(_mm256_srli_epi16(x, 8), w)), 8), mg);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 4 * j),
                         _mm256_or_si256(_mm256_or_si256(rb, g), _mm256_and_si256(x, ma)));
   }
@@ -368,12 +363,10 @@ OV_TARGET_AVX2 int putRGB8AVX2(u8* __restrict p, const RGBAPixel* __restrict in,
 }
 
 
-// c * 255 / a in float, exact as in getRGBA8AVX2: 255 / a and its product
-// with c are each within a relative 2^-24, and a bias of 1/1024 lifts every
-// exact quotient above its integer without reaching the next one (the gap
-// is at least 1 / a >= 1/255). k is 255 / a, or 0 where a = 0.
+// round(c * 255 / a) in float, exact as in roundedPixel (SSE2). k is
+// 255 / a, or 0 where a = 0.
 OV_TARGET_AVX2 inline __m256i unpremultiplied8(__m256i c, __m256 k) {
-  const __m256 v = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(c), k), _mm256_set1_ps(1.0f / 1024));
+  const __m256 v = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(c), k), _mm256_set1_ps(0.5f + 1.0f / 1024));
   return _mm256_cvttps_epi32(_mm256_min_ps(v, _mm256_set1_ps(255.0f)));
 }
 
@@ -386,10 +379,6 @@ OV_TARGET_AVX2 inline __m256i load8(const u8* p) {
   return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
 }
 
-// The 16-bit lanes' divide255.
-OV_TARGET_AVX2 inline __m256i divide255x16(__m256i v) {
-  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(v, _mm256_set1_epi16(1)), _mm256_srli_epi16(v, 8)), 8);
-}
 
 OV_TARGET_AVX2 int getPlanarRGBA8AVX2(const u8* const s[4], bool alpha, RGBAPixel* __restrict out, int count) {
   if (!alpha) return 0;

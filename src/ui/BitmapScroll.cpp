@@ -144,8 +144,8 @@ void BitmapScroll::reflectScrolledClipView() {
 }
 
 void BitmapScroll::updateRulers() {
-  horRuler_->setOriginOffset(-view_->bounds().x());
-  vertRuler_->setOriginOffset(-view_->bounds().y());
+  // The rulers read the document position through the bitmap view, so a
+  // new zoom or scroll position only needs them drawn again.
   horRuler_->update();
   vertRuler_->update();
 }

@@ -49,7 +49,7 @@ class BitmapScroll : public QAbstractScrollArea {
   void changeUnits();
   // Rulers and viewport follow a scroll; "DocScrolled" unless quiet.
   void reflectScrolledClipView();
-  // The rulers' origin offsets: minus the bitmap view's bounds origin.
+  // The rulers show the document position under them anew.
   void updateRulers();
   // The visible rectangle of the bitmap view gets this origin (view space).
   void scrollClipTo(QPointF origin);

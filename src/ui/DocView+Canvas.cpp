@@ -31,6 +31,27 @@ QSizeF screenSize() {
   return screen ? QSizeF(screen->geometry().size()) : QSizeF(1920, 1080);
 }
 
+// Where windows may lie: the screen without its panels and docks.
+QRect availableArea(QPointF near) {
+  QScreen* screen = QGuiApplication::screenAt(near.toPoint());
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+}
+
+// The frame the window manager draws around a window: the window's own
+// once it is shown, else that of another shown window of the application
+// (the menu window is one), else none.
+QMargins frameMargins(const QWidget* window) {
+  const auto of = [](const QWidget* w) {
+    const QRect f = w->frameGeometry(), g = w->geometry();
+    return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+  };
+  if (window->isVisible() && window->frameGeometry() != window->geometry()) return of(window);
+  for (const QWidget* w : QApplication::topLevelWidgets())
+    if (w != window && w->isVisible() && !w->isMinimized() && w->frameGeometry() != w->geometry()) return of(w);
+  return {};
+}
+
 // Hiding on deactivation follows the application's state, once for all windows.
 void watchApplicationState() {
   static bool watching = false;
@@ -99,6 +120,11 @@ void DocView::activateAt(QPointF topLeft, double forcedZoom) {
   }
   setZoomPopupTo(int(zoom_ * 1000));
   transform_ = HVAffineTransform::scaleTransform(zoom_, zoom_);
+  // The cut-down size, frame included, must also fit the screen's free area.
+  const QRect area = availableArea(topLeft);
+  const QMargins margins = frameMargins(window_);
+  F = QSizeF(std::min(F.width(), double(area.width() - margins.left() - margins.right())),
+             std::min(F.height(), double(area.height() - margins.top() - margins.bottom())));
   window_->sizeFrameFromDoc(F);
   view_->setFrameSize(B.size() * zoom_);
   // A window at its minimum size may be larger than the document: centre it.
@@ -107,10 +133,20 @@ void DocView::activateAt(QPointF topLeft, double forcedZoom) {
   scroll_->setScrollsDynamically(gDynamicScrollers);
   watchApplicationState();
 
+  // The whole frame lies inside the free area: centred when asked, else at
+  // the cascade point, which goes back to the area's top left when the
+  // window would cross the right or bottom edge there; an edge still
+  // crossed moves the window in.
+  const QSize frame = window_->size().grownBy(margins);
   if (topLeft == QPointF(0, 0)) {
-    const QSizeF s = screenSize();
-    topLeft = QPointF(std::max(0.0, (s.width() - window_->width()) / 2), std::max(0.0, (s.height() - window_->height()) / 2));
+    topLeft = QPointF(area.left() + (area.width() - frame.width()) / 2, area.top() + (area.height() - frame.height()) / 2);
+  } else if (topLeft.x() + frame.width() > area.left() + area.width() ||
+             topLeft.y() + frame.height() > area.top() + area.height()) {
+    topLeft = QPointF(area.topLeft());
   }
+  topLeft.setX(std::clamp(topLeft.x(), double(area.left()), double(std::max(area.left(), area.left() + area.width() - frame.width()))));
+  topLeft.setY(std::clamp(topLeft.y(), double(area.top()), double(std::max(area.top(), area.top() + area.height() - frame.height()))));
+  window_->move(topLeft.toPoint());
   gCascadePoint = cascadeTopLeftFromPoint(topLeft);
 
   scrollToCenter();

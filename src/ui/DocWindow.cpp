@@ -1,6 +1,7 @@
 #include "ui/DocWindow.h"
 
 #include <QCloseEvent>
+#include <QMenuBar>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QResizeEvent>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/Orvella3.h"
 #include "kit/HVGeometry.h"
 #include "platform/NotificationCenter.h"
 #include "ui/BitmapScroll.h"
@@ -26,7 +28,11 @@ DocWindow::DocWindow(DocView* owner) : QWidget(nullptr, Qt::Window), owner_(owne
   setMinimumSize(kMinimumWidth, kMinimumHeight);
   bar_ = new QWidget(this);
   bar_->setObjectName("controlBar");
+  // The application's menus, within reach of the window a user works in.
+  if (Orvella3* application = Orvella3::application()) menuBar_ = application->makeMenuBar(this);
 }
+
+int DocWindow::menuBarHeight() const { return menuBar_ ? menuBar_->sizeHint().height() : 0; }
 
 DocWindow::~DocWindow() = default;
 
@@ -107,14 +113,28 @@ void DocWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void DocWindow::layoutForSize(QSize size) {
-  const int scrollHeight = std::max(0, size.height() - kBarHeight);
-  if (scroll_) scroll_->setFrame(QRect(0, 0, size.width(), scrollHeight));
-  bar_->setGeometry(0, scrollHeight, size.width(), kBarHeight);
+  const int menu = menuBarHeight();
+  const int scrollHeight = std::max(0, size.height() - kBarHeight - menu);
+  if (menuBar_) menuBar_->setGeometry(0, 0, size.width(), menu);
+  if (scroll_) scroll_->setFrame(QRect(0, menu, size.width(), scrollHeight));
+  bar_->setGeometry(0, menu + scrollHeight, size.width(), kBarHeight);
 }
 
 void DocWindow::setTracksMouse(bool flag) {
   tracksMouse_ = flag;
+  applyMouseTracking(flag);
+}
+
+// Qt drops a move without buttons at the first widget under the pointer
+// that does not track the mouse, so the canvas, its children and every
+// widget between it and the window track as the window does; the move then
+// comes up to the window, which announces it.
+void DocWindow::applyMouseTracking(bool flag) {
   setMouseTracking(flag);
+  if (!scroll_ || !scroll_->viewport()) return;
+  QWidget* canvas = scroll_->viewport();
+  for (QWidget* w = canvas; w && w != this; w = w->parentWidget()) w->setMouseTracking(flag);
+  for (QWidget* child : canvas->findChildren<QWidget*>()) child->setMouseTracking(flag);
 }
 
 bool DocWindow::event(QEvent* event) {
@@ -130,7 +150,7 @@ bool DocWindow::event(QEvent* event) {
       break;
     case QEvent::UpdateRequest:
       // The platform's update: mouse tracking is switched on again.
-      if (tracksMouse_ && !hasMouseTracking()) setMouseTracking(true);
+      if (tracksMouse_ && !hasMouseTracking()) applyMouseTracking(true);
       break;
     default:
       break;
@@ -171,11 +191,11 @@ void DocWindow::discardCachedImage() {
 
 QSizeF DocWindow::frameSizeForDocSize(QSizeF docSize) const {
   const QSizeF s = scroll_->frameSizeForContentSize(docSize);
-  return QSizeF(s.width(), s.height() + kBarHeight);
+  return QSizeF(s.width(), s.height() + kBarHeight + menuBarHeight());
 }
 
 QSizeF DocWindow::docSizeFromFrameSize(QSizeF frameSize) const {
-  return scroll_->contentSizeForFrameSize(QSizeF(frameSize.width(), frameSize.height() - kBarHeight));
+  return scroll_->contentSizeForFrameSize(QSizeF(frameSize.width(), frameSize.height() - kBarHeight - menuBarHeight()));
 }
 
 void DocWindow::sizeFrameFromDoc(QSizeF frameSize) {

@@ -7,7 +7,8 @@
 // movement ("MouseMoved", the window as object) and caches window pixels
 // for rubber bands.
 //
-// Layout: the scroll view over the whole width, a bar of controls below it.
+// Layout: the application's menu bar (in the running application), the
+// scroll view over the whole width, a bar of controls below it.
 // The window's frame is its own geometry: the window manager's decoration
 // lies outside it.
 #include <QImage>
@@ -25,6 +26,7 @@
 
 class BitmapScroll;
 class DocView;
+class QMenuBar;
 
 // QWidget first: notifications name the window by its QWidget address.
 class DocWindow : public QWidget, public Context, public LayerContext, public MarqueeQuery, public CanvasContext {
@@ -59,6 +61,8 @@ class DocWindow : public QWidget, public Context, public LayerContext, public Ma
   BitmapScroll* scroll() const { return scroll_; }
   void setScroll(BitmapScroll* scroll) { scroll_ = scroll; }
   QWidget* controlBar() const { return bar_; }
+  QMenuBar* menuBar() const { return menuBar_; }
+  int menuBarHeight() const;
   // Usable while the file manager's modal progress panel is up: the file
   // manager installs its question (IOManager runsModal).
   bool worksWhenModal() const;
@@ -100,9 +104,12 @@ class DocWindow : public QWidget, public Context, public LayerContext, public Ma
   void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
+  void applyMouseTracking(bool flag);
+
   DocView* owner_;  // not retained: the owner owns the window
   BitmapScroll* scroll_ = nullptr;
   QWidget* bar_ = nullptr;
+  QMenuBar* menuBar_ = nullptr;  // the application's menus; none without the application object
   bool enabled_ = false;
   bool tracksMouse_ = false;
   bool inSetFrame_ = false;

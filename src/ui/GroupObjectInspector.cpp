@@ -54,8 +54,8 @@ void GroupObjectInspector::buildControls() {
     fields_[tag]->setObjectName(QString("xywh%1").arg(tag));
     grid->addWidget(titles_[tag], tag / 2, (tag % 2) * 2);
     grid->addWidget(fields_[tag], tag / 2, (tag % 2) * 2 + 1);
-    connect(fields_[tag], &QLineEdit::editingFinished, this, [this] {
-      if (!updating_) xywhChanged();
+    connect(fields_[tag], &QLineEdit::editingFinished, this, [this, tag] {
+      if (!updating_ && wasTyped(*fields_[tag])) xywhChanged();
     });
   }
   angle_ = new QDoubleSpinBox(box_);
@@ -77,6 +77,14 @@ void GroupObjectInspector::buildControls() {
 }
 
 DocView* GroupObjectInspector::activeView() { return NestInspector::activeView(); }
+
+bool GroupObjectInspector::wasTyped(QLineEdit& field) {
+  // A field left without typing (focus going to another window) changes
+  // nothing; only what the user typed is an edit.
+  if (!field.isModified()) return false;
+  field.setModified(false);
+  return true;
+}
 
 GroupObjectList GroupObjectInspector::selectedLayers() const {
   DocView* view = activeView();

@@ -52,6 +52,9 @@ class GroupObjectInspector : public QObject {
 
  protected:
   static DocView* activeView();
+  // Whether the user typed into the field since it was last filled or
+  // taken (and takes it): a field merely left edits nothing.
+  static bool wasTyped(QLineEdit& field);
 
  private:
   void buildControls();

@@ -114,12 +114,12 @@ LayerInspector::LayerInspector(bool expert) {
   // The x and y fields move the layer; width and height go to the base.
   for (int tag = 0; tag < 2; ++tag) {
     disconnect(field(tag), &QLineEdit::editingFinished, this, nullptr);
-    connect(field(tag), &QLineEdit::editingFinished, this, [this] {
-      if (!filling_) newPosition();
+    connect(field(tag), &QLineEdit::editingFinished, this, [this, tag] {
+      if (!filling_ && wasTyped(*field(tag))) newPosition();
     });
   }
   connect(dpi_, &QLineEdit::editingFinished, this, [this] {
-    if (!filling_) newDpi();
+    if (!filling_ && wasTyped(*dpi_)) newDpi();
   });
   clearPane();
 }

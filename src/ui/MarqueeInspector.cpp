@@ -155,7 +155,7 @@ MarqueeInspector::MarqueeInspector() {
       if (!filling_) (this->*action)(s->value() / scale);
     });
     connect(f, &QLineEdit::editingFinished, this, [this, f, action] {
-      if (!filling_) (this->*action)(number(f));
+      if (!filling_ && wasTyped(*f)) (this->*action)(number(f));
     });
   };
   pair(smoothSlider_, smoothText_, &MarqueeInspector::setSmooth, 1.0);
@@ -167,23 +167,23 @@ MarqueeInspector::MarqueeInspector() {
     if (!filling_) setOutline(outlineSlider_->value());
   });
   connect(outlineText_, &QLineEdit::editingFinished, this, [this] {
-    if (!filling_) setOutline(pointsValueFromOutlet(HVQtField(*outlineText_), kDpi));
+    if (!filling_ && wasTyped(*outlineText_)) setOutline(pointsValueFromOutlet(HVQtField(*outlineText_), kDpi));
   });
   disconnect(smoothText_, &QLineEdit::editingFinished, this, nullptr);
   connect(smoothText_, &QLineEdit::editingFinished, this, [this] {
-    if (!filling_) setSmooth(pointsValueFromOutlet(HVQtField(*smoothText_), kDpi));
+    if (!filling_ && wasTyped(*smoothText_)) setSmooth(pointsValueFromOutlet(HVQtField(*smoothText_), kDpi));
   });
   connect(intSlider_, &QSlider::valueChanged, this, [this] {
     if (!filling_) setIntensity(intSlider_->value());
   });
   connect(intText_, &QLineEdit::editingFinished, this, [this] {
-    if (!filling_) setIntensity(static_cast<int>(number(intText_)));
+    if (!filling_ && wasTyped(*intText_)) setIntensity(static_cast<int>(number(intText_)));
   });
   connect(starSlider_, &QSlider::valueChanged, this, [this] {
     if (!filling_) starNumberChanged(starSlider_->value());
   });
   connect(starText_, &QLineEdit::editingFinished, this, [this] {
-    if (!filling_) starNumberChanged(static_cast<int>(number(starText_)));
+    if (!filling_ && wasTyped(*starText_)) starNumberChanged(static_cast<int>(number(starText_)));
   });
   connect(areaMode_, &QButtonGroup::idClicked, this, [this](int tag) { setIsOutline(tag); });
   connect(unionSwitch_, &QButtonGroup::idClicked, this, [this](int tag) { type(tag); });

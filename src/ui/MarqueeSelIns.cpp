@@ -8,6 +8,7 @@
 #include "document/MarqueeGroup.h"
 #include "platform/NotificationCenter.h"
 #include "ui/DocView.h"
+#include "ui/MarqueeSelInsCell.h"
 #include "ui/MarqueeSelInsMatrix.h"
 
 MarqueeSelIns::MarqueeSelIns() {
@@ -29,6 +30,11 @@ std::shared_ptr<GroupRoot> MarqueeSelIns::makeGroup(GroupRoot* supergroup) const
   return std::make_shared<MarqueeGroup>(supergroup);
 }
 QString MarqueeSelIns::convertTitle() const { return QString::fromStdString(localizedUi("DuplicateButton")); }
+
+void MarqueeSelIns::setSpecialAttributesToCell(NestCell& cell, GroupObject&, DocView* context) {
+  if (auto* row = dynamic_cast<MarqueeSelInsCell*>(&cell))
+    row->setDocumentFrame(context && context->document() ? context->document()->boundingBox() : QRectF());
+}
 
 bool MarqueeSelIns::containsMarqueeObject(const GroupObjectList& objects) {
   for (const auto& object : objects)

@@ -19,4 +19,5 @@ class MarqueeSelIns : public NestInspector {
   std::shared_ptr<GroupRoot> makeGroup(GroupRoot* supergroup) const override;
   std::string newGroupName() const override { return localizedUi("NewMarqueeGroup"); }
   QString convertTitle() const override;
+  void setSpecialAttributesToCell(NestCell& cell, GroupObject& object, DocView* context) override;
 };

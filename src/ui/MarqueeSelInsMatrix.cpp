@@ -3,6 +3,7 @@
 #include "document/MarqueeGroupPasteboard.h"
 #include "platform/Pasteboard.h"
 #include "ui/DocView.h"
+#include "ui/MarqueeSelInsCell.h"
 #include "ui/NestInspector.h"
 
 std::vector<std::string> MarqueeSelInsMatrix::dragTypes() {
@@ -10,6 +11,8 @@ std::vector<std::string> MarqueeSelInsMatrix::dragTypes() {
 }
 
 std::string MarqueeSelInsMatrix::refType() const { return SelGroupReferenceType; }
+
+std::unique_ptr<NestCell> MarqueeSelInsMatrix::makeCell() const { return std::make_unique<MarqueeSelInsCell>(); }
 
 GroupRoot::ClassSide& MarqueeSelInsMatrix::rootEntryClass() const { return MarqueeGroupPasteboard::shared(); }
 

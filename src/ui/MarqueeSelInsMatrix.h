@@ -14,6 +14,7 @@ class MarqueeSelInsMatrix : public NestMatrix {
   std::string reorderNotification() const override { return "SelectionReordered"; }
   GroupRoot::ClassSide& rootEntryClass() const override;
   bool canReorder() const override { return true; }
+  std::unique_ptr<NestCell> makeCell() const override;
   // The selected selections on the application's pasteboard, as copies
   // written when a reader asks.
   void copy() override;

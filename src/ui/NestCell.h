@@ -50,7 +50,7 @@ class NestCell {
   void setEditable(bool flag) { editable_ = flag; }
   bool isEditable() const { return editable_; }
 
-  QImage icon() const;
+  virtual QImage icon() const;
   virtual QColor textColor() const;
   static QFont font();
   // The name's rectangle within the row's frame, indented by the level.

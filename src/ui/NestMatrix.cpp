@@ -223,6 +223,19 @@ void NestMatrix::mouseDoubleClickEvent(QMouseEvent* event) {
   controller_->editName();
 }
 
+bool NestMatrix::event(QEvent* event) {
+  // The list's own copy and cut keys win over the Edit menu's, which work
+  // from every window.
+  if (event->type() == QEvent::ShortcutOverride) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut)) {
+      event->accept();
+      return true;
+    }
+  }
+  return QWidget::event(event);
+}
+
 void NestMatrix::keyPressEvent(QKeyEvent* event) {
   if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) && controller_) {
     if (!controller_->removeSelectedLayers()) QApplication::beep();

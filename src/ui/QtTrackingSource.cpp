@@ -15,7 +15,7 @@ QtTrackingSource::QtTrackingSource(QWidget* view, Qt::MouseButton button) : view
     // Ticks do not pile up: one waits at most.
     if (tickPending_) return;
     tickPending_ = true;
-    push(TrackEvent{TrackEvent::kPeriodic, {}, 0});
+    push(TrackEvent{TrackEvent::kPeriodic, {}, 0, false});
   });
   qApp->installEventFilter(this);
 }
@@ -49,7 +49,7 @@ TrackEvent QtTrackingSource::next() {
     loop.exec();
     loop_ = nullptr;
   }
-  if (queue_.empty()) return TrackEvent{TrackEvent::kRelease, {}, 0};
+  if (queue_.empty()) return TrackEvent{TrackEvent::kRelease, {}, 0, false};  // the view went away
   TrackEvent event = queue_.front();
   queue_.pop_front();
   if (event.type == TrackEvent::kPeriodic) tickPending_ = false;

@@ -39,11 +39,6 @@ void RulerView::setMeasurementUnits(const QString& name) {
   update();
 }
 
-void RulerView::setOriginOffset(double offset) {
-  originOffset_ = offset;
-  update();
-}
-
 void RulerView::setMarkers(const std::vector<float>& markers) {
   markers_ = markers;
   update();
@@ -70,6 +65,57 @@ double RulerView::rulerPixel(double clientLocation) const {
   return v.y() + v.height() - clientLocation;
 }
 
+double RulerView::documentLocation(double pixel) const {
+  const double c = clientLocation(pixel);
+  if (!client_) return c;
+  const bool horizontal = orientation_ == Orientation::Horizontal;
+  const QRectF d = client_->convertViewRectToDoc(horizontal ? QRectF(c, 0, 0, 0) : QRectF(0, c, 0, 0));
+  return horizontal ? d.x() : d.y();
+}
+
+double RulerView::rulerPixelForDocument(double location) const {
+  if (!client_) return rulerPixel(location);
+  const bool horizontal = orientation_ == Orientation::Horizontal;
+  const QRectF v = client_->convertDocRectToView(horizontal ? QRectF(location, 0, 0, 0) : QRectF(0, location, 0, 0));
+  return rulerPixel(horizontal ? v.x() : v.y());
+}
+
+std::vector<RulerView::Mark> RulerView::marks() const {
+  std::vector<Mark> out;
+  const double length = orientation_ == Orientation::Horizontal ? width() : height();
+  const double ppu = pointsPerUnit(unit_);
+  const double perPoint = std::fabs(rulerPixelForDocument(1) - rulerPixelForDocument(0));
+  if (!(ppu > 0) || !(perPoint > 0) || !(length > 0)) return out;
+  // A labelled mark every n units, n the smallest of ... 0.1, 0.2, 0.5, 1,
+  // 2, 5, 10, 20 ... that keeps labels apart on the screen; minor marks
+  // between them.
+  double units = 1;
+  for (int k = 0; units * ppu * perPoint < kMinLabelSpacing && k < 60; ++k) units *= (k % 3 == 1) ? 2.5 : 2.0;
+  for (int k = 0; k < 60; ++k) {
+    const double smaller = units * ((k % 3 == 1) ? 0.4 : 0.5);
+    if (units > 1 || smaller * ppu * perPoint < kMinLabelSpacing) break;
+    units = smaller;
+  }
+  const int decimals = units < 1 ? int(std::ceil(-std::log10(units) - 1e-9)) : 0;
+  const double step = units * ppu;
+  const double stepPixels = step * perPoint;
+  const int minors = stepPixels / 10 >= 4 ? 10 : stepPixels / 5 >= 4 ? 5 : stepPixels / 2 >= 4 ? 2 : 1;
+  const double a = documentLocation(0), b = documentLocation(length);
+  const double lo = std::min(a, b), hi = std::max(a, b);
+  const double minor = step / minors;
+  for (long long i = static_cast<long long>(std::floor(lo / minor)); i * minor <= hi; ++i) {
+    const bool major = i % minors == 0;
+    const bool half = minors % 2 == 0 && i % (minors / 2) == 0;
+    QString label;
+    if (major) {
+      const double value = double(i / minors) * units;  // exact multiples, no sum of steps
+      label = QString::number(value == 0 ? 0.0 : value, 'f', decimals);
+    }
+    out.push_back({rulerPixelForDocument(i * minor), major ? 1.0 : half ? 0.5 : 0.25, label});
+  }
+  return out;
+}
+
 void RulerView::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const bool horizontal = orientation_ == Orientation::Horizontal;
@@ -83,39 +129,25 @@ void RulerView::paintEvent(QPaintEvent*) {
   p.setPen(palette().color(QPalette::WindowText));
   p.drawLine(horizontal ? QLineF(0, thick - 0.5, length, thick - 0.5) : QLineF(thick - 0.5, 0, thick - 0.5, length));
 
-  // A labelled mark every n units, n the first of 1, 2, 5, 10, 20, ...
-  // that keeps labels apart; minor marks between them.
-  const double ppu = pointsPerUnit(unit_);
-  double step = ppu;
-  for (int k = 0; step < kMinLabelSpacing && k < 40; ++k) step *= (k % 3 == 1) ? 2.5 : 2.0;
-  const int minors = step / 10 >= 4 ? 10 : step / 5 >= 4 ? 5 : step / 2 >= 4 ? 2 : 1;
-  const double lo = std::min(clientLocation(0), clientLocation(length)) - originOffset_;
-  const double hi = std::max(clientLocation(0), clientLocation(length)) - originOffset_;
   QFont font = p.font();
   font.setPointSizeF(7.0);
   p.setFont(font);
-  const double minor = step / minors;
-  for (long long i = static_cast<long long>(std::floor(lo / minor)); i * minor <= hi; ++i) {
-    const double at = rulerPixel(i * minor + originOffset_);
-    const bool major = i % minors == 0;
-    const double tick = major ? ruleThickness_ : (minors % 2 == 0 && i % (minors / 2) == 0) ? ruleThickness_ * 0.5
-                                                                                           : ruleThickness_ * 0.25;
-    const double x = std::floor(at) + 0.5;
+  for (const Mark& m : marks()) {
+    const double tick = ruleThickness_ * m.length;
+    const double x = std::floor(m.pixel) + 0.5;
     if (horizontal)
       p.drawLine(QLineF(x, thick - tick, x, thick));
     else
       p.drawLine(QLineF(thick - tick, x, thick, x));
-    if (major) {
-      const QString label = QString::number(std::lround(i * minor / ppu));
-      if (horizontal) {
-        p.drawText(QPointF(x + 2, thick - ruleThickness_ + 8), label);
-      } else {
-        p.save();
-        p.translate(thick - ruleThickness_ + 8, x - 2);
-        p.rotate(-90);
-        p.drawText(QPointF(0, 0), label);
-        p.restore();
-      }
+    if (m.label.isEmpty()) continue;
+    if (horizontal) {
+      p.drawText(QPointF(x + 2, thick - ruleThickness_ + 8), m.label);
+    } else {
+      p.save();
+      p.translate(thick - ruleThickness_ + 8, x - 2);
+      p.rotate(-90);
+      p.drawText(QPointF(0, 0), m.label);
+      p.restore();
     }
   }
   // Markers in their band, ruler lines across the whole ruler.

@@ -1,8 +1,10 @@
 #pragma once
 // A ruler beside a document view: marks and numbers in one of the units
-// "Inches", "Centimeters", "Points" and "Picas" along the client view's
-// coordinates, a band reserved for markers, and the thin ruler lines the
-// arrow tool moves along while objects are dragged.
+// "Inches", "Centimeters", "Points" and "Picas" that read the document
+// position under them (the client converts its coordinates to the
+// document's, so the ruler follows zoom and scrolling), a band reserved
+// for markers, and the thin ruler lines the arrow tool moves along while
+// objects are dragged.
 #include <QWidget>
 
 #include <vector>
@@ -26,9 +28,6 @@ class RulerView : public QWidget {
   void setMeasurementUnits(const QString& name);
   const QString& measurementUnits() const { return unit_; }
   static double pointsPerUnit(const QString& name);  // 0 for an unknown name
-  // Where the zero mark lies in the client's coordinates.
-  void setOriginOffset(double offset);
-  double originOffset() const { return originOffset_; }
 
   // Marker locations in the client's coordinates.
   void setMarkers(const std::vector<float>& markers);
@@ -40,6 +39,18 @@ class RulerView : public QWidget {
   // A client coordinate at a ruler pixel and back (along the ruler).
   double clientLocation(double rulerPixel) const;
   double rulerPixel(double clientLocation) const;
+  // The document coordinate (points) at a ruler pixel and back.
+  double documentLocation(double rulerPixel) const;
+  double rulerPixelForDocument(double location) const;
+
+  // The marks the ruler draws: where (ruler pixel), how long (a fraction of
+  // the rule) and, for labelled marks, the number in the unit.
+  struct Mark {
+    double pixel;
+    double length;
+    QString label;
+  };
+  std::vector<Mark> marks() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -50,7 +61,6 @@ class RulerView : public QWidget {
   double ruleThickness_ = 16.0;
   double reserved_ = 0.0;
   QString unit_ = "Points";
-  double originOffset_ = 0.0;
   std::vector<float> markers_;
   std::vector<double> lines_;
 };

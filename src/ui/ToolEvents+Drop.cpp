@@ -204,11 +204,12 @@ void ToolEvents::cut() {
     DocMgr::beep();
     return;
   }
-  // Objects are copied and then removed as one undo step; selected pixels are copied.
+  // Objects are copied and then removed as one undo step; selected pixels
+  // are copied and then cleared, also as one step.
   if (o->toProcessMarquees().empty())
     SelectionInspector::sharedInstance().cutTo(Pasteboard::generalPasteboard());
-  else
-    copy();
+  else if (!CopyEngine::cutSelectionInContext(*o->docWindow(), o->paperColor().value_or(Color::whiteColor())))
+    DocMgr::beep();
 }
 
 void ToolEvents::paste() {

@@ -91,9 +91,12 @@ void ToolEvents::crop(QMouseEvent* event) {
   {
     SuspendedEngines engines;
     auto frame = std::dynamic_pointer_cast<CropFrame>(view_->cropFrameHandle());
-    if (!frame || !frame->pointIsInside(anchor_, zoom)) {
-      // Opened from its lower-left corner (edges 9), it may open any way by flipping.
-      frame = std::make_shared<CropFrame>(QRectF(anchor_, QSizeF(1, 1)));
+    const bool fresh = !frame || !frame->pointIsInside(anchor_, zoom);
+    if (fresh) {
+      // Opened from its lower-left corner (edges 9), it may open any way by
+      // flipping; empty at the press point, so a drag from A to B frames
+      // exactly A to B.
+      frame = std::make_shared<CropFrame>(QRectF(anchor_, QSizeF(0, 0)));
     }
     // The cached window images of the drag must not hold the old outline.
     view_->setCropFrame(nullptr);
@@ -101,7 +104,7 @@ void ToolEvents::crop(QMouseEvent* event) {
     view_->repaint();
     view_->setCropFrame(frame);
     cropDrag_ = frame;
-    callbackInt_ = frame->indexForPoint(anchor_, zoom);
+    callbackInt_ = fresh ? CropFrame::kLeft | CropFrame::kBottom : frame->indexForPoint(anchor_, zoom);
     callbackRect_ = frame->frame();
     genericEventLoop([this] { cropCallback(); }, event, 0, true);
     cropDrag_.reset();

@@ -365,10 +365,23 @@ void ToolEvents::resizeObject(const std::shared_ptr<Marquee>& marquee, QMouseEve
     SuspendedEngines engines;
     Caching caching;
     hideAndRedisplay(*marquee);
+    // Each step starts again from the selection as it was made, so the
+    // result depends only on the mouse. Unless centred, the corner opposite
+    // the dragged one is put on the press point first: a drag from A to B
+    // spans exactly A to B (the new selection lies around the press point).
+    const HVAffineTransform made = marquee->transform();
+    const QPointF press = anchor_;
     genericEventLoop(
-        [this, marquee] {
+        [this, marquee, made, press] {
           const auto flags = Qt::KeyboardModifiers(state_.callbackFlags);
-          marquee->scaleBoundsKnob(2, state_.callbackLocation, flags & Qt::AltModifier, flags & Qt::ControlModifier);
+          const bool centred = flags & Qt::AltModifier;
+          marquee->setTransform(made);
+          if (!centred) {
+            const QRectF box = marquee->untransformedBoundingBox();
+            const QPointF corner = made.transformPoint(QPointF(box.left(), box.top() + box.height()));
+            marquee->setAnchor(marquee->anchor() + (press - corner));
+          }
+          marquee->scaleBoundsKnob(2, state_.callbackLocation, centred, flags & Qt::ControlModifier);
           drawResizing(*marquee);
         },
         event, 0, true);
@@ -633,6 +646,7 @@ void ToolEvents::rightMouseDown(QMouseEvent* event) {
     if (!palette) return;
     const int previous = palette->selectedTool();
     palette->selectTool(ToolPalette::kArrow);
+    pressTool_ = -1;  // the tool recorded at the press was the previous one
     mouseDown(event);  // the loop follows the right button
     palette->selectTool(previous);
     return;

@@ -8,7 +8,9 @@
 // for the first, and afterwards only for periodic ticks whose location
 // differs from the last callback's (drags then only carry the location
 // forward). With coalescing, a queued release throws away the events queued
-// before it, so the loop ends at once.
+// before it, so the loop ends at once. Either way the release ends the drag
+// where it happened: when its place differs from the last callback's, the
+// callback runs once more there.
 #include <QPointF>
 
 #include <functional>
@@ -18,6 +20,7 @@ struct TrackEvent {
   Type type = kDrag;
   QPointF location;  // window coordinates
   unsigned flags = 0;  // Qt::KeyboardModifiers
+  bool hasLocation = true;  // false: a tick, or a release the source made up (the view went away)
 };
 
 class TrackingSource {

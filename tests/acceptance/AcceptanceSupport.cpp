@@ -17,6 +17,7 @@
 #include <tiffio.h>
 
 #include <csignal>
+#include <cstdio>
 #include <vector>
 
 namespace acceptance {
@@ -193,7 +194,7 @@ class AcceptanceApp::Accessibility {
       if (!element.showing || !windowTitle.match(element.name).hasMatch()) continue;
       element.window = element.name;
       if (visit(element)) return true;
-      if (walkBelow(top, element.name, visit, budget)) return true;
+      if (walkBelow(top, element, visit, budget)) return true;
     }
     return false;
   }
@@ -291,15 +292,17 @@ class AcceptanceApp::Accessibility {
     return std::nullopt;
   }
 
-  bool walkBelow(const Node& node, const QString& window, const std::function<bool(const UiElement&)>& visit,
+  bool walkBelow(const Node& node, const UiElement& parent, const std::function<bool(const UiElement&)>& visit,
                  int& budget) {
     for (const Node& child : children(node)) {
       if (--budget < 0) return false;
       UiElement element = describe(child);
       if (!element.showing) continue;
-      element.window = window;
+      element.window = parent.window;
+      element.parentRole = parent.role;
+      element.parentRect = parent.rect;
       if (visit(element)) return true;
-      if (walkBelow(child, window, visit, budget)) return true;
+      if (walkBelow(child, element, visit, budget)) return true;
     }
     return false;
   }
@@ -311,7 +314,15 @@ class AcceptanceApp::Accessibility {
 
 AcceptanceApp::AcceptanceApp() { EXPECT_TRUE(dir_.isValid()); }
 
-AcceptanceApp::~AcceptanceApp() { kill(); }
+AcceptanceApp::~AcceptanceApp() {
+  kill();
+  // What the app said is the first clue to a failed check.
+  if (::testing::Test::HasFailure()) {
+    const QString said = log();
+    std::fprintf(stderr, "---- the application's output (last part) ----\n%s\n----\n",
+                 qPrintable(said.right(6000)));
+  }
+}
 
 QString AcceptanceApp::path(const QString& name) const { return dir_.filePath(name); }
 
@@ -341,6 +352,60 @@ QString AcceptanceApp::writeTestTiff(const QString& name, int width, int height)
     }
     TIFFWriteScanline(tif, row.data(), uint32_t(y), 0);
   }
+  TIFFClose(tif);
+  return file;
+}
+
+QString AcceptanceApp::writeLayoutTestTiff(const QString& name, const QString& layout, int bits, int width,
+                                           int height) {
+  const QString file = path(name);
+  TIFF* tif = TIFFOpen(QFile::encodeName(file).constData(), "w");
+  if (!tif) {
+    ADD_FAILURE() << "cannot write " << file.toStdString();
+    return {};
+  }
+  const bool grey = layout.startsWith("grey"), alpha = layout.startsWith("greyalpha"), cmyk = layout == "cmyk";
+  const int samples = grey ? (alpha ? 2 : 1) : cmyk ? 4 : 3;
+  const bool planar = layout.endsWith("planar");
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, grey ? PHOTOMETRIC_MINISBLACK : cmyk ? PHOTOMETRIC_SEPARATED : PHOTOMETRIC_RGB);
+  if (cmyk) TIFFSetField(tif, TIFFTAG_INKSET, INKSET_CMYK);
+  if (alpha) {
+    uint16_t kind = EXTRASAMPLE_ASSOCALPHA;
+    TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &kind);
+  }
+  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, planar ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+  TIFFSetField(tif, TIFFTAG_XRESOLUTION, 72.0f);
+  TIFFSetField(tif, TIFFTAG_YRESOLUTION, 72.0f);
+  TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 16);
+  // Sample s of pixel (x, y): the 8-bit value; at 16 bits its high byte.
+  const auto sample = [&](int x, int y, int s) -> unsigned {
+    const int red = 255 * x / std::max(1, width - 1), blue = 255 - 255 * y / std::max(1, height - 1);
+    int v = 0;
+    if (grey)
+      v = s == 0 ? red : 255;
+    else if (cmyk)
+      v = s == 0 ? 255 - red : s == 1 ? 255 : s == 2 ? 255 - blue : 0;
+    else
+      v = s == 0 ? red : s == 1 ? 0 : blue;
+    return bits == 16 ? unsigned(v << 8 | ((x * 7 + y * 3 + s) & 255)) : unsigned(v);
+  };
+  std::vector<uint16_t> wide(size_t(width) * size_t(samples));
+  std::vector<uint8_t> narrow(wide.size());
+  for (int plane = 0; plane < (planar ? samples : 1); ++plane)
+    for (int y = 0; y < height; ++y) {
+      size_t i = 0;
+      for (int x = 0; x < width; ++x)
+        for (int s = planar ? plane : 0; s < (planar ? plane + 1 : samples); ++s, ++i) {
+          wide[i] = uint16_t(sample(x, y, s));
+          narrow[i] = uint8_t(wide[i]);
+        }
+      TIFFWriteScanline(tif, bits == 16 ? static_cast<void*>(wide.data()) : narrow.data(), uint32_t(y), uint16_t(plane));
+    }
   TIFFClose(tif);
   return file;
 }
@@ -379,7 +444,10 @@ bool AcceptanceApp::start(const QStringList& files, const QString& defaults) {
   QFile::remove(path("app.log"));
   process_->setStandardOutputFile(QProcess::nullDevice());
   process_->setStandardErrorFile(path("app.log"));
-  process_->start(ORVELLA_APP_EXECUTABLE, files);
+  // Another build of the executable when asked (to see a check fail on code
+  // from before a mend); the one built beside the suite otherwise.
+  const QString executable = qEnvironmentVariable("ORVELLA_ACCEPTANCE_EXECUTABLE", ORVELLA_APP_EXECUTABLE);
+  process_->start(executable, files);
   if (!process_->waitForStarted(10000)) {
     ADD_FAILURE() << "the executable did not start";
     return false;
@@ -449,6 +517,21 @@ QRect AcceptanceApp::geometry(WId window) {
   return QRect(value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height"));
 }
 
+QRect AcceptanceApp::frameGeometry(WId window) {
+  const QRect inside = geometry(window);
+  // left, right, top, bottom, as the window manager announces them.
+  const QString extents =
+      QString::fromUtf8(runProgram("xprop", {"-id", QString::number(window), "_NET_FRAME_EXTENTS"}).out);
+  const QRegularExpressionMatch m = QRegularExpression(R"(=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+))").match(extents);
+  if (!m.hasMatch()) return inside;
+  return inside.adjusted(-m.captured(1).toInt(), -m.captured(3).toInt(), m.captured(2).toInt(), m.captured(4).toInt());
+}
+
+QRect AcceptanceApp::screenRect() {
+  const QStringList size = QString::fromUtf8(runProgram("xdotool", {"getdisplaygeometry"}).out).simplified().split(' ');
+  return size.size() == 2 ? QRect(0, 0, size[0].toInt(), size[1].toInt()) : QRect();
+}
+
 WId AcceptanceApp::activeWindow() {
   return WId(runProgram("xdotool", {"getactivewindow"}).out.trimmed().toULongLong());
 }
@@ -488,14 +571,14 @@ bool AcceptanceApp::mouseDown(int button) { return xdotool({"mousedown", QString
 bool AcceptanceApp::mouseUp(int button) { return xdotool({"mouseup", QString::number(button)}); }
 
 bool AcceptanceApp::click(QPoint at, int button, int count) {
-  const bool sent = xdotool({"mousemove", "--sync", point(at.x()), point(at.y()), "sleep", "0.05", "click", "--repeat",
+  const bool sent = xdotool({"mousemove", point(at.x()), point(at.y()), "sleep", "0.1", "click", "--repeat",
                              QString::number(count), "--delay", "80", QString::number(button)});
   QThread::msleep(150);
   return sent;
 }
 
 bool AcceptanceApp::drag(QPoint from, QPoint to, int button, int steps) {
-  QStringList args{"mousemove", "--sync", point(from.x()), point(from.y()), "sleep", "0.05",
+  QStringList args{"mousemove", point(from.x()), point(from.y()), "sleep", "0.1",
                    "mousedown", QString::number(button), "sleep", "0.05"};
   for (int i = 1; i <= steps; ++i) {
     const QPoint p = from + (to - from) * i / steps;
@@ -508,9 +591,15 @@ bool AcceptanceApp::drag(QPoint from, QPoint to, int button, int steps) {
 }
 
 bool AcceptanceApp::clickTool(WId document, ToolButton button) {
-  // The column's buttons are 30 points square, 2 apart, from (2, 4).
+  // The column's buttons are 30 points square, 2 apart, from (2, 4) below
+  // the window's menu bar.
   if (!activate(document)) return false;
-  return click(geometry(document).topLeft() + QPoint(17, 19 + 32 * int(button)));
+  const QRect frame = geometry(document);
+  const auto bar = findElementIf("", [&](const UiElement& e) {
+    return e.role == "menu bar" && frame.contains(e.rect);
+  }, 500);
+  const int top = bar ? bar->rect.bottom() + 1 : frame.top();
+  return click(QPoint(frame.left() + 17, top + 19 + 32 * int(button)));
 }
 
 QImage AcceptanceApp::screenshot() {
@@ -585,19 +674,35 @@ bool AcceptanceApp::clickElement(const QString& windowTitle, const QString& role
 }
 
 std::optional<UiElement> AcceptanceApp::menuItem(WId window, const QStringList& path) {
+  std::optional<UiElement> item = openMenuPath(window, path);
+  // One Escape for each menu opened.
+  key(QStringList(std::max<qsizetype>(1, path.size() - 1), "Escape").join(' '));
+  return item;
+}
+
+std::optional<UiElement> AcceptanceApp::openMenuPath(WId window, const QStringList& path) {
   if (path.isEmpty() || !a11y_) return std::nullopt;
-  // The menu bar's titles lie inside the window; the open menus' items
-  // are the showing menu items outside any menu bar.
+  // The open menus' items are the showing menu items of no menu bar.
   const QRect inside = geometry(window);
   if (!activate(window)) return std::nullopt;
   std::optional<UiElement> item;
+  // The window's own menu bar. Its titles are the main menu's actions
+  // themselves, which the accessibility tree places in the menu window's
+  // bar; every bar lays them out alike, so a title lies at the same offset
+  // in each.
+  const auto bar = findElementIf("", [&](const UiElement& e) {
+    return e.role == "menu bar" && inside.contains(e.rect);
+  }, 3000);
+  if (!bar) {
+    ADD_FAILURE() << "the window has no menu bar";
+    return std::nullopt;
+  }
   for (int level = 0; level < path.size(); ++level) {
     item.reset();
     waitUntil([&] {
       a11y_->walk(QRegularExpression(".*"), [&](const UiElement& e) {
         if (e.role != "menu item" || e.name != path[level] || e.rect.isEmpty()) return false;
-        const bool inBar = inside.contains(e.rect);
-        if ((level == 0) == inBar) item = e;
+        if ((e.parentRole == "menu bar") == (level == 0)) item = e;
         return item.has_value();
       });
       return item.has_value() || !running();
@@ -606,16 +711,23 @@ std::optional<UiElement> AcceptanceApp::menuItem(WId window, const QStringList& 
       ADD_FAILURE() << "no menu item \"" << path[level].toStdString() << "\"";
       break;
     }
-    if (level + 1 < path.size()) click(item->rect.center());
+    if (level == 0) {
+      item->rect.translate(bar->rect.topLeft() - item->parentRect.topLeft());
+      if (!bar->rect.contains(item->rect)) {
+        ADD_FAILURE() << "the menu \"" << path[0].toStdString() << "\" does not fit the window's menu bar";
+        return std::nullopt;
+      }
+    }
+    if (level + 1 < path.size()) click(item->rect.center());  // opens the next menu
   }
   return item;
 }
 
 bool AcceptanceApp::clickMenu(WId window, const QStringList& path) {
-  const std::optional<UiElement> item = menuItem(window, path);
+  const std::optional<UiElement> item = openMenuPath(window, path);
   if (!item || !item->enabled) {
     if (item) ADD_FAILURE() << "menu item \"" << path.last().toStdString() << "\" is disabled";
-    key("Escape Escape Escape");
+    key(QStringList(std::max<qsizetype>(1, path.size() - 1), "Escape").join(' '));
     return false;
   }
   return click(item->rect.center());

@@ -65,7 +65,9 @@ struct UiElement {
   QRect rect;     // on the screen
   bool enabled = false;
   bool showing = false;
-  QString window;  // the title of its top-level window
+  QString window;      // the title of its top-level window
+  QString parentRole;  // "menu bar" for the titles of a menu bar
+  QRect parentRect;
 };
 
 }  // namespace acceptance
@@ -104,10 +106,20 @@ class AcceptanceApp {
   QString title(WId window);
   // The window's inside (no frame) on the screen.
   QRect geometry(WId window);
+  // The whole window with the frame the window manager draws around it.
+  QRect frameGeometry(WId window);
+  // The screen's size.
+  QRect screenRect();
   WId activeWindow();
   // Raises and focuses the window through the window manager; answers true
   // once it is the active window.
   bool activate(WId window);
+
+  // The test picture (as writeTestTiff) in another layout: "rgb", "grey"
+  // (its red), "greyalpha-planar" (alpha 255) or "cmyk" (inks 255 − red,
+  // 255, 255 − blue, 0), at 8 or 16 bits a sample; a 16-bit sample holds
+  // the 8-bit value as its high byte and noise that must not show as its low.
+  QString writeLayoutTestTiff(const QString& name, const QString& layout, int bits, int width, int height);
 
   // Real keys (xdotool key syntax: "ctrl+z", "space", "Left", "Delete",
   // "m"), typed into `window` after activating it.
@@ -124,8 +136,9 @@ class AcceptanceApp {
   // Press at `from`, move in steps to `to`, release; `button` 3 is the right.
   bool drag(QPoint from, QPoint to, int button = 1, int steps = 12);
 
-  // The buttons of a document window's tool column, top to bottom.
-  enum ToolButton { kMarqueeTools, kArrowTools, kBrushTool, kFillTool, kZoomTool, kCropTool };
+  // The buttons of a document window's tool column, top to bottom; the
+  // last is the brush size, and the crop button while the crop tool is on.
+  enum ToolButton { kMarqueeTools, kArrowTools, kBrushTool, kFillTool, kZoomTool, kCropTool, kSizeOrCropButton };
   bool clickTool(WId document, ToolButton button);
 
   // The whole screen, or a region of it.
@@ -178,6 +191,10 @@ class AcceptanceApp {
   void kill();
 
  private:
+  // Opens the menus along the path and answers the last item, its menu
+  // left open.
+  std::optional<acceptance::UiElement> openMenuPath(WId window, const QStringList& path);
+
   class Accessibility;
   QTemporaryDir dir_;
   std::unique_ptr<QProcess> process_;

@@ -49,10 +49,7 @@ TEST_F(KeysAcceptance, DeleteRemovesTheSelection) {
   open();
   select(QRect(50, 40, 101, 81));
   ASSERT_TRUE(app.key(doc, "Delete"));
-  run("Flip");  // without a selection, the whole layer
-  const QImage image = saved();
-  ASSERT_EQ(image.size(), kSize);
-  EXPECT_GT(flipShares(image, QRect(0, 0, 300, 200)).flipped, 0.9);
+  expectFlipTakesTheWholeLayer();
 }
 
 TEST_F(KeysAcceptance, DigitSetsTheIntensityAndGRunsTheSelectedOperation) {
@@ -68,4 +65,8 @@ TEST_F(KeysAcceptance, DigitSetsTheIntensityAndGRunsTheSelectedOperation) {
   ASSERT_EQ(image.size(), kSize);
   const QRgb corner = image.pixel(10, 10);  // red 8, its mirror's 247
   EXPECT_NEAR(qRed(corner), (8 + 247) / 2, 12) << qRed(corner);
+  // 0 stands for 100 %.
+  ASSERT_TRUE(app.key(doc, "0"));
+  EXPECT_TRUE(app.findElementIf("^Basic", [](const UiElement& e) { return e.role == "text" && e.text == "100"; }))
+      << "the intensity field does not show 100";
 }

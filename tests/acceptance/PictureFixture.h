@@ -43,6 +43,14 @@ class PictureFixture : public ::testing::Test {
     return acceptance::readTiff(file);
   }
 
+  // Runs Flip and saves: with no selection left, the whole layer is flipped.
+  void expectFlipTakesTheWholeLayer() {
+    run("Flip");
+    const QImage image = saved();
+    ASSERT_EQ(image.size(), kSize);
+    EXPECT_GT(acceptance::flipShares(image, QRect(QPoint(0, 0), kSize)).flipped, 0.9) << "a selection is left";
+  }
+
   AcceptanceApp app;
   WId doc = 0;
   QRect canvas;

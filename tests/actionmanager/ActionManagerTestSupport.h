@@ -9,6 +9,7 @@
 
 #include "actionmanager/ActionEntry.h"
 #include "actionmanager/ActionManager.h"
+#include "actionmanager/EngineInspector.h"
 #include "actionmanager/ObjMgrDirectory.h"
 #include "engine/ActionData.h"
 #include "engine/BundleManager.h"
@@ -32,6 +33,12 @@ inline BundleManager& modules() {
   }();
   (void)loaded;
   return BundleManager::sharedInstance();
+}
+
+// The inspectors a test opened (an entry shown, a history item, a new
+// action) are stopped and closed, so that the next test starts with none.
+inline void closeInspectors() {
+  for (auto* inspector : std::vector<EngineInspector*>(EngineInspector::busyInspectors())) inspector->abort();
 }
 
 inline void writeText(const fs::path& path, const std::string& text) {

@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include "ActionManagerTestSupport.h"
+#include "support/SliderFocus.h"
 #include "actionmanager/AMBrowserMatrix.h"
 #include "actionmanager/ActionShelf.h"
 #include "actionmanager/ActionTree.h"
@@ -49,6 +50,7 @@ struct Window : ::testing::Test {
     DocMgr::setActionHistory([this](const std::shared_ptr<EngineData>& data) { ran.push_back(data); });
   }
   void TearDown() override {
+    closeInspectors();
     ActionManager::closeAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     DocMgr::setActionHistory(nullptr);
@@ -334,6 +336,27 @@ TEST_F(Window, IntensityKeysReachEveryWindowOnce) {
   // The field takes the value the slider accepted.
   a->intensityChanged(250);
   EXPECT_EQ(a->intField()->text(), "100");
+}
+
+// Moving a window's intensity slider tells the previews: one
+// "ActionSelected" from that window per move, none from the other.
+TEST_F(Window, MovingTheIntensitySliderAnnouncesItsWindowOnce) {
+  ActionManager* a = open(set);
+  ActionManager* b = open(base / "Other.omx3");
+  runUntilIdle();
+  ASSERT_TRUE(testsupport::takeSlider(a->intSlider()));
+  std::map<const void*, int> notices;
+  NotificationCenter::defaultCenter().addObserver(&notices, "ActionSelected", nullptr,
+                                                  [&](const Notification& n) { ++notices[n.object]; });
+  const int before = a->intSlider()->value();
+  testsupport::typeToFocus(before > 0 ? Qt::Key_Left : Qt::Key_Right);
+  const int after = a->intSlider()->value();
+  EXPECT_NE(after, before);
+  EXPECT_EQ(a->intField()->text(), QString::number(after));
+  ASSERT_TRUE(runUntilIdle());
+  NotificationCenter::defaultCenter().removeObserver(&notices);
+  EXPECT_EQ(notices[a], 1);
+  EXPECT_EQ(notices[b], 0);
 }
 
 TEST_F(Window, ShelfFileIsAppliedAndSaved) {

@@ -7,6 +7,10 @@
 #include "actionmanager/ActionTree.h"
 #include "actionmanager/EngineEntry.h"
 #include "engine/BundleInfo.h"
+#include "engine/BundleManager.h"
+
+#include <functional>
+#include <regex>
 
 using namespace amtest;
 
@@ -14,10 +18,10 @@ namespace {
 
 const fs::path kCatalogues = fs::path(ORVELLA_TEST_SOURCE_DIR) / "../resources/Library/Catalogues";
 
-// The engine entries of the set, by root name of their module.
-std::map<std::string, std::shared_ptr<EngineData>> operationsIn(const fs::path& set) {
+// Each engine entry of the set with its data (nil when unreadable).
+void forEachEngineEntry(const fs::path& set,
+                        const std::function<void(const EngineEntry&, const std::shared_ptr<EngineData>&)>& visit) {
   modules();
-  std::map<std::string, std::shared_ptr<EngineData>> found;
   ActionTree tree(set.string());
   std::vector<std::shared_ptr<ObjMgrEntry>> pending{tree.rootEntry()};
   while (!pending.empty()) {
@@ -25,12 +29,17 @@ std::map<std::string, std::shared_ptr<EngineData>> operationsIn(const fs::path& 
     pending.pop_back();
     if (auto folder = std::dynamic_pointer_cast<ObjMgrDirectory>(entry))
       pending.insert(pending.end(), folder->entries().begin(), folder->entries().end());
-    if (auto engine = std::dynamic_pointer_cast<EngineEntry>(entry)) {
-      auto data = tree.dataForEngineEntry(engine.get());
-      EXPECT_TRUE(data) << engine->fullPath() << " is not readable";
-      if (data) found[data->module().value_or("")] = data;
-    }
+    if (auto engine = std::dynamic_pointer_cast<EngineEntry>(entry)) visit(*engine, tree.dataForEngineEntry(engine.get()));
   }
+}
+
+// The engine entries of the set, by root name of their module.
+std::map<std::string, std::shared_ptr<EngineData>> operationsIn(const fs::path& set) {
+  std::map<std::string, std::shared_ptr<EngineData>> found;
+  forEachEngineEntry(set, [&](const EngineEntry& engine, const std::shared_ptr<EngineData>& data) {
+    EXPECT_TRUE(data) << engine.fullPath() << " is not readable";
+    if (data) found[data->module().value_or("")] = data;
+  });
   return found;
 }
 
@@ -101,6 +110,35 @@ TEST(DefaultSets, BasicHoldsTheNewcomersOperationsWithTheirDefaultsAndEverySetAS
   }
   auto shelf = PropertyList::readFile((fs::path(ORVELLA_TEST_SOURCE_DIR) / "../resources/default.shelf").string());
   ASSERT_TRUE(shelf && shelf->isDictionary());
+}
+
+// What a user reads of the shipped sets: every entry is named as its data
+// is titled, in words (no class names, one spelling of "color"), and every
+// shipped operation has a display name of its own.
+TEST(DefaultSets, EveryEntryHasAHumanName) {
+  modules();
+  const std::regex className("[a-z][A-Z]");
+  for (const char* set : {"Basic.omx3", "Expert.omx3"}) {
+    forEachEngineEntry(kCatalogues / set, [&](const EngineEntry& engine, const std::shared_ptr<EngineData>& data) {
+      SCOPED_TRACE(engine.fullPath());
+      ASSERT_TRUE(data);
+      const std::string& name = engine.name();
+      EXPECT_EQ(data->title().value_or(""), name);
+      EXPECT_FALSE(std::regex_search(name, className));
+      EXPECT_EQ(name.find("olour"), std::string::npos);
+      EXPECT_EQ(data->comment().find("olour"), std::string::npos);
+      const std::string root = data->module().value_or("");
+      if (root != "Process") {
+        EXPECT_EQ(name, modules().displayNameForRootName(root));
+      }
+    });
+  }
+  for (const auto& root : modules().bundleClassRootNames()) {
+    if (!isShipped(root)) continue;
+    const std::string shown = modules().displayNameForRootName(root);
+    EXPECT_FALSE(std::regex_search(shown, className)) << root << " is shown as " << shown;
+    EXPECT_EQ(shown.find("olour"), std::string::npos) << shown;
+  }
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ struct Editing : ::testing::Test {
     setMerge(0);
   }
   void TearDown() override {
+    closeInspectors();
     ActionManager::closeAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ActionManager::setCreatesNested(true);

@@ -37,7 +37,7 @@ struct Inspectors : ::testing::Test {
     m = ActionManager::managerWithActionsInPath(set.string());
   }
   void TearDown() override {
-    for (auto* inspector : std::vector<EngineInspector*>(EngineInspector::busyInspectors())) inspector->abort();
+    closeInspectors();
     ActionManager::closeAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     DocMgr::setActionHistory(nullptr);
@@ -75,6 +75,21 @@ TEST_F(Inspectors, ModesEnableTheirButtons) {
     EXPECT_TRUE(inspector->entry()->isInEdit());
     inspector->panel()->close();
     EXPECT_FALSE(action("/Soft")->isInEdit());
+  }
+}
+
+TEST_F(Inspectors, ThePanelTitleNamesTheModuleOnlyWhenItDiffers) {
+  writeAction(set / "Convolution.ovaction", "Convolution", "Convolution");
+  ActionManager::closeAll();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  m = ActionManager::managerWithActionsInPath(set.string());
+  const struct { const char* path; const char* title; } cases[] = {{"/Soft", "Soft (Convolution)"},
+                                                                   {"/Convolution", "Convolution"}};
+  for (const auto& c : cases) {
+    EngineInspector* inspector = ActionInspector::inspectEngine(action(c.path), 0);
+    ASSERT_TRUE(inspector) << c.path;
+    EXPECT_EQ(inspector->panel()->windowTitle().toStdString(), c.title);
+    inspector->panel()->close();
   }
 }
 

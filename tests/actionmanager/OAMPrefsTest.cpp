@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QLineEdit>
+#include <QTest>
 
 #include "ActionManagerTestSupport.h"
 #include "actionmanager/AMBrowser.h"
@@ -81,6 +82,29 @@ TEST_F(Prefs, FirstLaunchStoresTheBasicSetAndStoredSettingsApplyInBothModes) {
   prefs->setSettingsFromInspector(expert);
   EXPECT_TRUE(defaults.boolForKey("nestedCreate"));
   EXPECT_TRUE(ActionManager::createsNested());
+}
+
+// The preview pop-up's item, applied through the pane, is what the stored
+// "previewMode3" and the preview queries answer.
+TEST_F(Prefs, ThePreviewPopUpIsStoredByThePanesApply) {
+  OAMPrefs* prefs = OAMPrefs::sharedInstance();
+  FakePanel expert(true);
+  prefs->registerWithInspector(expert);
+  const struct {
+    int item;
+    bool shows, usesCurrentLayer;
+  } cases[] = {{2, true, false}, {0, false, false}, {1, true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    QComboBox* popup = prefs->previewMode();
+    QTest::keyClick(popup, Qt::Key_Home);
+    for (int i = 0; i < c.item; ++i) QTest::keyClick(popup, Qt::Key_Down);
+    ASSERT_EQ(popup->currentIndex(), c.item);
+    prefs->setSettingsFromInspector(expert);
+    EXPECT_EQ(UserDefaults::standardUserDefaults().integerForKey("previewMode3"), c.item);
+    EXPECT_EQ(prefs->showsPreview(), c.shows);
+    EXPECT_EQ(prefs->useCurrentPreview(), c.usesCurrentLayer);
+  }
 }
 
 TEST_F(Prefs, FontTexts) {

@@ -9,6 +9,7 @@
 #include "actionmanager/ActionInspector.h"
 #include "actionmanager/ActionTree.h"
 #include "actionmanager/BundleEntry.h"
+#include "actionmanager/ObjMgrEntry.h"
 #include "actionmanager/QuickPreView.h"
 #include "engine/PreviewDocument.h"
 #include "engine/PreviewThread.h"
@@ -86,6 +87,27 @@ TEST_F(Preview, SwitchedOffEmptyAndModuleStates) {
   UserDefaults::standardUserDefaults().setInteger(0, "previewMode3");
   view->setEntries({m->entryNamed("/Soft")});
   EXPECT_EQ(view->state(), QuickPreView::State::Off);
+  // Switched off, the box shows the switched-off picture, not nothing.
+  const QImage off = view->shownImage();
+  ASSERT_FALSE(off.isNull());
+  view->resize(100, 110);
+  const QImage shown = view->grab().toImage();
+  const QColor background = view->palette().color(QPalette::Window);
+  int drawn = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x) drawn += QColor(shown.pixel(x, y)) != background;
+  EXPECT_GT(drawn, off.width() * off.height() / 2);
+}
+
+// The pictures the preview and the shelf name are shipped and readable.
+TEST(PreviewImages, EveryNamedPictureIsShipped) {
+  const struct { const char* name; QSize size; } pictures[] = {
+      {"PreviewDeactivated", {80, 80}}, {"Action_Folder_Opened", {32, 32}}, {"Action_Folder", {32, 32}},
+      {"DefaultPreview", {80, 80}}};
+  for (const auto& p : pictures) {
+    const QImage image = ObjMgrEntry::resourceImage(p.name);
+    EXPECT_EQ(image.size(), p.size) << p.name;
+  }
 }
 
 TEST_F(Preview, DroppedImagesBecomeScaledPreviewsUnlessTheEntryIsInEdit) {

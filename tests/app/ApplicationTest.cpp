@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <filesystem>
 #include <map>
 #include <stdexcept>
@@ -144,6 +146,7 @@ class ContextWindow : public QWidget, public DocumentQuery {
 };
 
 TEST(Application, ABurstOfMainWindowChangesAnnouncesTheLastContextOnce) {
+  apptest::runLoop(50);  // what earlier tests left queued is announced first
   std::vector<const void*> announced;
   int observer = 0;
   NotificationCenter::defaultCenter().addObserver(&observer, "ContextSwitch", nullptr,
@@ -233,9 +236,10 @@ TEST(Application, MainMenuItemsCarryTheirTags) {
   HVAppInfo::sharedInstance().panel()->hide();
 }
 
-// Runs last in this binary's application: the launch happens once per process.
+// The launch happens once per process. Earlier tests may have chosen the
+// sets to load and closed the scheduler: this is a first launch again.
 TEST(ApplicationLaunch, FilesThatArriveEarlyOpenAfterLaunchingInArrivalOrder) {
-  apptest::freshDefaults({});
+  apptest::freshDefaults({"AutoloadOams", "SchedulerClosed", "NotFirstLaunch"});
   registerBool("FirstTimeSetup", true);
   Orvella3Hooks& hooks = Orvella3Hooks::shared();
   const Orvella3Hooks saved = hooks;
@@ -266,6 +270,32 @@ TEST(ApplicationLaunch, FilesThatArriveEarlyOpenAfterLaunchingInArrivalOrder) {
   EXPECT_TRUE(edge);
   EXPECT_GT(app().actionsMenu()->actions().size(), 0);
   EXPECT_NE(app().actionsMenu()->actions().first()->text(), "No modules");
+  // Each operation needs a document: without one in front its item is
+  // disabled when the menu opens. Titles show their own "&" as it is.
+  int operations = 0;
+  bool ampersand = false;
+  std::function<void(QMenu*)> check = [&](QMenu* menu) {
+    for (QAction* item : menu->actions()) {
+      if (item->menu()) {
+        check(item->menu());
+        continue;
+      }
+      const QString shown = QString(item->text()).replace(QStringLiteral("&&"), QString());
+      EXPECT_FALSE(shown.contains('&')) << item->text().toStdString() << " marks a mnemonic";
+      ampersand |= item->text().contains(QStringLiteral("&&"));
+      if (!item->data().isValid()) continue;
+      ++operations;
+      EXPECT_EQ(item->property("tag").toInt(), 100) << item->text().toStdString();
+      EXPECT_FALSE(item->isEnabled()) << item->text().toStdString() << " is enabled without a document";
+    }
+  };
+  ASSERT_EQ(app().activeContext(), nullptr);
+  for (QMenu* menu : {app().actionsMenu(), app().toolsMenu()}) {
+    emit menu->aboutToShow();
+    check(menu);
+  }
+  EXPECT_GT(operations, 40);
+  EXPECT_TRUE(ampersand);  // "Brightness & Contrast"
   // The throwing client cut the preferences step short: the rest of that
   // step (removing the watched-folder command) was skipped, nothing else.
   bool watched = false;

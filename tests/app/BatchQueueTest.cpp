@@ -128,7 +128,7 @@ class BatchQueue : public ::testing::Test {
     manager = std::make_unique<DocMgr>();
     manager->awakeFromNib();
     IOManager::joinDocumentManager();
-    IOManager::setAlertPresenter([this](const std::string& title, const std::string& message) {
+    previousAlerts = IOManager::setAlertPresenter([this](const std::string& title, const std::string& message) {
       alerts.push_back(title + ": " + message);
     });
   }
@@ -142,7 +142,7 @@ class BatchQueue : public ::testing::Test {
     QApplication::processEvents();
     manager.reset();
     windows.reset();
-    IOManager::setAlertPresenter(nullptr);
+    IOManager::setAlertPresenter(previousAlerts);
   }
 
   DocMgrPanel* panel() const { return manager->panel(); }
@@ -192,6 +192,7 @@ class BatchQueue : public ::testing::Test {
   std::unique_ptr<DocMgr> manager;
   std::string folder = testsupport::makeTempDir("batch");
   std::vector<std::string> alerts;
+  IOManager::AlertPresenter previousAlerts;
 };
 
 TEST_F(BatchQueue, DroppedTiffsWithTwoQueuedOperationsAreSavedIntoTheChosenFolderAndTheSourcesStayAsTheyWere) {
@@ -417,7 +418,9 @@ TEST_F(BatchQueue, ThePanelsAreTidy) {
   BatchIO& io = BatchIO::sharedInstance();
   io.batchPanel()->adjustSize();
   docmgrtest::expectTidyLayout(io.batchPanel());
-  // The folder field and its button are usable only for a folder target.
+  // The folder field and its button are usable only for a folder target
+  // (the shared panel keeps the target an earlier batch chose).
+  QTest::mouseClick(io.exportTarget()->button(0), Qt::LeftButton, {}, QPoint(6, 6));
   EXPECT_FALSE(io.exportDir()->isEnabled());
   QTest::mouseClick(io.exportTarget()->button(1), Qt::LeftButton, {}, QPoint(6, 6));
   EXPECT_TRUE(io.exportDir()->isEnabled());

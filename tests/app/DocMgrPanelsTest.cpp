@@ -28,8 +28,9 @@ void doubleClickRow(QListWidget* list, int row) {
 }
 
 TEST_F(DocMgrPanelsTest, DocumentPanelListsSelectsAndOpensDocuments) {
-  auto b = open("/p/b.tiff");
-  auto a = open("/p/A.tiff");
+  // Names sorted without regard to case: a byte order would put B first.
+  auto b = open("/p/B.tiff");
+  auto a = open("/p/a.tiff");
   auto c = open("/p/c.tiff");
   auto queued = QueueDocument::initByReferencingFile("/p/queued.tiff");
   reloadNow(4);
@@ -37,6 +38,8 @@ TEST_F(DocMgrPanelsTest, DocumentPanelListsSelectsAndOpensDocuments) {
   docmgrtest::expectTidyLayout(manager->window());
   QListWidget* list = manager->panel()->list();
   ASSERT_EQ(list->count(), 4);
+  const QStringList names = {"a.tiff", "B.tiff", "c.tiff", "queued.tiff"};
+  for (int row = 0; row < list->count(); ++row) EXPECT_TRUE(list->item(row)->text().startsWith(names[row])) << row;
   for (int row = 0; row < list->count(); ++row)
     EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(list->item(row)))) << "row " << row;
 

@@ -293,6 +293,7 @@ TEST_F(DocMgrTest, AutosaveAnswersYesOnlyForAFinishedSuccessfulSave) {
   std::ofstream(folder + "/plain-file") << "not a folder";
   PlistValue panelAnswer;
   DocMgr::files().outputInfoForDocument = [&](Document&, bool) { return panelAnswer; };
+  docmgrtest::AlertRecorder alerts;  // a failed write is reported once the file manager exists
   struct Case {
     const char* what;
     PlistValue panel;

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QWidget>
@@ -20,6 +21,7 @@
 
 #include "app/DocMgr.h"
 #include "app/DocMgrPanel.h"
+#include "app/IOManager.h"
 #include "document/Document.h"
 #include "document/DocumentEnvironment.h"
 #include "document/DocumentTestSupport.h"
@@ -28,6 +30,19 @@
 #include "platform/NotificationCenter.h"
 
 namespace docmgrtest {
+
+// While it lives, the file manager's alerts (a failed save, say) are
+// recorded instead of shown; the presenter before it comes back after.
+struct AlertRecorder {
+  AlertRecorder()
+      : previous(IOManager::setAlertPresenter(
+            [this](const std::string& title, const std::string& message) { alerts.push_back(title + ": " + message); })) {}
+  ~AlertRecorder() { IOManager::setAlertPresenter(std::move(previous)); }
+  AlertRecorder(const AlertRecorder&) = delete;
+  AlertRecorder& operator=(const AlertRecorder&) = delete;
+  std::vector<std::string> alerts;
+  IOManager::AlertPresenter previous;
+};
 
 // Turns of the event loop, each one blocking briefly so that notifications
 // queued for when the loop is idle are delivered, until done() holds.
@@ -75,7 +90,7 @@ class DocMgrFixture : public ::testing::Test {
     // The file manager's answers are the test's to give.
     savedFiles = DocMgr::files();
     DocMgr::files() = {};
-    LayerEnvironment::install(&environment);
+    previousEnvironment = LayerEnvironment::install(&environment);  // the application's, put back after
     Document::setViewMaker([this](Document& document) { return std::make_shared<WindowView>(&document, &log); });
     manager = std::make_unique<DocMgr>();
     manager->awakeFromNib();
@@ -92,7 +107,7 @@ class DocMgrFixture : public ::testing::Test {
     DocMgr::files() = savedFiles;
     DocMgr::setActionHistory(nullptr);
     Document::setViewMaker(nullptr);
-    LayerEnvironment::install(nullptr);
+    LayerEnvironment::install(previousEnvironment);
   }
 
   // A document of one small layer under the name, with its window.
@@ -137,6 +152,7 @@ class DocMgrFixture : public ::testing::Test {
   DocMgr::Files savedFiles;
   std::vector<std::string> log;
   std::unique_ptr<DocMgr> manager;
+  LayerEnvironment* previousEnvironment = nullptr;
 };
 
 // Every visible control of the shown window lies inside it, gets at least
@@ -147,6 +163,8 @@ inline void expectTidyLayout(QWidget* window) {
   std::vector<std::pair<QWidget*, QRect>> controls;
   for (QWidget* child : window->findChildren<QWidget*>()) {
     if (!child->isVisible()) continue;
+    // A spin box's own field is sized by the spin box, which is checked itself.
+    if (qobject_cast<QAbstractSpinBox*>(child->parentWidget())) continue;
     const bool control = qobject_cast<QAbstractButton*>(child) || qobject_cast<QLineEdit*>(child) ||
                          qobject_cast<QLabel*>(child) || qobject_cast<QAbstractItemView*>(child);
     if (!control) continue;

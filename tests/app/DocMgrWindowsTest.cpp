@@ -35,6 +35,7 @@ class DocMgrWindowsTest : public docmgrtest::DocMgrFixture {
 
 TEST_F(DocMgrWindowsTest, SavingFromTheCloseQuestionWaitsForTheSave) {
   const std::string folder = testsupport::makeTempDir("closesave");
+  docmgrtest::AlertRecorder alerts;  // the failed write below is reported
   PlistValue answer;
   DocMgr::files().outputInfoForDocument = [&](Document&, bool takeName) {
     EXPECT_TRUE(takeName);

@@ -60,6 +60,10 @@ TEST_F(DocumentWritersTest, TiffImagesFollowTheSaveModeAndTheLayers) {
        {{10, 6, 0, 3, 144, 144}}},
       {"one flipped layer is flattened", "1", {layerOf(rgbBitmap(5, 3), "a", HVAffineTransform::scaleTransform(-1, 1))},
        {{5, 3, 0, 4, 72, 72}}},
+      // Wider than high, so that crossed width and height show.
+      {"one 16 x 8 layer flattened", "1", {layerOf(rgbBitmap(16, 8), "a")}, {{16, 8, 0, 3, 72, 72}}},
+      {"a 16 x 8 and a 4 x 2 layer flattened", "1", {layerOf(rgbBitmap(4, 2), "a"), layerOf(rgbBitmap(16, 8), "b")},
+       {{16, 8, 0, 4, 72, 72}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -74,6 +74,32 @@ TEST(EPSOutput, LevelOneTextOfASmallDocument) {
   EXPECT_EQ(hex.substr(0, 6), first);
 }
 
+// The box in whole points rounded outwards, the exact size beside it, for
+// every encoding.
+TEST(EPSOutput, TheBoundingBoxRoundsAPictureOfPartPointsOutwards) {
+  const struct {
+    QSizeF points;
+    const char* box;
+  } cases[] = {
+      {{100, 50}, "%%BoundingBox: 0 0 100 50\n%%HiResBoundingBox: 0 0 100.000000 50.000000\n"},
+      {{100.5, 50.25}, "%%BoundingBox: 0 0 101 51\n%%HiResBoundingBox: 0 0 100.500000 50.250000\n"},
+      {{12.1, 6.9}, "%%BoundingBox: 0 0 13 7\n%%HiResBoundingBox: 0 0 12.100000 6.900000\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.box);
+    auto picture = rgbBitmap(201, 101);
+    picture->setSize(c.points);
+    const std::vector<uint8_t> encodings[] = {epsjpg::writeLevel1EPS(*picture), epsjpg::writeEPSRunlength(*picture, false),
+                                              epsjpg::writeEPSRunlength(*picture, true),
+                                              epsjpg::writeEPSJpgQFactor(*picture, 75)};
+    for (const auto& eps : encodings) {
+      const std::string text = asText(eps);
+      const std::string head = "%!PS-Adobe-3.0 EPSF-3.0\n%%Creator: EPSWrite V1.0\n";
+      EXPECT_EQ(text.substr(0, head.size() + std::string(c.box).size()), head + c.box);
+    }
+  }
+}
+
 TEST(EPSOutput, EveryEncodingRendersBackToThePixels) {
   if (!ghostscriptPresent()) GTEST_SKIP() << "no Ghostscript";
   const std::string folder = testsupport::makeTempDir("eps");
@@ -117,6 +143,27 @@ TEST(EPSOutput, EveryEncodingRendersBackToThePixels) {
   EXPECT_NE(asText(epsjpg::writeLevel1EPS(*grey)).find("false 1 colorimage"), std::string::npos);
 }
 
+// A document wider than high keeps its shape in JFIF and EPS, whether its
+// one layer is taken as it is or several are flattened.
+TEST(JFIFOutput, ANonSquareDocumentKeepsItsShapeInJFIFAndEPS) {
+  const std::string folder = testsupport::makeTempDir("shape");
+  const struct {
+    const char* what;
+    std::vector<std::shared_ptr<Layer>> layers;
+  } cases[] = {{"one 16 x 8 layer", {layerOf(rgbBitmap(16, 8), "a")}},
+               {"a 16 x 8 and a 4 x 2 layer", {layerOf(rgbBitmap(4, 2), "a"), layerOf(rgbBitmap(16, 8), "b")}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto document = documentOf(c.layers);
+    const std::string path = folder + "/out.jpg";
+    ASSERT_TRUE(JPGWriter().writeDocument(*document, withCompression(80, path)));
+    EXPECT_EQ(QImage(QString::fromStdString(path)).size(), QSize(16, 8));
+    const std::string eps = asText(EPSWriter().dataForDocument(*document, withCompression(0)));
+    EXPECT_NE(eps.find("%%BoundingBox: 0 0 16 8\n"), std::string::npos);
+    EXPECT_NE(eps.find("16 8 8 [ 1.000000 0 0 -1.000000 0 8]"), std::string::npos);
+  }
+}
+
 TEST(JFIFOutput, QualityShrinksTheFileAndFailuresAnswerNothing) {
   const std::string folder = testsupport::makeTempDir("jfif");
   auto document = documentOf({layerOf(rgbBitmap(64, 48), "a")});
@@ -127,7 +174,14 @@ TEST(JFIFOutput, QualityShrinksTheFileAndFailuresAnswerNothing) {
   // A whole JFIF file: start of image, the JFIF marker, end of image.
   EXPECT_EQ(low[0], 0xFF);
   EXPECT_EQ(low[1], 0xD8);
-  EXPECT_EQ(asText(low).substr(6, 4), "JFIF");
+  EXPECT_EQ(asText(low).substr(6, 5), std::string("JFIF\0", 5));
+  // The APP0 segment says no unit and a density of 1 by 1: an aspect only.
+  ASSERT_GT(low.size(), 18u);
+  EXPECT_EQ(low[2], 0xFF);
+  EXPECT_EQ(low[3], 0xE0);
+  EXPECT_EQ(low[13], 0) << "density unit";
+  EXPECT_EQ(low[14] << 8 | low[15], 1) << "x density";
+  EXPECT_EQ(low[16] << 8 | low[17], 1) << "y density";
   EXPECT_EQ(low[low.size() - 2], 0xFF);
   EXPECT_EQ(low.back(), 0xD9);
   QImage back;

@@ -56,7 +56,7 @@ TEST(LaunchPanel, ShowsItsLinesInsideThePanel) {
 TEST(InfoPanel, ShowsTheVersionAndBuildDate) {
   HVAppInfo& info = HVAppInfo::sharedInstance();
   info.showPanel();
-  EXPECT_EQ(info.date()->title(), "");  // nothing set yet
+  info.date()->setTitle("");  // an earlier test may have given the info command
   EXPECT_TRUE(info.panel()->windowFlags() & Qt::WindowStaysOnTopHint);
 
   Orvella3::application()->copyright();  // the info command

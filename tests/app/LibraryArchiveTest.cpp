@@ -3,6 +3,8 @@
 // nothing behind, inside or outside the user folder.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -84,6 +86,10 @@ TEST_F(LibraryArchiveTest, AGoodArchiveLandsAsItsFolder) {
   std::string text((std::istreambuf_iterator<char>(round)), {});
   EXPECT_EQ(text, "round");
   EXPECT_TRUE(fs::is_regular_file(user_ + "/Brushes/Sets/a.brush"));
+  // Dated when unpacked, not with the archive's stamp of 1 January 2000.
+  const auto now = fs::file_time_type::clock::now();
+  for (const char* member : {"/Brushes", "/Brushes/Round.brush", "/Brushes/Sets", "/Brushes/Sets/a.brush"})
+    EXPECT_LT(now - fs::last_write_time(user_ + member), std::chrono::minutes(10)) << member;
   // Nothing is left beside it: no scratch folder.
   EXPECT_EQ(std::distance(fs::directory_iterator(user_), fs::directory_iterator()), 1);
 }

@@ -3,6 +3,7 @@
 // failures reported once, and parameter files from outside.
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include "engine/ParameterInspector.h"
 #include "engine/Scheduler.h"
 #include "engineviews/ViewEvents.h"
+#include "platform/BitmapImageRep.h"
 #include "platform/ClassRegistry.h"
 #include "support/ModuleTestSupport.h"
 #include "support/TestSupport.h"
@@ -61,7 +63,7 @@ class OpeningFilesTest : public ::testing::Test {
     ClassRegistry::shared().registerClass<FakeActionInspector, ParameterInspector>("ActionInspector");
     ClassRegistry::shared().registerClass<FakeEngineInspector, ParameterInspector>("EngineInspector");
     inspected().clear();
-    IOManager::setAlertPresenter([this](const std::string& title, const std::string& message) {
+    previousAlerts = IOManager::setAlertPresenter([this](const std::string& title, const std::string& message) {
       alerts.push_back(title + ": " + message);
     });
     IOManager::setDocumentLookup([this](const std::string& path) -> std::shared_ptr<Document> {
@@ -86,7 +88,7 @@ class OpeningFilesTest : public ::testing::Test {
         document->close();
       }
     views.reset();
-    IOManager::setAlertPresenter(nullptr);
+    IOManager::setAlertPresenter(previousAlerts);
     IOManager::setDocumentLookup(nullptr);
   }
 
@@ -100,6 +102,16 @@ class OpeningFilesTest : public ::testing::Test {
     std::ofstream(path) << content;
     return path;
   }
+  // The panel's rows, top first.
+  std::vector<std::string> cellNames() {
+    std::vector<std::pair<int, std::string>> rows;
+    for (QWidget* child : io.panel()->findChildren<QWidget*>())
+      if (auto* cell = dynamic_cast<IOCell*>(child)) rows.emplace_back(cell->y(), cell->name());
+    std::sort(rows.begin(), rows.end());
+    std::vector<std::string> names;
+    for (const auto& row : rows) names.push_back(row.second);
+    return names;
+  }
   bool queueDone() {
     return spinUntil([] { return !IOManager::sharedInstance().isRunning() && IOManager::sharedInstance().openNames().empty(); });
   }
@@ -107,6 +119,7 @@ class OpeningFilesTest : public ::testing::Test {
   IOManager& io = IOManager::sharedInstance();
   std::string folder = testsupport::makeTempDir("open");
   std::vector<std::string> alerts;
+  IOManager::AlertPresenter previousAlerts;
   std::vector<std::string> viewLog;
   std::unique_ptr<docsupport::ViewMakerScope> views;
   std::vector<std::weak_ptr<Document>> opened;
@@ -261,6 +274,53 @@ TEST_F(OpeningFilesTest, ImagesBeyondWhatADocumentTakesAreReportedAsLeftOut) {
   EXPECT_NE(alerts[0].find("4101"), std::string::npos) << alerts[0];
   EXPECT_NE(alerts[0].find("4096"), std::string::npos) << alerts[0];
   EXPECT_EQ(alerts[0].find("full.tiff"), std::string::npos) << alerts[0];
+}
+
+// Ghostscript renders in a worker while the panel names the file and takes
+// Abort: the render stops at once, the queue empties, and nothing is
+// reported as failed.
+TEST_F(OpeningFilesTest, AbortStopsAnEPSBeingRendered) {
+  const std::string eps = text("endless.eps", "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 20 10\n{ } loop\n");
+  io.openDocuments({eps, tiff("later.tiff")});
+  std::vector<std::string> shown;
+  bool panelUp = false;
+  QTimer watcher;
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    if (!io.isRendering() || !shown.empty()) return;
+    shown = cellNames();
+    panelUp = io.panel()->isVisible();
+    viewevents::press(*io.abortButton(), QPointF(5, 5));
+    viewevents::release(*io.abortButton(), QPointF(5, 5));
+  });
+  watcher.start(50);
+  QElapsedTimer clock;
+  clock.start();
+  ASSERT_TRUE(queueDone());
+  EXPECT_LT(clock.elapsed(), 5000) << "the render was not stopped";
+  ASSERT_FALSE(shown.empty()) << "no render was waited for";
+  EXPECT_EQ(shown.front(), eps);
+  EXPECT_TRUE(panelUp);
+  EXPECT_TRUE(openOrder.empty()) << "the queue went on after Abort";
+  EXPECT_TRUE(alerts.empty());
+  EXPECT_FALSE(io.panel()->isVisible());
+}
+
+// Outside the queue (a sent or dropped PostScript image) the panel comes up
+// for the render alone and goes again.
+TEST_F(OpeningFilesTest, ARenderOutsideTheQueueShowsThePanelForItsLength) {
+  const std::string ps = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 20 10\n0 0 20 10 rectfill showpage\n";
+  std::vector<std::string> shown;
+  QTimer watcher;
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    if (io.isRendering() && shown.empty() && io.panel()->isVisible())
+      shown = cellNames();
+  });
+  watcher.start(5);
+  const auto rep = BitmapImageRep::imageRepWithPostScriptData(reinterpret_cast<const uint8_t*>(ps.data()), ps.size());
+  EXPECT_TRUE(rep);
+  EXPECT_EQ(shown, std::vector<std::string>{"Rendering PostScript"});
+  EXPECT_FALSE(io.panel()->isVisible());
+  EXPECT_FALSE(io.isRendering());
 }
 
 TEST_F(OpeningFilesTest, ParameterFilesFromOutsideBuildOnlyTheEnginesOfLoadedModules) {

@@ -25,6 +25,14 @@ class SaveEngineTest : public ::testing::Test {
   void SetUp() override {
     folder = testsupport::makeTempDir("save");
     notifications.onPost = [](const std::string&, const Notification&) { MainLoop::poke(); };
+    // The file manager, once made, turns failures into alerts; here they are only counted.
+    previousReporter = SaveEngine::setFailureReporter([this](const PlistValue&) { ++failuresReported; });
+    // The job on its own: the document's stored settings, not the file manager's.
+    previousSilent = SaveEngine::setSilentParameters(nullptr);
+  }
+  void TearDown() override {
+    SaveEngine::setFailureReporter(previousReporter);
+    SaveEngine::setSilentParameters(previousSilent);
   }
 
   // A clean document read from a one-layer TIFF at folder/name.
@@ -63,6 +71,9 @@ class SaveEngineTest : public ::testing::Test {
   std::string folder;
   std::vector<std::string> log;
   NotificationLog notifications{&log};
+  SaveEngine::FailureReporter previousReporter;
+  SaveEngine::SilentParameters previousSilent;
+  int failuresReported = 0;
 };
 
 TEST_F(SaveEngineTest, ABatchSaveGoesIntoTheChosenFolderUnderTheDocumentsOwnNameAndTakesIt) {

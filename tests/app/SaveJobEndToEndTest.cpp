@@ -58,7 +58,7 @@ class SaveJobEndToEnd : public ::testing::Test {
     manager = std::make_unique<DocMgr>();
     manager->awakeFromNib();
     IOManager::joinDocumentManager();
-    IOManager::setAlertPresenter([this](const std::string& title, const std::string& message) {
+    previousAlerts = IOManager::setAlertPresenter([this](const std::string& title, const std::string& message) {
       alerts.push_back(title + ": " + message);
     });
     IOManager::setSavePanelRunner([this](QFileDialog& panel) {
@@ -83,7 +83,7 @@ class SaveJobEndToEnd : public ::testing::Test {
     QApplication::processEvents();
     manager.reset();
     windows.reset();
-    IOManager::setAlertPresenter(nullptr);
+    IOManager::setAlertPresenter(previousAlerts);
     IOManager::setSavePanelRunner(nullptr);
   }
 
@@ -117,6 +117,7 @@ class SaveJobEndToEnd : public ::testing::Test {
   std::unique_ptr<DocMgr> manager;
   std::string folder = testsupport::makeTempDir("e2e");
   std::vector<std::string> alerts;
+  IOManager::AlertPresenter previousAlerts;
   int format = 0;
   std::string answer;
 };

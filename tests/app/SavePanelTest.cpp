@@ -99,6 +99,30 @@ TEST_F(SavePanelTest, SaveAsOfAReadFileStartsInItsFolderWithItsFormat) {
   EXPECT_EQ(info.objectForKey("OutputFileName").asString(), folder + "/picture.tiff");
 }
 
+TEST_F(SavePanelTest, ATypedExtensionOfTheChosenFormatStaysAndAnyOtherGetsTheFormatsOwn) {
+  auto document = documentOf({layerOf(rgbBitmap(4, 4), "a")});
+  document->setDocumentName("Untitled - 4");
+  const struct {
+    int format;  // 0 native, 1 TIFF, 2 EPS, 3 JFIF
+    const char *typed, *saved;
+  } cases[] = {{1, "s.tif", "s.tif"},       {1, "s.tiff", "s.tiff"},     {1, "s.TIF", "s.TIF"},
+               {1, "s.jpg", "s.jpg.tiff"},  {1, "s", "s.tiff"},          {3, "s.jpg", "s.jpg"},
+               {3, "s.jpeg", "s.jpeg"},     {3, "s.jfif", "s.jfif"},     {3, "s.tif", "s.tif.jpg"},
+               {2, "s.eps", "s.eps"},       {2, "s.ps", "s.ps"},         {2, "s.jpg", "s.jpg.eps"},
+               {0, "s.ovdoc", "s.ovdoc"},   {0, "s.tiff", "s.tiff.ovdoc"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    answer = folder + "/" + c.typed;
+    during = [this, &c](QFileDialog&) {
+      io.outFormat()->setCurrentIndex(c.format);
+      io.outputFormatChanged(c.format);
+    };
+    const PlistValue info = io.outputInfoForDocument(*document, true);
+    EXPECT_EQ(info.objectForKey("OutputFileName").asString(), folder + "/" + c.saved);
+    EXPECT_EQ(info.objectForKey("IOFormatName").asString(), description(c.format));
+  }
+}
+
 TEST_F(SavePanelTest, ACancelledPanelAnswersNothing) {
   auto document = documentOf({layerOf(rgbBitmap(4, 4), "a")});
   document->setDocumentName(folder + "/p.tif");
@@ -187,7 +211,7 @@ TEST_F(SavePanelTest, SilentParametersComeFromTheLastSaveOrTheDocumentsName) {
   EXPECT_EQ(info.objectForKey("OutputFileName").asString(), "/a/b.tiff");
 }
 
-TEST_F(SavePanelTest, TheAccessoryHoldsThePopUpAboveTheOptionsOfTheChosenFormat) {
+TEST_F(SavePanelTest, OnePopUpChoosesTheFormatAboveTheOptionsOfTheChosenFormat) {
   auto document = documentOf({layerOf(rgbBitmap(4, 4), "a")});
   document->setDocumentName(folder + "/p.tif");
   during = [this](QFileDialog& panel) {
@@ -200,21 +224,41 @@ TEST_F(SavePanelTest, TheAccessoryHoldsThePopUpAboveTheOptionsOfTheChosenFormat)
     OptionsHost* host = io.optionsHost();
     ASSERT_TRUE(host);
     EXPECT_EQ(host->inspector(), tiffProvider().customViewForFormatDescription(description(1)));
+    // One control in the whole panel names formats: the format pop-up, one
+    // item per format in the registry's order, each with its extension.
+    const auto formats = OutputManager::sharedInstance().localizedOutputFormatDescriptions();
+    int naming = 0;
+    for (QComboBox* combo : panel.findChildren<QComboBox*>()) {
+      if (!combo->isVisible()) continue;
+      bool any = false;
+      for (int i = 0; i < combo->count(); ++i)
+        for (const std::string& format : formats) any |= combo->itemText(i).startsWith(QString::fromStdString(format));
+      naming += any;
+    }
+    EXPECT_EQ(naming, 1);
+    ASSERT_EQ(io.outFormat()->count(), int(formats.size()));
+    for (int i = 0; i < io.outFormat()->count(); ++i)
+      EXPECT_TRUE(io.outFormat()->itemText(i).startsWith(QString::fromStdString(formats[size_t(i)])));
+    ASSERT_TRUE(io.outFormat()->isVisible());
+    EXPECT_EQ(io.outFormat()->currentIndex(), 1);
+    EXPECT_TRUE(io.outFormat()->itemText(1).contains("(*.tiff)")) << io.outFormat()->itemText(1).toStdString();
     // Inside the dialog, the pop-up above the options, nothing squeezed.
     const QRect inPanel(box->mapTo(&panel, QPoint(0, 0)), box->size());
     EXPECT_TRUE(panel.rect().contains(inPanel));
-    const QRect popup(io.outFormat()->mapTo(box, QPoint(0, 0)), io.outFormat()->size());
-    const QRect options(host->mapTo(box, QPoint(0, 0)), host->size());
+    const QRect popup(io.outFormat()->mapTo(&panel, QPoint(0, 0)), io.outFormat()->size());
+    const QRect options(host->mapTo(&panel, QPoint(0, 0)), host->size());
     EXPECT_LE(popup.bottom(), options.top());
     EXPECT_GE(options.height(), host->inspector()->minimumSizeHint().height());
     EXPECT_GE(popup.width(), io.outFormat()->minimumSizeHint().width());
-    // Choosing the native format with the keyboard swaps the options view.
+    // Choosing the native format with the keyboard swaps the options view
+    // and the extension.
     io.outFormat()->setFocus();
     viewevents::key(*io.outFormat(), Qt::Key_Up);
     EXPECT_EQ(io.outFormat()->currentIndex(), 0);
     QApplication::processEvents();
     EXPECT_EQ(host->inspector(), OutputManager::sharedInstance().customViewForFormatDescription(description(0)));
     EXPECT_EQ(panel.defaultSuffix(), "ovdoc");
+    EXPECT_EQ(panel.selectedNameFilter(), io.outFormat()->itemText(0));
     panel.hide();
   };
   io.outputInfoForDocument(*document, true);

@@ -18,23 +18,15 @@
 #include <vector>
 
 #include "platform/BitmapImageRep.h"
-#include "platform/Color.h"
 #include "support/TestSupport.h"
+#include "support/TiffData.h"
 
 namespace {
 
 constexpr const char* kOnPrivateBus = "ORVELLA_SERVICES_PRIVATE_BUS";
 constexpr int kCallTimeoutMs = 60000;
 
-// A flat opaque RGB image as TIFF.
-QByteArray tiffOf(int width, int height, uint8_t value) {
-  auto rep = BitmapImageRep::initWithBitmapDataPlanes(nullptr, width, height, 8, 3, false, false,
-                                                      NSDeviceRGBColorSpace);
-  if (!rep) return {};
-  std::fill(rep->bitmapData(), rep->bitmapData() + rep->bytesPerRow() * height, value);
-  const std::vector<uint8_t> tiff = rep->TIFFRepresentation();
-  return QByteArray(reinterpret_cast<const char*>(tiff.data()), qsizetype(tiff.size()));
-}
+using testsupport::flatRGBTiff;
 
 TEST(ServicesBus, OnAPrivateSessionBus) {
   if (qEnvironmentVariableIsSet(kOnPrivateBus)) GTEST_SKIP() << "this is the run on the private bus";
@@ -121,7 +113,7 @@ TEST_F(ServicesOverTheBus, TheThreeServices) {
   ASSERT_TRUE(waitForServices()) << "the services never answered";
 
   // New documents get the next number each.
-  const QByteArray white = tiffOf(16, 12, 255);
+  const QByteArray white = flatRGBTiff(16, 12, 255);
   ASSERT_FALSE(white.isEmpty());
   EXPECT_EQ(callForName("NewDocument", white, "TIFF"), "Foreign Document - 1");
   EXPECT_EQ(callForName("NewDocument", white, "TIFF"), "Foreign Document - 2");

@@ -34,7 +34,7 @@ TEST(CorrectionModule, ListsItsThirteenRootsInOrder) {
     EXPECT_TRUE(data->interface() && data->interface()->inspectorView()) << root;
     EXPECT_EQ(manager.bundleInfoForRootName(root), info);
   }
-  EXPECT_EQ(manager.displayNameForRootName("ColorEnlarger"), "Colour Enlarger");
+  EXPECT_EQ(manager.displayNameForRootName("ColorEnlarger"), "Color Enlarger");
 }
 
 struct PanelCase {

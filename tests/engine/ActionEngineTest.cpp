@@ -108,6 +108,13 @@ class AETestInvertAction : public Action {
 };
 OV_REGISTER_CLASS(AETestInvertAction, Action)
 
+// The same, with rows that may be cut into bands.
+class AETestBandedInvertAction : public AETestInvertAction {
+ public:
+  bool rowsAreIndependent() const override { return true; }
+};
+OV_REGISTER_CLASS(AETestBandedInvertAction, Action)
+
 // Holds its document's job list until opened.
 class GateEngine : public Engine {
  public:
@@ -385,6 +392,42 @@ TEST_F(ActionEngineTest, AnAbortOutsideTheSchedulerKeepsTheRowsDoneUndoably) {
   runHere(*engine);
   EXPECT_EQ(probe.seenRows(), range(0, 5));
   EXPECT_EQ(now(), expectedInversion(original, rowWeights(0, 5)));
+  ASSERT_TRUE(doc->canUndo());
+  doc->undo();
+  EXPECT_EQ(now(), original);
+}
+
+// Cut into bands, a job stops at once: after the row in which it is told to
+// stop, every other band computes at most the row it had begun; the rows
+// written stay, under one undo step.
+TEST_F(ActionEngineTest, AJobInBandsStopsAtOnceAndKeepsItsRowsUndoably) {
+  struct InBands {
+    const int fewest = ActionEngine::minimumBandRows();
+    InBands() {
+      ActionEngine::setMinimumBandRows(4);
+      Scheduler::sharedInstance().threadPool().setThreadLimit(4);
+    }
+    ~InBands() {
+      ActionEngine::setMinimumBandRows(fewest);
+      Scheduler::sharedInstance().threadPool().setThreadLimit(2);
+    }
+  } inBands;
+  data = ActionData::engineDataForRootName("AETestBandedInvert");
+  probe.abortRow = 17;
+  auto engine = job(data->engineForLevel(1));
+  const int idle = idleCount();
+  doc->addJob(engine);
+  ASSERT_TRUE(MainLoop::waitUntil([&] { return idleCount() > idle; }));
+  EXPECT_EQ(dynamic_cast<ActionEngine&>(*engine).bands(), 4);
+
+  const std::vector<int> seen = probe.seenRows();
+  const auto stop = std::find(seen.begin(), seen.end(), 17);
+  ASSERT_NE(stop, seen.end());
+  EXPECT_LE(seen.end() - stop - 1, 3) << "rows begun after the stop";
+  EXPECT_LT(seen.size(), size_t(kH));
+  std::vector<int> weights(size_t(kW) * kH, 0);
+  for (int y : seen) std::fill_n(weights.begin() + ptrdiff_t(y) * kW, kW, 255);
+  EXPECT_EQ(now(), expectedInversion(original, weights));
   ASSERT_TRUE(doc->canUndo());
   doc->undo();
   EXPECT_EQ(now(), original);

@@ -159,13 +159,10 @@ std::shared_ptr<BitmapUndoEntry> runOver(TableAction& action, const std::shared_
 
 // ---- the stored-sample formula, one pixel at a time ----
 
-int straightOf(const Layout& l, int c, int a) {
-  if (a == 0) return 0;
-  const int s = l.colours() == 3 ? c * 256 / (a + (a >> 7)) : c * 255 / a;
-  return std::min(255, s);
-}
+// Both directions rounded to nearest, halves up, on every layout.
+int straightOf(const Layout&, int c, int a) { return a == 0 ? 0 : std::min(255, (2 * c * 255 + a) / (2 * a)); }
 
-int storedOf(const Layout& l, int c, int a) { return l.colours() == 3 ? c * (a + (a >> 7)) / 256 : a * c / 255; }
+int storedOf(const Layout&, int c, int a) { return (2 * c * a + 255) / 510; }
 
 // The stored samples of one pixel after the map under mask weight m.
 std::vector<int> expectedPixel(const Layout& l, const TableAction& t, const unsigned char* p, int m) {

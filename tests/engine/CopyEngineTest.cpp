@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -23,6 +24,8 @@
 #include "platform/NotificationCenter.h"
 #include "platform/MainThreadChannel.h"
 #include "platform/Pasteboard.h"
+#include "raster/PixelColor.h"
+#include "raster/UndoHistory.h"
 #include "support/Bitmaps.h"
 
 using jobtest::MainLoop;
@@ -466,6 +469,98 @@ TEST_F(CopyEngineTest, LeavesTheDocumentAsItWasAndRecordsNoUndo) {
   EXPECT_EQ(int(document->marqueeList().size()), marquees);
   // Every finished job marks its document edited, copying included.
   EXPECT_TRUE(document->isEdited());
+}
+
+// What Cut leaves of the layer: alpha down to what the coverage leaves, or,
+// without alpha, each colour byte moved towards the paper by the coverage.
+std::shared_ptr<OBitmap> expectedAfterCut(OBitmap& source, const Layout& l, const std::vector<int>& weights,
+                                          const Color& paper) {
+  const int w = source.pixelsWide(), h = source.pixelsHigh();
+  auto e = std::make_shared<OBitmap>(source);  // uncovered pixels stay exactly as they are
+  RGBAPixel paperRGBA;
+  CMYKAPixel paperCMYKA;
+  HVRGBAPixelFromColor(paper, &paperRGBA);
+  HVCMYKAPixelFromColor(paper, &paperCMYKA);
+  auto towards = [](uint8_t v, uint8_t p, int c) { return uint8_t(std::lround(v + (p - v) * c / 255.0)); };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int c = weights[size_t(y) * w + x];
+      if (!c) continue;
+      const uint8_t left = uint8_t(255 - c);
+      if (isCMYK(l)) {
+        CMYKAPixel p;
+        source.getCMYKAPixel(&p, x, y, 1);
+        const CMYKAPixel q = p;
+        if (l.alpha) p.a = std::min(p.a, left);
+        else
+          p = {towards(p.c, paperCMYKA.c, c), towards(p.m, paperCMYKA.m, c), towards(p.y, paperCMYKA.y, c),
+               towards(p.k, paperCMYKA.k, c), p.a};
+        // A pixel that keeps its value is not written (writing rounds deep and alpha-weighted pixels).
+        if (std::memcmp(&p, &q, sizeof p)) e->putCMYKAPixel(&p, x, y, 1);
+      } else {
+        RGBAPixel p;
+        source.getRGBAPixel(&p, x, y, 1);
+        const RGBAPixel q = p;
+        if (l.alpha) p.a = std::min(p.a, left);
+        else p = {towards(p.r, paperRGBA.r, c), towards(p.g, paperRGBA.g, c), towards(p.b, paperRGBA.b, c), p.a};
+        if (std::memcmp(&p, &q, sizeof p)) e->putRGBAPixel(&p, x, y, 1);
+      }
+    }
+  return e;
+}
+
+TEST_F(CopyEngineTest, CutCopiesAndThenClearsWhatItCopiedAsOneClearStep) {
+  const Color paper = Color::calibratedRGB(1.0f, 0.5f, 0.0f, 1.0f);
+  const Selection selections[] = {
+      {"rectangle", [] { return std::vector<std::shared_ptr<Marquee>>{selfix::rectangle({12.0, 9.0}, 7.0, 5.0)}; }},
+      {"soft ellipse",
+       [] {
+         auto m = selfix::ellipse({24.0, 12.0}, 10.0, 7.0);
+         m->setSmoothstep(4.0);
+         return std::vector<std::shared_ptr<Marquee>>{m};
+       }},
+  };
+  for (const Layout& l : kLayouts) {
+    for (const Selection& s : selections) {
+      SCOPED_TRACE(std::string(l.name) + " / " + s.name);
+      auto layer = addLayer(patternBitmap(l, 40, 24));
+      auto original = patternBitmap(l, 40, 24);
+      clearSelections();
+      for (const auto& m : s.make()) select(m);
+      Rect bounds;
+      const auto weights = weightsOver(*layer, &bounds);
+      const Expected copied = expectedCopy(*original, l, weights, bounds);
+      const auto cleared = expectedAfterCut(*original, l, weights, paper);
+      const size_t levels = document->undoHistory().undoLevels().size();
+      const int before = idles;
+      ASSERT_TRUE(CopyEngine::cutSelectionInContext(*view, paper));
+      ASSERT_TRUE(MainLoop::waitUntil([&] { return idles > before; }));
+      auto copy = pasted();
+      ASSERT_TRUE(copy);
+      EXPECT_TRUE(samePixels(*copy, *copied.pixels)) << "the copy is Copy's";
+      EXPECT_TRUE(samePixels(*layer->bitmap(), *cleared)) << "the copied pixels are cleared";
+      ASSERT_EQ(document->undoHistory().undoLevels().size(), levels + 1) << "one undo step";
+      EXPECT_EQ(document->undoHistory().undoLevels().back()->title(), "Clear");
+      document->undo();
+      EXPECT_TRUE(samePixels(*layer->bitmap(), *original)) << "undo puts back every pixel";
+      document->redo();
+      EXPECT_TRUE(samePixels(*layer->bitmap(), *cleared));
+      clearSelections();
+      document->removeLayer(layer);
+    }
+  }
+  // A busy document refuses the command; nothing is cleared.
+  addLayer(patternBitmap(kLayouts[0], 6, 4));
+  select(selfix::rectangle({3.0, 2.0}, 2.0, 2.0));
+  auto painter = std::make_shared<RecordingEngine>(recorder, "paint", 1, true);
+  document->addJob(painter);
+  ASSERT_TRUE(recorder.waitFor("paint start"));
+  EXPECT_FALSE(CopyEngine::cutSelectionInContext(*view, paper));
+  const int before = idles;
+  painter->allow();
+  ASSERT_TRUE(MainLoop::waitUntil([&] { return idles > before; }));
+  ASSERT_FALSE(document->undoHistory().undoLevels().empty());
+  EXPECT_NE(document->undoHistory().undoLevels().back()->title(), "Clear");
 }
 
 TEST_F(CopyEngineTest, WaitsForTheEarlierJobOfItsDocument) {

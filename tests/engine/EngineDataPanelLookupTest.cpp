@@ -11,7 +11,7 @@ namespace {
 
 using namespace moduletest;
 
-const std::string kDefaultPreview = "#808080 48x48";
+const std::string kDefaultPreview = "#000000 80x80";  // its corner is transparent
 const std::string kEngineIcon = "#20a040 32x32";
 const std::string kUnknownIcon = "#c02020 32x32";
 const std::string kBlurIcon = "#e0e020 16x16";

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -122,23 +123,25 @@ Px referencePixel(RowImage& img, int x, int y, int mode, const std::vector<int>&
     for (int k = 0; k < kw; ++k) {
       const Px p = sourcePixel(img, x + k - kw / 2, y + j - kh / 2, mode);
       const int a = p[size_t(colours)];
-      const long long hk = h[size_t(k)], vj = v[size_t(j)];
-      const long long u = (a == 255 ? 256 : a + (a >> 7)) * vj;
-      for (int c = 0; c < colours; ++c) C[c] += hk * ((p[size_t(c)] * u) >> 8);
-      A += hk * u;
-      W += hk * vj;
+      const long long w = (long long)h[size_t(k)] * v[size_t(j)];
+      for (int c = 0; c < colours; ++c) C[c] += w * p[size_t(c)] * a;
+      A += w * a;
+      W += w;
     }
+  // Quotients rounded to nearest, halves up; nothing to divide by gives 0.
+  auto quotient = [](long long n, long long d) {
+    return d < 1 || n <= 0 ? 0 : int(std::min(255LL, (2 * n + d) / (2 * d)));
+  };
   Px out{};
-  out[size_t(colours)] = W < 1 ? 0 : int(std::clamp(A / W, 0LL, 255LL));
-  const long long coverage = A >> 8;
-  for (int c = 0; c < colours; ++c) out[size_t(c)] = coverage < 1 ? 0 : int(std::clamp(C[c] / coverage, 0LL, 255LL));
+  out[size_t(colours)] = quotient(A, W);
+  for (int c = 0; c < colours; ++c) out[size_t(c)] = quotient(C[c], A);
   return out;
 }
 
 // The fixed-point scale of both directions' weights for kernels of up to
 // 1024 taps.
-const double kHorizontalGain = 16 * 181;
-const double kVerticalGain = 16 * 128;
+const double kHorizontalGain = 16 * 2047;
+const double kVerticalGain = 16 * 2047;
 
 // A kernel of the table tests: sizes and values of both directions.
 struct Kernel {
@@ -281,25 +284,28 @@ TEST(SeparableConvolution, AlphaWeighting) {
   }
 }
 
-TEST(SeparableConvolution, SizeOneKernel) {
+TEST(SeparableConvolution, SizeOneKernelLeavesEveryPixel) {
+  // Every colour under every alpha but 0 (which keeps no colour), as one
+  // kernel of size 1 and as a wide one (more taps than the narrow gains
+  // hold) that weighs only its centre.
   const KernelFunction one = [](double o) { return o == 0 ? 1.0 : 0.0; };
-  struct Case {
-    Px in;
-    int alpha;
-  };
-  const Case cases[] = {
-      {{200, 100, 50, 255, 0}, 255}, {{0, 255, 7, 255, 0}, 255}, {{200, 100, 50, 128, 0}, 129},
-      {{200, 100, 50, 254, 0}, 255}, {{10, 250, 128, 1, 0}, 1},  {{10, 250, 128, 127, 0}, 127},
-  };
-  auto img = std::make_shared<RowImage>(int(std::size(cases)), 1, false);
-  for (size_t i = 0; i < std::size(cases); ++i) img->set(int(i), 0, cases[i].in);
-  KernelAction action(1, one, 1, one);
-  auto out = convolved(action, img);
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    const Px p = out->pixel(int(i), 0);
-    EXPECT_EQ(p[3], cases[i].alpha) << i;
-    const int slack = cases[i].in[3] == 255 ? 0 : cases[i].in[3] < 16 ? 40 : 2;  // rounding grows as alpha shrinks
-    for (int c = 0; c < 3; ++c) EXPECT_LE(std::abs(p[size_t(c)] - cases[i].in[size_t(c)]), slack) << i << " " << c;
+  for (bool cmyka : {false, true}) {
+    auto img = std::make_shared<RowImage>(256, 255, cmyka);
+    const int n = cmyka ? 5 : 4;
+    for (int y = 0; y < 255; ++y)
+      for (int x = 0; x < 256; ++x) {
+        Px p{};
+        for (int c = 0; c < n - 1; ++c) p[size_t(c)] = (x + 64 * c) % 256;
+        p[size_t(n - 1)] = y + 1;
+        img->set(x, y, p);
+      }
+    for (double width : {1.0, 1101.0}) {
+      KernelAction action(width, one, 1, one);
+      auto out = convolved(action, img);
+      for (int y = 0; y < 255; ++y)
+        for (int x = 0; x < 256; ++x)
+          ASSERT_EQ(out->pixel(x, y), img->pixel(x, y)) << (cmyka ? "CMYKA" : "RGBA") << " width " << width << " at " << x << ", " << y;
+    }
   }
 }
 
@@ -379,4 +385,99 @@ TEST(SeparableConvolution, OpaqueAndMixedSpansMatchTheDirectSum) {
             check(*out, "in pieces");
           }
     }
+}
+
+namespace {
+
+// Non-negative kernels of the blurs, narrow and wide (more taps than the
+// narrow gains can weigh).
+std::vector<Kernel> blurKernels() {
+  const KernelFunction box = [](double o) { return std::abs(o) <= 1.5 ? 1.0 : 0.0; };
+  auto gauss = [](double sd) { return [sd](double o) { return gaussian::kernelAt(o, sd, 72); }; };
+  return {
+      {"base 3 x 3 box", 0, nullptr, 0, nullptr},
+      {"gauss 1", double(gaussian::kernelWidth(1, 72)), gauss(1), double(gaussian::kernelWidth(1, 72)), gauss(1)},
+      {"gauss 2.5 x 0.6", double(gaussian::kernelWidth(2.5, 72)), gauss(2.5), double(gaussian::kernelWidth(0.6, 72)),
+       gauss(0.6)},
+      {"even box 4 x 4", 4, box, 4, box},
+      {"lopsided 2 x 6", 2.4, [](double o) { return o < 0 ? 1.0 : 3.0; }, 6, [](double o) { return 6.0 + o; }},
+      {"binomial 5 x 5", 5, [](double o) { return std::array{1.0, 4.0, 6.0, 4.0, 1.0}[size_t(o + 2)]; }, 5, nullptr},
+      {"wide flat 1101 x 3", 1101, [](double) { return 1.0; }, 3, box},
+  };
+}
+
+}  // namespace
+
+TEST(SeparableConvolution, FlatAreasStayExactlyFlat) {
+  // Any colour under any alpha: every blur leaves an area of it as it was,
+  // where the edge rule continues the area (nearest, tiled) and, with clear
+  // surroundings, wherever the whole window lies inside.
+  std::mt19937 rng(41);
+  for (bool cmyka : {false, true}) {
+    const int n = cmyka ? 5 : 4;
+    for (int round = 0; round < 6; ++round) {
+      Px colour{};
+      for (int c = 0; c < n - 1; ++c) colour[size_t(c)] = int(rng() % 256);
+      colour[size_t(n - 1)] = std::array{1, 128, 160, 200, 254, 255}[size_t(round)];
+      auto flat = std::make_shared<RowImage>(23, 19, cmyka);
+      for (int y = 0; y < 19; ++y)
+        for (int x = 0; x < 23; ++x) flat->set(x, y, colour);
+      for (int mode : {0, 1, 2}) {
+        WrapMode wrap(mode);
+        for (const Kernel& k : blurKernels()) {
+          KernelAction action(k.width, k.h, k.height, k.v ? k.v : k.h);
+          auto out = convolved(action, flat);
+          const int kw = int(std::floor((k.width ? k.width : 3) + 0.5));
+          const int kh = int(std::floor((k.height ? k.height : kw) + 0.5));
+          for (int y = 0; y < 19; ++y)
+            for (int x = 0; x < 23; ++x) {
+              const bool inside = x - kw / 2 >= 0 && x - kw / 2 + kw <= 23 && y - kh / 2 >= 0 && y - kh / 2 + kh <= 19;
+              if (mode == 0 && !inside) continue;
+              ASSERT_EQ(out->pixel(x, y), colour) << k.name << (cmyka ? " CMYKA" : " RGBA") << " edge mode " << mode
+                                                  << " alpha " << colour[size_t(n - 1)] << " at " << x << ", " << y;
+            }
+        }
+      }
+    }
+  }
+}
+
+TEST(SeparableConvolution, WithinOneLevelOfTheDoublePrecisionMean) {
+  // The alpha-weighted mean with the kernel's own values in double
+  // precision: the integer weights and rounded quotients stay within one
+  // level of it, colour and alpha.
+  for (bool cmyka : {false, true}) {
+    auto src = randomImage(61, 17, cmyka, cmyka ? 5 : 6);
+    const int n = cmyka ? 5 : 4;
+    for (int mode : {1, 2}) {
+      WrapMode wrap(mode);
+      for (const Kernel& k : blurKernels()) {
+        if (k.width > 1024) continue;  // its reference costs too much here; the flat test covers it
+        const KernelFunction h = k.h ? k.h : [](double o) { return std::abs(o) <= 1.5 ? 1.0 : 0.0; };
+        const KernelFunction v = k.v ? k.v : h;
+        const int kw = int(std::floor((k.width ? k.width : 3) + 0.5));
+        const int kh = int(std::floor((k.height ? k.height : kw) + 0.5));
+        KernelAction action(k.width, k.h, k.height, k.v ? k.v : k.h);
+        auto out = convolved(action, src);
+        double worst = 0;
+        for (int y = 0; y < src->height(); ++y)
+          for (int x = 0; x < src->width(); ++x) {
+            double C[4] = {}, A = 0, W = 0;
+            for (int j = 0; j < kh; ++j)
+              for (int i = 0; i < kw; ++i) {
+                const Px p = sourcePixel(*src, x + i - kw / 2, y + j - kh / 2, mode);
+                const double w = h(i - kw / 2) * v(j - kh / 2), a = p[size_t(n - 1)];
+                for (int c = 0; c < n - 1; ++c) C[c] += w * a * p[size_t(c)];
+                A += w * a;
+                W += w;
+              }
+            const Px got = out->pixel(x, y);
+            worst = std::max(worst, std::abs(got[size_t(n - 1)] - A / W));
+            if (A > 0)
+              for (int c = 0; c < n - 1; ++c) worst = std::max(worst, std::abs(got[size_t(c)] - C[c] / A));
+          }
+        EXPECT_LE(worst, 1.0) << k.name << (cmyka ? " CMYKA" : " RGBA") << " edge mode " << mode;
+      }
+    }
+  }
 }

@@ -41,14 +41,14 @@ TEST(SeparableConvolutionRows, EveryBuildWeightsRowsByAlpha) {
     const int kind = random(0, 3);
     span[i] = uint8_t(!alpha ? random(0, 255) : kind == 0 ? 0 : kind == 1 ? 255 : random(0, 255));
   }
-  for (int v : {1, 7, 2048, -3, -2048}) {
+  for (int v : {1, 7, 32752, -3, -32752}) {
     std::vector<int32_t> start(size_t(columns) * 4);
     for (int32_t& a : start) a = random(-100000, 100000);
     std::vector<int32_t> want = start;
     for (int i = 0; i < columns; ++i) {
       const int alpha = span[size_t(i * 4 + 3)];
-      const int64_t u = int64_t(alpha + (alpha >> 7)) * v;
-      for (int c = 0; c < 3; ++c) want[size_t(i * 4 + c)] += int32_t((int64_t(span[size_t(i * 4 + c)]) * u) >> 8);
+      const int64_t u = int64_t(alpha) * v;
+      for (int c = 0; c < 3; ++c) want[size_t(i * 4 + c)] += int32_t(int64_t(span[size_t(i * 4 + c)]) * u);
       want[size_t(i * 4 + 3)] += int32_t(u);
     }
     for (SimdLevel level : levels()) {
@@ -66,7 +66,7 @@ TEST(SeparableConvolutionRows, EveryBuildSumsAcrossAndFindsOpaqueSpans) {
   std::vector<std::vector<int>> kernels;
   for (int taps : {13, 6, 1}) {
     std::vector<int> h(static_cast<size_t>(taps));
-    for (int& w : h) w = random(-2896, 2896);
+    for (int& w : h) w = random(-32752, 32752);
     h[size_t(taps / 2)] = 0;
     kernels.push_back(h);
     for (int k = 0; k < taps / 2; ++k) h[size_t(taps - 1 - k)] = h[size_t(k)];
@@ -74,19 +74,20 @@ TEST(SeparableConvolutionRows, EveryBuildSumsAcrossAndFindsOpaqueSpans) {
   }
   std::vector<int32_t> acc(size_t(lanes + 4 * 13));
   for (int32_t& a : acc) a = random(-600000, 600000);
-  acc[7] = INT32_MAX;  // sums past 32 bits wrap alike
+  acc[7] = INT32_MAX;  // sums past 32 bits stay exact
   acc[7 + 4 * 12] = INT32_MAX;
+  acc[9] = INT32_MIN;
   std::vector<uint8_t> opaqueSpan(4 * 37, 255);
   for (SimdLevel level : levels()) {
     for (const auto& h : kernels) {
       const int taps = int(h.size());
-      std::vector<int32_t> want(static_cast<size_t>(lanes));
+      std::vector<double> want(static_cast<size_t>(lanes));
       for (int j = 0; j < lanes; ++j) {
         int64_t s = 0;
         for (int k = 0; k < taps; ++k) s += int64_t(h[size_t(k)]) * acc[size_t(j + 4 * k)];
-        want[size_t(j)] = int32_t(uint32_t(uint64_t(s)));
+        want[size_t(j)] = double(s);
       }
-      std::vector<int32_t> sums(static_cast<size_t>(lanes));
+      std::vector<double> sums(static_cast<size_t>(lanes));
       rowFnsFor(level).across(acc.data(), h.data(), taps, sums.data(), lanes);
       EXPECT_EQ(sums, want) << levelName(level) << " taps " << taps;
     }
@@ -101,30 +102,36 @@ TEST(SeparableConvolutionRows, EveryBuildSumsAcrossAndFindsOpaqueSpans) {
   }
 }
 
-TEST(SeparableConvolutionRows, EveryBuildDividesExactly) {
-  // Sums for a weight W: opaque neighbourhoods (alpha weight 256 W, where
-  // the AVX2 build multiplies by 1 / W), sums one beside a multiple of the
-  // divisor, coverage and weights below 1, negative sums.
+TEST(SeparableConvolutionRows, EveryBuildRoundsItsQuotients) {
+  // Sums for a weight W: opaque neighbourhoods (alpha weight 255 W),
+  // numerators a half below, at and a half above a multiple of the divisor,
+  // the largest sums the gains allow, divisors below 1, negative sums.
   Random random{11};
-  for (int32_t weight : {1, 3, 2048 * 2896, 1000003, 0, -5}) {
-    std::vector<int32_t> sums;
-    auto pixel = [&sums](int32_t r, int32_t g, int32_t b, int32_t a) { sums.insert(sums.end(), {r, g, b, a}); };
-    const int64_t full = int64_t(weight) * 256;
-    for (int i = 0; i < 40; ++i) {
-      const int32_t a = full > 0 && full < INT32_MAX && i % 2 == 0 ? int32_t(full) : random(-1000, 1 << 30);
-      const int32_t coverage = a >> 8;
-      const int32_t q = random(0, 256);
-      const int32_t near = coverage > 0 ? int32_t(std::min<int64_t>(INT32_MAX, int64_t(q) * coverage)) : q;
-      pixel(near, near - 1, random(-(1 << 30), 1 << 30), a);
+  const int64_t largest = int64_t(32752) * 32752 * 255;  // the largest alpha weight
+  for (int64_t weight : {int64_t(1), int64_t(3), int64_t(32752) * 32752, int64_t(1000003), int64_t(0), int64_t(-5)}) {
+    std::vector<double> sums;
+    auto pixel = [&sums](int64_t r, int64_t g, int64_t b, int64_t a) {
+      sums.insert(sums.end(), {double(r), double(g), double(b), double(a)});
+    };
+    for (int i = 0; i < 60; ++i) {
+      const int64_t a = weight > 0 && i % 3 == 0 ? 255 * weight
+                        : i % 3 == 1             ? largest - random(0, 1000)
+                                                 : random(-1000, 1 << 30);
+      const int64_t q = random(0, 256);
+      // q · a ± a / 2 sit on the rounding boundaries (a even: exactly).
+      pixel(q * a + a / 2, q * a + a / 2 - 1, q * a - (a + 1) / 2 + random(0, 2), a);
+      pixel(q * a, random(-(1 << 30), 1 << 30), int64_t(random(0, 1 << 30)) * 100000, a);
     }
-    pixel(5, 6, 7, 255);  // coverage 0
+    pixel(5, 6, 7, 0);  // nothing to divide by
     pixel(-300, 2, 3, -512);
     std::vector<uint8_t> want(sums.size());
+    auto quotient = [](int64_t n, int64_t d) {
+      return uint8_t(d < 1 || n <= 0 ? 0 : std::min<int64_t>(255, (2 * n + d) / (2 * d)));
+    };
     for (size_t i = 0; i < sums.size(); i += 4) {
-      const int64_t a = sums[i + 3];
-      want[i + 3] = uint8_t(weight < 1 ? 0 : std::clamp<int64_t>(a / weight, 0, 255));
-      const int64_t coverage = a >> 8;
-      for (size_t c = 0; c < 3; ++c) want[i + c] = uint8_t(coverage < 1 ? 0 : std::clamp<int64_t>(sums[i + c] / coverage, 0, 255));
+      const auto a = int64_t(sums[i + 3]);
+      want[i + 3] = quotient(a, weight);
+      for (size_t c = 0; c < 3; ++c) want[i + c] = quotient(int64_t(sums[i + c]), a);
     }
     for (SimdLevel level : levels()) {
       std::vector<uint8_t> out(sums.size());
@@ -132,4 +139,10 @@ TEST(SeparableConvolutionRows, EveryBuildDividesExactly) {
       EXPECT_EQ(out, want) << levelName(level) << " weight " << weight;
     }
   }
+}
+
+TEST(SeparableConvolutionRows, OpaqueRowsScaleTheirColours) {
+  std::vector<int32_t> acc = {1, 2, 3, 4, -5, 8421504, 0, 7};
+  scaleColours(acc.data(), 2);
+  EXPECT_EQ(acc, (std::vector<int32_t>{255, 510, 765, 4, -1275, 2147483520, 0, 7}));
 }

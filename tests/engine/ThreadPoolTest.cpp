@@ -336,7 +336,7 @@ class PriorityProbe : public RecordingEngine {
 };
 }  // namespace
 
-TEST_F(ThreadPoolTest, WorkersRunTheirJobsAtTheLowestPriority) {
+TEST_F(ThreadPoolTest, InteractiveJobsKeepTheInterfacePriorityAndBatchJobsYield) {
   errno = 0;
   const int mainNice = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
   auto a = newDocument("a"), b = newDocument("b");
@@ -349,10 +349,10 @@ TEST_F(ThreadPoolTest, WorkersRunTheirJobsAtTheLowestPriority) {
   pool.addJob(normal, a.get());
   pool.addJob(batch, b.get());
   ASSERT_TRUE(MainLoop::waitUntil([&] { return allIdle(); }));
-  for (const auto* probe : {normal.get(), batch.get()}) {
-    EXPECT_EQ(probe->nice, 19);
-    EXPECT_EQ(probe->priority, 0);
-  }
+  // A job the user waits for is not starved by other programs on its core.
+  EXPECT_EQ(normal->nice, mainNice);
+  EXPECT_EQ(batch->nice, 19);
+  EXPECT_EQ(batch->priority, 0);
   // Only the workers: the interface keeps its own.
   EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid))), mainNice);
 }

@@ -17,7 +17,7 @@ namespace {
 
 using namespace moduletest;
 
-const std::string kDefaultPreview = "#808080 48x48";
+const std::string kDefaultPreview = "#000000 80x80";  // its corner is transparent
 const std::string kModuleIcon = "#2040c0 32x32";
 const std::string kEngineIcon = "#20a040 32x32";
 const std::string kUnknownIcon = "#c02020 32x32";

@@ -28,6 +28,7 @@
 #include <cstring>
 #include <map>
 #include <random>
+#include <thread>
 #include <zlib.h>
 
 using namespace tifffixtures;
@@ -1095,7 +1096,12 @@ TEST(BitmapImageRepPostScript, EndsRunsAtTheirLimits) {
     bool renders;
     double atMostSeconds;
   };
+  // Strings of 650 MB in all, held: past the address-space limit gs fails
+  // to allocate and ends.
+  const std::string hog = head + "/held 10000 array def 0 1 9999 { held exch 65000 string put } for\n"
+                                 "0 0 10 10 rectfill showpage\n";
   const Case cases[] = {
+      {"memory beyond the address-space limit", hog, standard, false, 20},
       {"endless loop, CPU limit", loop, {60000, 1, standard.fileBytes}, false, 10},
       {"endless loop, wall-clock limit", loop, {1500, 60, standard.fileBytes}, false, 5},
       {"output over the file limit", noise, {60000, 30, 1000}, false, 30},
@@ -1111,6 +1117,74 @@ TEST(BitmapImageRepPostScript, EndsRunsAtTheirLimits) {
     EXPECT_LT(clock.elapsed(), c.atMostSeconds * 1000) << c.name;
   }
   BitmapImageRep::setPostScriptLimits(standard);
+}
+
+// A box whose page cannot pass the reader's cap (RGBA, a third of the
+// bitmap cap: at most 9459 points square) is refused before gs runs; a `gs`
+// that only notes it was started stands in for the real one.
+TEST(BitmapImageRepPostScript, RefusesABoxPastTheCapBeforeGhostscriptRuns) {
+  const std::string bin = testsupport::makeTempDir("fakegs");
+  const std::string mark = bin + "/started";
+  {
+    QFile gs(QString::fromStdString(bin + "/gs"));
+    ASSERT_TRUE(gs.open(QIODevice::WriteOnly));
+    gs.write(("#!/bin/sh\ntouch '" + mark + "'\nexit 1\n").c_str());
+    gs.close();
+    gs.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  const struct {
+    const char* box;
+    bool runs;
+  } cases[] = {{"0 0 9400 9400", true}, {"0 0 9500 9500", false}, {"0 0 16000 16000", false},
+               {"-8000 -8000 8000 8000", false}, {"0 0 100 89000000", false}, {"0 0 1e300 10", false}};
+  testsupport::ScopedEnv path("PATH", bin + ":/usr/bin:/bin");
+  for (const auto& c : cases) {
+    QFile::remove(QString::fromStdString(mark));
+    const std::vector<uint8_t> d = text(std::string("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: ") + c.box + "\nshowpage\n");
+    EXPECT_FALSE(BitmapImageRep::imageRepWithPostScriptData(d.data(), d.size())) << c.box;
+    EXPECT_EQ(QFile::exists(QString::fromStdString(mark)), c.runs) << c.box;
+  }
+}
+
+// On the main thread an installed wait runs while gs renders elsewhere: it
+// sees the run end, or stops it.
+TEST(BitmapImageRepPostScript, TheMainThreadWaitSeesTheRunEndOrStopsIt) {
+  if (!ghostscriptPresent()) GTEST_SKIP() << "gs is not installed";
+  struct Case {
+    const char* name;
+    std::string ps;
+    bool stops;
+    bool renders;
+  };
+  const std::string head = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 20 10\n";
+  const Case cases[] = {{"a page", head + "0 0 20 10 rectfill showpage\n", false, true},
+                        {"an endless loop, stopped", head + "{ } loop\n", true, false}};
+  for (const Case& c : cases) {
+    int waits = 0;
+    bool endedInTheWait = false;
+    std::thread::id waitThread;
+    BitmapImageRep::setPostScriptWait([&](const std::function<bool()>& ended, const std::function<void()>& stop) {
+      ++waits;
+      waitThread = std::this_thread::get_id();
+      QElapsedTimer clock;
+      clock.start();
+      while (!ended() && clock.elapsed() < 20000) {
+        if (c.stops && clock.elapsed() > 300) stop();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      endedInTheWait = ended();
+    });
+    const std::vector<uint8_t> d = text(c.ps);
+    QElapsedTimer clock;
+    clock.start();
+    const auto rep = BitmapImageRep::imageRepWithPostScriptData(d.data(), d.size());
+    BitmapImageRep::setPostScriptWait(nullptr);
+    EXPECT_EQ(waits, 1) << c.name;
+    EXPECT_EQ(waitThread, std::this_thread::get_id()) << c.name;
+    EXPECT_TRUE(endedInTheWait) << c.name;
+    EXPECT_EQ(bool(rep), c.renders) << c.name;
+    EXPECT_LT(clock.elapsed(), 5000) << c.name;
+  }
 }
 
 // --- files that change while they are read -----------------------------------

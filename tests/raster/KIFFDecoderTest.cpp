@@ -294,6 +294,42 @@ TEST(KIFFDecoder, TurnedImageIsTheLandscapeImageTurned) {
   }
 }
 
+// A band of block rows decodes to exactly the pixels of the whole image
+// that those rows give; a band outside the sensor gives nothing.
+TEST(KIFFDecoder, ABandIsItsPartOfTheWholeImage) {
+  const RawFile& f = noisyFile();
+  const struct {
+    int first, count;
+  } bands[] = {{0, 1}, {0, 5}, {500, 7}, {1011, 7}, {1017, 1}};
+  for (int orientation : {1, 0})
+    for (bool interpolated : {true, false}) {
+      const std::optional<BitmapImageRep> whole =
+          HVKIFFDecoder::initWithKIFFData(f.bytes.data(), f.bytes.size(), orientation, interpolated);
+      ASSERT_TRUE(whole);
+      const int across = interpolated ? 2 : 1;  // pixels per block row
+      for (const auto& b : bands) {
+        const std::optional<BitmapImageRep> band = HVKIFFDecoder::initWithKIFFDataBand(
+            f.bytes.data(), f.bytes.size(), orientation, interpolated, b.first, b.count);
+        ASSERT_TRUE(band) << b.first;
+        const bool landscape = orientation == 1;
+        const int w = band->pixelsWide(), h = band->pixelsHigh();
+        EXPECT_EQ(landscape ? w : h, landscape ? whole->pixelsWide() : whole->pixelsHigh());
+        EXPECT_EQ(landscape ? h : w, b.count * across);
+        // Turned, the band's columns lie at the right of those below it.
+        const int dx = landscape ? 0 : whole->pixelsWide() - (b.first + b.count) * across;
+        const int dy = landscape ? b.first * across : 0;
+        int wrong = 0;
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) wrong += pixelAt(*band, x, y) != pixelAt(*whole, x + dx, y + dy);
+        EXPECT_EQ(wrong, 0) << "orientation " << orientation << ", interpolated " << interpolated << ", band "
+                            << b.first << "+" << b.count;
+      }
+    }
+  for (const auto& [first, count] : {std::pair{-1, 1}, {0, 0}, {1018, 1}, {1, 1018}})
+    EXPECT_FALSE(HVKIFFDecoder::initWithKIFFDataBand(f.bytes.data(), f.bytes.size(), 1, true, first, count))
+        << first << "+" << count;
+}
+
 TEST(KIFFDecoder, ReadsOnlyTheCrossesOfItsBlocks) {
   // The rows above row 0 are header bytes and take part; columns 0 … 3 and
   // 3,068 on, and rows 2,038 on, take no part, nor does the rest of the header.

@@ -2,6 +2,7 @@
 // model of PixelReference.h, over every layout.
 #include "raster/HVBitmapAffineFunctions.h"
 #include "raster/HVBitmapPixelFunctions.h"
+#include "raster/HVCMYKConverter.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,8 @@ TEST(PixelFunctions, ChoiceFollowsTheLayoutTable) {
     HVPixelFunction composite;
   };
   namespace C = HVBitmapPixelComposite;
+  namespace S = hvsampled;
+  using K = hvsampled::Kind;
   const Case cases[] = {
       {&NSDeviceRGBColorSpace, 8, 4, true, false, 32, C::compositeRGBA32},
       {&NSCalibratedRGBColorSpace, 8, 3, false, false, 24, C::compositeRGB24},
@@ -56,12 +59,17 @@ TEST(PixelFunctions, ChoiceFollowsTheLayoutTable) {
       {&NSDeviceWhiteColorSpace, 2, 2, true, true, 2, C::compositeWA2P},
       {&NSCalibratedBlackColorSpace, 1, 1, false, false, 1, C::compositeB1},
       {&NSDeviceCMYKColorSpace, 8, 4, false, false, 32, C::compositeCMYK32},
-      // Layouts without functions of their own show the checkerboard.
-      {&NSDeviceCMYKColorSpace, 8, 5, true, false, 40, C::blank},
-      {&NSDeviceRGBColorSpace, 16, 3, false, false, 48, C::blank},
-      {&NSDeviceRGBColorSpace, 1, 3, false, false, 3, C::blank},
-      {&NSDeviceBlackColorSpace, 8, 1, false, false, 8, C::blank},
-      {&NSDeviceRGBColorSpace, 8, 3, false, false, 32, C::blank},
+      // Every other readable layout is read sample by sample.
+      {&NSDeviceCMYKColorSpace, 8, 5, true, false, 40, S::composite<K::CMYK, 8, false, true>},
+      {&NSDeviceRGBColorSpace, 16, 3, false, false, 48, S::composite<K::RGB, 16, false, false>},
+      {&NSCalibratedWhiteColorSpace, 16, 2, true, true, 16, S::composite<K::White, 16, true, true>},
+      {&NSDeviceCMYKColorSpace, 16, 4, false, true, 16, S::composite<K::CMYK, 16, true, false>},
+      {&NSDeviceRGBColorSpace, 1, 3, false, false, 3, S::composite<K::RGB, 1, false, false>},
+      {&NSDeviceBlackColorSpace, 8, 1, false, false, 8, S::composite<K::Black, 8, false, false>},
+      {&NSDeviceRGBColorSpace, 8, 3, false, false, 32, S::composite<K::RGB, 8, false, false>},
+      // Only pixels whose narrow samples straddle bytes show the checkerboard.
+      {&NSDeviceRGBColorSpace, 4, 3, false, false, 13, C::blank},
+      {&NSDeviceWhiteColorSpace, 2, 2, true, false, 5, C::blank},
   };
   for (const Case& c : cases) {
     auto b = HVBitmap::initWithBitmapDataPlanes(nullptr, 4, 4, c.bps, c.spp, c.alpha, c.planar, *c.space, 0, c.bpp);
@@ -71,6 +79,10 @@ TEST(PixelFunctions, ChoiceFollowsTheLayoutTable) {
     EXPECT_EQ(HVChoosePixelFunctions(*b).composite, c.composite);
     if (!c.alpha) {
       EXPECT_EQ(pixelMaskFunction(*b), HVBitmapPixelMask::compositeOpaque);
+    } else if (c.composite == C::blank) {
+      EXPECT_EQ(pixelMaskFunction(*b), HVBitmapPixelMask::blank);
+    } else if (c.composite != C::compositeWA2P) {
+      EXPECT_NE(pixelMaskFunction(*b), HVBitmapPixelMask::blank);
     }
   }
 }
@@ -116,12 +128,40 @@ TEST(PixelFunctions, KnownPixels) {
   EXPECT_EQ(w1.run(pixelCompositeFunction, clear, 1), black);
   EXPECT_EQ(b1.run(pixelCompositeFunction, clear, 1), white);
 
-  // The checkerboard: c = 0 at (0, 0), c = 255 at (16, 0).
-  One cmyka(NSDeviceCMYKColorSpace, 8, 5, true, {});
-  EXPECT_EQ(cmyka.run(pixelCompositeFunction, {100, 200, 50, 255}), (Px{50, 100, 25, 255}));
-  EXPECT_EQ(cmyka.run(pixelCompositeFunction, {100, 200, 51, 0}, 16), (Px{177, 227, 153, 127}));
-  EXPECT_EQ(cmyka.run(pixelMaskFunction, {100, 200, 51, 0}, 16), (Px{177, 227, 153, 127}));
-  EXPECT_EQ(cmyka.run(pixelMaskFunction, {100, 200, 51, 100}, 0), (Px{50, 100, 25, 177}));
+  // 16-bit samples show their high byte; the low byte changes nothing.
+  One rgba64(NSDeviceRGBColorSpace, 16, 4, true, {100, 7, 50, 255, 0, 1, 128, 200});
+  EXPECT_EQ(rgba64.run(pixelCompositeFunction, white), (Px{227, 177, 127, 255}));
+  EXPECT_EQ(rgba64.run(pixelMaskFunction, clear), (Px{128, 128, 128, 255}));
+  One grey16(NSCalibratedWhiteColorSpace, 16, 1, false, {0x9C, 0xFF});
+  EXPECT_EQ(grey16.run(pixelCompositeFunction, clear), (Px{0x9C, 0x9C, 0x9C, 255}));
+
+  // Premultiplied black ink under alpha: white a − ink.
+  One inkA(NSDeviceBlackColorSpace, 8, 2, true, {40, 200});
+  EXPECT_EQ(inkA.run(pixelCompositeFunction, clear), (Px{160, 160, 160, 200}));
+
+  // CMYK under alpha: the straightened inks through the shared model, premultiplied again,
+  // both rounded (10 under α 100 is ink 25.5: 26).
+  One cmyka(NSDeviceCMYKColorSpace, 8, 5, true, {20, 40, 0, 10, 100, 0, 0, 0, 0, 0});
+  unsigned char inks[3];
+  convertToRGB(HVCMYKConverter::sharedCMYKConverter(), 51, 102, 0, 26, inks);
+  auto times100 = [](int v) { return (200 * v + 255) / 510; };
+  EXPECT_EQ(cmyka.run(pixelCompositeFunction, black),
+            (Px{times100(inks[0]), times100(inks[1]), times100(inks[2]), 100 + 255 * 155 / 255}));
+  EXPECT_EQ(cmyka.run(pixelCompositeFunction, white, 1), white);
+
+  // The checkerboard of an unreadable layout: c = 0 at (0, 0), c = 255 at (16, 0).
+  auto odd = HVBitmap::initWithBitmapDataPlanes(nullptr, 32, 1, 2, 2, true, false, NSDeviceWhiteColorSpace, 0, 5);
+  ASSERT_TRUE(odd);
+  const auto oddRun = [&](HVPixelFunction (*select)(HVBitmap&), Px old, int x) {
+    unsigned char s[4];
+    toBytes(old, s);
+    select(*odd)(odd.get(), x, 0, s);
+    return fromBytes(s);
+  };
+  EXPECT_EQ(oddRun(pixelCompositeFunction, {100, 200, 50, 255}, 0), (Px{50, 100, 25, 255}));
+  EXPECT_EQ(oddRun(pixelCompositeFunction, {100, 200, 51, 0}, 16), (Px{177, 227, 153, 127}));
+  EXPECT_EQ(oddRun(pixelMaskFunction, {100, 200, 51, 0}, 16), (Px{177, 227, 153, 127}));
+  EXPECT_EQ(oddRun(pixelMaskFunction, {100, 200, 51, 100}, 0), (Px{50, 100, 25, 177}));
 
   // The mask of a bitmap without alpha is opaque white.
   EXPECT_EQ(rgb.run(pixelMaskFunction, clear), white);

@@ -346,6 +346,144 @@ TEST(PixelInterpolation, PositionsBeyondReach) {
   for (int i = 0; i < 300; ++i) ASSERT_EQ(nth(far, false, i), std::vector<uint8_t>(grey, grey + 4)) << i;
 }
 
+// The documented fixed-point steps, literally: every tap of both tables
+// read through the wrap mode, in 64 bits, nothing skipped or folded. One
+// pixel sums each row horizontally first; a run filters every column it
+// needs vertically first.
+struct TableReference {
+  const StraightImage& s;
+  int w, h, wrap;
+  const ResamplingKernel &kx, &ky;
+
+  int nc() const { return static_cast<int>(s.pixelBytes()) - 1; }
+  const uint8_t* at(long x, long y) const {
+    static const uint8_t zero[5] = {};
+    const uint8_t* p = wrappedPixel(s, w, h, wrap, x, y);
+    return p ? p : zero;
+  }
+  static void start(double pos, int support, long* first, int* phase) {
+    const double f = pos - support / 512.0;
+    *first = static_cast<long>(std::ceil(f));
+    *phase = static_cast<int>(std::floor((*first - f) * 256));
+  }
+  std::vector<uint8_t> finish(const int64_t* t) const {
+    std::vector<uint8_t> out(static_cast<size_t>(nc() + 1));
+    const int64_t tw = t[nc()];
+    for (int c = 0; c <= nc(); ++c) {
+      const int64_t v = tw > 0 ? (c < nc() ? t[c] / tw : tw >> 12) : t[c];
+      out[static_cast<size_t>(c)] = static_cast<uint8_t>(v < 1 ? 0 : (v > 255 ? 255 : v));
+    }
+    return out;
+  }
+  std::vector<uint8_t> pixel(double x, double y) const {
+    long x0, y0;
+    int ph, pv;
+    start(x, kx.support(), &x0, &ph);
+    start(y, ky.support(), &y0, &pv);
+    int64_t t[5] = {};
+    long r = y0;
+    for (int v = pv; v < ky.support(); v += 256, ++r) {
+      int64_t sum[5] = {};
+      long col = x0;
+      for (int hh = ph; hh < kx.support(); hh += 256, ++col) {
+        const uint8_t* p = at(col, r);
+        const int64_t wt = int64_t{p[nc()]} * kx.kernelData()[hh];
+        for (int c = 0; c < nc(); ++c) sum[c] += p[c] * wt;
+        sum[nc()] += wt;
+      }
+      if (sum[nc()] <= 0) continue;
+      const int64_t wv = ky.kernelData()[v] * (sum[nc()] >> 12);
+      for (int c = 0; c < nc(); ++c) t[c] += sum[c] / sum[nc()] * wv;
+      t[nc()] += wv;
+    }
+    return finish(t);
+  }
+  std::vector<uint8_t> run(double x, double y, double gap, int count) const {
+    // The columns from the leftmost pixel's first tap to the rightmost's last.
+    const double lo = std::min(x, x + (count - 1) * gap), hi = std::max(x, x + (count - 1) * gap);
+    long x0, last, y0;
+    int ph, pv;
+    start(lo, kx.support(), &x0, &ph);
+    start(hi, kx.support(), &last, &ph);
+    start(y, ky.support(), &y0, &pv);
+    const long m = last + (kx.support() >> 8) - x0 + 1;
+    std::vector<int64_t> sums(static_cast<size_t>(m) * 5, 0);
+    long r = y0;
+    for (int v = pv; v < ky.support(); v += 256, ++r)
+      for (long j = 0; j < m; ++j) {
+        const uint8_t* p = at(x0 + j, r);
+        const int64_t wt = int64_t{ky.kernelData()[v]} * p[nc()];
+        int64_t* a = &sums[static_cast<size_t>(j) * 5];
+        for (int c = 0; c < nc(); ++c) a[c] += p[c] * wt;
+        a[nc()] += wt;
+      }
+    std::vector<uint8_t> out;
+    for (int i = 0; i < count; ++i) {
+      const double fi = x - kx.support() / 512.0 + i * gap;
+      const long cx = static_cast<long>(std::ceil(fi));
+      const int phase = static_cast<int>(std::floor((cx - fi) * 256));
+      int64_t t[5] = {};
+      long j = cx - x0;
+      for (int hh = phase; hh < kx.support(); hh += 256, ++j) {
+        const int64_t* a = &sums[static_cast<size_t>(j) * 5];
+        if (a[nc()] <= 0) continue;
+        const int64_t wh = kx.kernelData()[hh] * (a[nc()] >> 12);
+        for (int c = 0; c < nc(); ++c) t[c] += a[c] / a[nc()] * wh;
+        t[nc()] += wh;
+      }
+      const std::vector<uint8_t> px = finish(t);
+      out.insert(out.end(), px.begin(), px.end());
+    }
+    return out;
+  }
+};
+
+// Shrinking by 0.01 and 0.001 widens every window a hundred and a thousand
+// times past a source of a few pixels: what lies beyond its edges is summed
+// from the wrap mode instead of read, and the answers stay those of the
+// plain steps, in single pixels and in runs that start far outside, cross
+// the source and leave it, forwards and backwards, as a scale by the factor
+// about the source's middle reads them.
+TEST(PixelInterpolation, TinyScalesMatchTheTableStepsTapByTap) {
+  struct Case {
+    double factor;
+    int mode;
+  };
+  const Case cases[] = {{0.01, 0}, {0.01, 1}, {0.01, 6}, {0.001, 0}, {0.3, 4}};
+  constexpr int kW = 7, kH = 5;
+  std::mt19937 rng(50);
+  for (bool cmyk : {false, true}) {
+    const auto image = StraightImage::random(kW, kH, cmyk, rng);
+    image->at(0, 0)[cmyk ? 4 : 3] = 0;
+    image->at(kW - 1, kH - 1)[cmyk ? 4 : 3] = 255;
+    for (const Case& c : cases)
+      for (int wrap : {0, 1, 2}) {
+        auto p = interpolation(image, c.mode, c.factor, c.factor, wrap);
+        const TableReference ref{*image, kW, kH, wrap, *p->horizontalResamplingKernel(),
+                                 *p->verticalResamplingKernel()};
+        const double g = 1 / c.factor, cx = kW / 2.0, cy = kH / 2.0;
+        const char* kind = cmyk ? "CMYKA" : "RGBA";
+        // Result columns −2 … 2 and rows about the middle, and far beyond.
+        for (double row : {-2.0, 1.0, 40.0}) {
+          const double y = cy + g * (row - 0.37);
+          for (double gap : {g, -g}) {
+            if (row > 3) break;  // the pixels below cover the far rows
+            const double x = cx - 2.13 * gap;
+            const int count = 5;
+            ASSERT_EQ(run(*p, cmyk, x, y, gap, count), ref.run(x, y, gap, count))
+                << kind << " factor " << c.factor << " mode " << c.mode << " wrap " << wrap << " row " << row << " gap " << gap;
+          }
+          for (double col : {-3.0, 0.2, 2.9, 500.0}) {
+            const double x = cx + g * col;
+            ASSERT_EQ(one(*p, cmyk, x, y), ref.pixel(x, y)) << kind << " factor " << c.factor << " mode " << c.mode
+                                                             << " wrap " << wrap << " at " << col << ", " << row;
+          }
+        }
+        EXPECT_FALSE(image->strayRead);
+      }
+  }
+}
+
 TEST(PixelInterpolation, KernelsAndTheRowsTheyNeed) {
   UserDefaults& d = UserDefaults::standardUserDefaults();
   d.setInteger(4, "resampling");

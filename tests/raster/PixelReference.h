@@ -1,8 +1,8 @@
 #pragma once
 // A per-pixel model of what the display functions must do, written from
-// the layout tables and sample rules, independent of the kernels: samples
-// are read bit by bit, sums are exact divisions, and which layouts have
-// functions of their own is listed here again.
+// the sample rules, independent of the kernels: samples are read bit by
+// bit (16 bits through their high byte) and sums are exact divisions.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -34,34 +34,15 @@ inline Family familyOf(const std::string& space) {
   return Family::White;
 }
 
-// Layouts with composite functions of their own: family, planar (-1 either),
-// alpha, samples per pixel, bits per sample, bits per pixel.
-struct Row {
-  Family family;
-  int planar;
-  bool alpha;
-  int spp, bps, bpp;
-};
-inline const std::vector<Row>& supported() {
-  static const std::vector<Row> rows = {
-      {Family::RGB, 0, true, 4, 1, 4},     {Family::RGB, 0, true, 4, 2, 8},    {Family::RGB, 0, true, 4, 4, 16},
-      {Family::RGB, 0, true, 4, 8, 32},    {Family::RGB, 0, false, 3, 2, 6},   {Family::RGB, 0, false, 3, 4, 12},
-      {Family::RGB, 0, false, 3, 8, 24},   {Family::RGB, 1, true, 4, 8, 8},    {Family::RGB, 1, false, 3, 8, 8},
-      {Family::RGB, 1, false, 3, 4, 4},    {Family::White, -1, false, 1, 1, 1}, {Family::White, -1, false, 1, 2, 2},
-      {Family::White, -1, false, 1, 4, 4}, {Family::White, -1, false, 1, 8, 8}, {Family::White, 0, true, 2, 1, 2},
-      {Family::White, 0, true, 2, 2, 4},   {Family::White, 0, true, 2, 4, 8},  {Family::White, 0, true, 2, 8, 16},
-      {Family::White, 1, true, 2, 2, 2},   {Family::Black, -1, false, 1, 1, 1}, {Family::CMYK, 0, false, 4, 8, 32},
-  };
-  return rows;
-}
-
-inline bool hasOwnFunctions(const BitmapImageRep& b) {
-  for (const Row& r : supported())
-    if (r.family == familyOf(b.colorSpaceName()) && (r.planar < 0 || r.planar == int(b.isPlanar())) &&
-        r.alpha == b.hasAlpha() && r.spp == b.samplesPerPixel() && r.bps == b.bitsPerSample() &&
-        r.bpp == b.bitsPerPixel())
-      return true;
-  return false;
+// Every layout the system reads is shown: colour samples of the space plus
+// alpha, 1 to 16 bits (the platform holds no other widths), pixels of whole
+// samples that a narrow sample never straddles. Only the rest shows the
+// checkerboard.
+inline bool readable(const BitmapImageRep& b) {
+  const int bps = b.bitsPerSample(), bpp = b.bitsPerPixel();
+  if (b.samplesPerPixel() != components(b.colorSpaceName()) + (b.hasAlpha() ? 1 : 0)) return false;
+  if (bps != 1 && bps != 2 && bps != 4 && bps != 8 && bps != 16) return false;
+  return bps < 8 ? bpp % bps == 0 : bpp % 8 == 0;
 }
 
 inline bool isRGBA32(const BitmapImageRep& b) {
@@ -109,27 +90,34 @@ inline Px blank(const Px& old, int x, int y, bool mask) {
 
 // The pixel's premultiplied colour and alpha (255 without alpha).
 inline Px source(const BitmapImageRep& b, int x, int y) {
-  Px p{0, 0, 0, 255};
+  const int a = b.hasAlpha() ? widened(b, x, y, b.samplesPerPixel() - 1) : 255;
+  Px p{0, 0, 0, a};
   switch (familyOf(b.colorSpaceName())) {
     case Family::White: p[0] = p[1] = p[2] = widened(b, x, y, 0); break;
-    case Family::Black: p[0] = p[1] = p[2] = 255 - widened(b, x, y, 0); break;
+    // Premultiplied ink k of white a − k.
+    case Family::Black: p[0] = p[1] = p[2] = std::max(0, a - widened(b, x, y, 0)); break;
     case Family::RGB:
       for (int i = 0; i < 3; ++i) p[i] = widened(b, x, y, i);
       break;
     case Family::CMYK: {
+      // Straight inks through the model, then premultiplied again, both
+      // rounded to nearest as the row functions round.
+      int ink[4];
+      for (int i = 0; i < 4; ++i) {
+        const int v = widened(b, x, y, i);
+        ink[i] = a == 255 ? v : a == 0 ? 0 : std::min(255, (2 * v * 255 + a) / (2 * a));
+      }
       unsigned char rgb[3];
-      convertToRGB(HVCMYKConverter::sharedCMYKConverter(), widened(b, x, y, 0), widened(b, x, y, 1),
-                   widened(b, x, y, 2), widened(b, x, y, 3), rgb);
-      p = {rgb[0], rgb[1], rgb[2], 255};
+      convertToRGB(HVCMYKConverter::sharedCMYKConverter(), ink[0], ink[1], ink[2], ink[3], rgb);
+      for (int i = 0; i < 3; ++i) p[i] = (2 * a * rgb[i] + 255) / 510;
       break;
     }
   }
-  if (b.hasAlpha()) p[3] = widened(b, x, y, b.samplesPerPixel() - 1);
   return p;
 }
 
 inline Px composite(const BitmapImageRep& b, int x, int y, const Px& old) {
-  if (!hasOwnFunctions(b)) return blank(old, x, y, false);
+  if (!readable(b)) return blank(old, x, y, false);
   const Px s = source(b, x, y);
   if (s[3] == 0) return old;
   if (s[3] == 255) return s;
@@ -155,7 +143,7 @@ inline Px fade(const BitmapImageRep& b, int x, int y, const Px& old) {
 
 inline Px mask(const BitmapImageRep& b, int x, int y, const Px& old) {
   if (!b.hasAlpha()) return {255, 255, 255, 255};
-  if (!hasOwnFunctions(b)) return blank(old, x, y, true);
+  if (!readable(b)) return blank(old, x, y, true);
   const int a = widened(b, x, y, b.samplesPerPixel() - 1);
   return {a, a, a, 255};
 }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 #include <random>
@@ -91,6 +92,11 @@ bool rgbFastLayout(const Layout& l) { return isRGB(l.space) && l.bps == 8 && !l.
 
 int clamp255(int v) { return v > 255 ? 255 : v; }
 
+// The stored sample of a straight value c under alpha a, and the straight
+// value of a stored sample: both rounded to nearest, halves up.
+int storedOf(int c, int a) { return (2 * c * a + 255) / 510; }
+int straightOf(int s, int a) { return a < 1 ? 0 : clamp255((2 * s * 255 + a) / (2 * a)); }
+
 // One pixel as the reading functions must give it, as up to five values.
 std::vector<int> referenceGet(const Bitmap& b, int x, int row) {
   const Layout& l = b.layout;
@@ -98,11 +104,8 @@ std::vector<int> referenceGet(const Bitmap& b, int x, int row) {
   std::vector<int> c(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) c[i] = readSample(b, x, row, i);
   int a = l.alpha ? readSample(b, x, row, n) : 255;
-  if (rgbFastLayout(l) && l.alpha) {
-    for (auto& v : c) v = a == 0 ? 0 : clamp255(v * 256 / (a + (a >> 7)));
-  } else if (l.alpha) {
-    for (auto& v : c) v = a < 1 ? 0 : clamp255(v * 255 / a);
-  }
+  if (l.alpha)
+    for (auto& v : c) v = straightOf(v, a);
   std::vector<int> out;
   if (isWhite(l.space)) out = {c[0], c[0], c[0], a};
   else if (isBlack(l.space)) out = {255 - c[0], 255 - c[0], 255 - c[0], a};
@@ -122,15 +125,11 @@ void referencePut(Bitmap& b, int x, int row, const std::vector<int>& px) {
   if (isWhite(l.space) || isBlack(l.space)) {
     int v = (px[0] * 77 + px[1] * 151 + px[2] * 28) >> 8;
     if (isBlack(l.space)) v = 255 - v;
-    if (a != 255) v = a * v / 255;
-    samples = {v, a};
-  } else if (rgbFastLayout(l) && l.spp == 4 && l.alpha) {
-    const int w = a + (a >> 7);
-    samples = {px[0] * w >> 8, px[1] * w >> 8, px[2] * w >> 8, a};
+    samples = {storedOf(v, a), a};
   } else if (rgbFastLayout(l) && l.spp == 3 && !l.alpha) {
     samples = {px[0], px[1], px[2]};
   } else {
-    for (int i = 0; i < n; ++i) samples.push_back(a != 255 ? a * px[i] / 255 : px[i]);
+    for (int i = 0; i < n; ++i) samples.push_back(storedOf(px[i], a));
     samples.push_back(a);
   }
   for (int i = 0; i < l.spp && i < static_cast<int>(samples.size()); ++i) writeSample(b, x, row, i, samples[i]);
@@ -187,17 +186,17 @@ TEST(PixelRow, ReadsStoredPixels) {
   const Layout grey8a = layoutOf(NSCalibratedWhiteColorSpace, 8, true, false);
   const Layout black8a = layoutOf(NSDeviceBlackColorSpace, 8, true, false);
   const std::vector<StoredCase> cases = {
-      {"fast path divides by a + (a >> 7), at most 255", rgba8(), {100, 100, 100, 100}, {255, 255, 255, 100}},
+      {"fast path, at most 255", rgba8(), {100, 100, 100, 100}, {255, 255, 255, 100}},
       {"fast path, a = 0 drops the colour", rgba8(), {40, 80, 120, 0}, {0, 0, 0, 0}},
       {"fast path, opaque is unchanged", rgba8(), {10, 20, 30, 255}, {10, 20, 30, 255}},
-      {"fast path, a = 200", rgba8(), {100, 50, 200, 200}, {127, 63, 254, 200}},
+      {"fast path rounds to nearest, halves up", rgba8(), {100, 50, 200, 200}, {128, 64, 255, 200}},
       {"RGB without alpha", rgb8(), {1, 2, 3}, {1, 2, 3, 255}},
-      {"grey with alpha divides exactly", grey8a, {100, 200}, {127, 127, 127, 200}},
+      {"grey with alpha rounds", grey8a, {100, 200}, {128, 128, 128, 200}},
       {"transparent white reads (0, 0, 0, 0)", grey8a, {77, 0}, {0, 0, 0, 0}},
       {"transparent black reads (255, 255, 255, 0)", black8a, {77, 0}, {255, 255, 255, 0}},
       {"black is 255 minus the value", black8a, {60, 255}, {195, 195, 195, 255}},
-      {"planar RGBA divides exactly", layoutOf(NSCalibratedRGBColorSpace, 8, true, true), {100, 50, 200, 200},
-       {127, 63, 255, 200}},
+      {"planar RGBA rounds as the fast path", layoutOf(NSCalibratedRGBColorSpace, 8, true, true), {100, 50, 200, 200},
+       {128, 64, 255, 200}},
       {"4-bit sample 0xA reads 170", layoutOf(NSDeviceWhiteColorSpace, 4, false, false), {0xA0}, {170, 170, 170, 255}},
       {"2-bit sample 0b10 reads 170", layoutOf(NSDeviceWhiteColorSpace, 2, false, false), {0x80}, {170, 170, 170, 255}},
       {"1-bit sample reads 255", layoutOf(NSDeviceWhiteColorSpace, 1, false, false), {0x80}, {255, 255, 255, 255}},
@@ -224,7 +223,7 @@ TEST(PixelRow, ReadsCMYKPixels) {
   CMYKAPixel p[2];
   get(b, p, 0, 0, 2);
   EXPECT_EQ(values(p[0]), (std::vector<int>{10, 20, 30, 40, 255}));
-  EXPECT_EQ(values(p[1]), (std::vector<int>{127, 255, 0, 255, 100}));
+  EXPECT_EQ(values(p[1]), (std::vector<int>{128, 255, 0, 255, 100}));
 }
 
 struct WriteCase {
@@ -236,18 +235,19 @@ struct WriteCase {
 
 TEST(PixelRow, WritesPixels) {
   const std::vector<WriteCase> cases = {
-      {"fast path multiplies by A + (A >> 7)", rgba8(), {255, 255, 255, 100}, {99, 99, 99, 100}},
+      {"fast path rounds the product", rgba8(), {255, 255, 255, 100}, {100, 100, 100, 100}},
+      {"fast path, each product to its nearest level", rgba8(), {1, 100, 200, 127}, {0, 50, 100, 127}},
       {"fast path, A = 128", rgba8(), {255, 255, 255, 128}, {128, 128, 128, 128}},
       {"fast path, A = 0 stores zeros", rgba8(), {255, 200, 100, 0}, {0, 0, 0, 0}},
       {"fast path, opaque as given", rgba8(), {1, 2, 3, 255}, {1, 2, 3, 255}},
       {"RGB without alpha ignores A", rgb8(), {255, 255, 255, 0}, {255, 255, 255}},
       {"planar RGB without alpha premultiplies", layoutOf(NSDeviceRGBColorSpace, 8, false, true), {255, 255, 255, 0},
        {0, 0, 0}},
-      {"planar RGBA divides exactly", layoutOf(NSDeviceRGBColorSpace, 8, true, true), {255, 255, 255, 100},
-       {100, 100, 100, 100}},
+      {"planar RGBA rounds as the fast path", layoutOf(NSDeviceRGBColorSpace, 8, true, true), {100, 150, 200, 128},
+       {50, 75, 100, 128}},
       {"white takes the grey weights", layoutOf(NSCalibratedWhiteColorSpace, 8, false, false), {200, 100, 50, 255}, {124}},
       {"black is 255 minus grey", layoutOf(NSDeviceBlackColorSpace, 8, false, false), {200, 100, 50, 255}, {131}},
-      {"grey with alpha", layoutOf(NSDeviceWhiteColorSpace, 8, true, false), {200, 100, 50, 100}, {48, 100}},
+      {"grey with alpha", layoutOf(NSDeviceWhiteColorSpace, 8, true, false), {200, 100, 50, 100}, {49, 100}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -292,7 +292,7 @@ TEST(PixelRow, PlanarGreyTakesTheSameByteOfEachPlane) {
   b.data[1][b.bytesPerRow + 3] = 60;
   RGBAPixel p;
   get(b, &p, 3, 1, 1);
-  EXPECT_EQ(values(p), (std::vector<int>{127, 127, 127, 60}));
+  EXPECT_EQ(values(p), (std::vector<int>{128, 128, 128, 60}));
 }
 
 TEST(PixelRow, SixteenBitWritesKeepTheSecondByte) {
@@ -353,8 +353,8 @@ void expectAllPairsRead(const Layout& layout) {
 }
 
 TEST(PixelRow, UnpremultiplyingIsExactForEveryColourAndAlpha) {
-  expectAllPairsRead<RGBAPixel>(rgba8());  // c * 256 / (a + (a >> 7))
-  expectAllPairsRead<RGBAPixel>(layoutOf(NSDeviceRGBColorSpace, 8, true, true));  // c * 255 / a from here on
+  expectAllPairsRead<RGBAPixel>(rgba8());
+  expectAllPairsRead<RGBAPixel>(layoutOf(NSDeviceRGBColorSpace, 8, true, true));
   expectAllPairsRead<RGBAPixel>(layoutOf(NSCalibratedWhiteColorSpace, 8, true, false));
   expectAllPairsRead<RGBAPixel>(layoutOf(NSDeviceBlackColorSpace, 16, true, true));
   expectAllPairsRead<CMYKAPixel>(layoutOf(NSDeviceCMYKColorSpace, 8, true, false));
@@ -389,11 +389,97 @@ void expectAllPairsWritten(const Layout& layout) {
 }
 
 TEST(PixelRow, PremultiplyingIsExactForEveryColourAndAlpha) {
-  expectAllPairsWritten<RGBAPixel>(rgba8());  // (c * (A + (A >> 7))) >> 8
-  expectAllPairsWritten<RGBAPixel>(rgb8());   // stored as given
-  expectAllPairsWritten<RGBAPixel>(layoutOf(NSDeviceRGBColorSpace, 8, true, true));  // A * c / 255 from here on
+  expectAllPairsWritten<RGBAPixel>(rgba8());
+  expectAllPairsWritten<RGBAPixel>(rgb8());  // stored as given
+  expectAllPairsWritten<RGBAPixel>(layoutOf(NSDeviceRGBColorSpace, 8, true, true));
   expectAllPairsWritten<RGBAPixel>(layoutOf(NSDeviceBlackColorSpace, 8, true, false));
   expectAllPairsWritten<CMYKAPixel>(layoutOf(NSDeviceCMYKColorSpace, 8, true, false));
+}
+
+// ---- straight values through the store, without the model ---------------------
+
+// The 8-bit layouts with alpha, every path among them.
+std::vector<Layout> alphaLayouts8() {
+  return {rgba8(),
+          layoutOf(NSDeviceRGBColorSpace, 8, true, true),
+          layoutOf(NSCalibratedWhiteColorSpace, 8, true, false),
+          layoutOf(NSDeviceBlackColorSpace, 8, true, true),
+          layoutOf(NSDeviceCMYKColorSpace, 8, true, false),
+          layoutOf(NSDeviceCMYKColorSpace, 8, true, true)};
+}
+
+// Pixel i of a run: colour value c[i] in every colour channel, alpha a.
+template <class Pixel>
+std::vector<Pixel> flatPixels(const std::vector<int>& c, int a) {
+  std::vector<Pixel> px(c.size());
+  for (size_t i = 0; i < c.size(); ++i) {
+    auto* bytes = reinterpret_cast<unsigned char*>(&px[i]);
+    for (size_t k = 0; k + 1 < sizeof(Pixel); ++k) bytes[k] = static_cast<unsigned char>(c[i]);
+    bytes[sizeof(Pixel) - 1] = static_cast<unsigned char>(a);
+  }
+  return px;
+}
+
+template <class Pixel>
+void expectStraightValuesSurvive(const Layout& layout) {
+  SCOPED_TRACE(layout.describe());
+  const bool black = isBlack(layout.space);
+  std::vector<int> all(256);
+  for (int c = 0; c < 256; ++c) all[size_t(c)] = c;
+  int failures = 0;
+  for (int a = 1; a < 256 && failures < 5; ++a) {
+    // Written and read back: at most one level off from α 128 on, and
+    // always the nearest value the stored sample can mean.
+    Bitmap b(layout, 256, 1);
+    const auto px = flatPixels<Pixel>(all, a);
+    put(b, px.data(), 0, 0, 256);
+    std::vector<Pixel> back(256);
+    get(b, back.data(), 0, 0, 256);
+    for (int c = 0; c < 256; ++c) {
+      const int got = reinterpret_cast<const unsigned char*>(&back[size_t(c)])[0];
+      const int s = readSample(b, c, 0, 0);
+      // What the sample means: the straight value, black as the amount of black.
+      auto distance = [&](int v) { return std::abs((black ? 255 - v : v) * a - 255 * s); };
+      int nearest = 1 << 30;
+      for (int v = 0; v < 256; ++v) nearest = std::min(nearest, distance(v));
+      if ((a >= 128 && std::abs(got - c) > 1) || distance(got) != nearest) {
+        ADD_FAILURE() << c << " at alpha " << a << " reads back " << got << " (stored " << s << ")";
+        ++failures;
+      }
+    }
+    // Every level the alpha allows reads as a value that is stored as
+    // that level again.
+    Bitmap levels(layout, a + 1, 1);
+    for (int s = 0; s <= a; ++s) {
+      for (int k = 0; k < coloursOf(layout.space); ++k) writeSample(levels, s, 0, k, s);
+      writeSample(levels, s, 0, coloursOf(layout.space), a);
+    }
+    std::vector<Pixel> read(size_t(a) + 1);
+    get(levels, read.data(), 0, 0, a + 1);
+    Bitmap again(layout, a + 1, 1);
+    put(again, read.data(), 0, 0, a + 1);
+    if (again.data != levels.data) {
+      ADD_FAILURE() << "a stored level at alpha " << a << " moves";
+      ++failures;
+    }
+  }
+}
+
+TEST(PixelRow, StraightValuesComeBackFromTheStore) {
+  for (const Layout& l : alphaLayouts8()) {
+    if (isCMYK(l))
+      expectStraightValuesSurvive<CMYKAPixel>(l);
+    else
+      expectStraightValuesSurvive<RGBAPixel>(l);
+  }
+  // At α 128: 100 and 151 come back; 174 cannot be stored (its neighbours can).
+  Bitmap b(rgba8(), 4, 1);
+  const RGBAPixel px[4] = {{100, 151, 3, 128}, {173, 174, 175, 128}};
+  put(b, px, 0, 0, 2);
+  RGBAPixel back[2];
+  get(b, back, 0, 0, 2);
+  EXPECT_EQ(values(back[0]), (std::vector<int>{100, 151, 4, 128}));
+  EXPECT_EQ(values(back[1]), (std::vector<int>{173, 173, 175, 128}));
 }
 
 // ---- every layout against the reference model ----------------------------------

@@ -65,7 +65,8 @@ TEST(ReducedCopies, HoldTheMeanOfEachSquareWithinHalfAStepPerLevel) {
   struct Size { int w, h; };
   std::mt19937 rng(3);
   for (const auto& layout : layouts)
-    for (const Size size : {Size{1, 1}, Size{2, 2}, Size{3, 5}, Size{7, 4}, Size{33, 17}, Size{40, 9}}) {
+    // The tall one is rebuilt in bands on several threads.
+    for (const Size size : {Size{1, 1}, Size{2, 2}, Size{3, 5}, Size{7, 4}, Size{33, 17}, Size{40, 9}, Size{37, 1031}}) {
       auto b = testsupport::makeRandomBitmap(layout, size.w, size.h, rng);
       ASSERT_TRUE(b) << layout.describe();
       b->setupBitmap();

@@ -77,7 +77,7 @@ int sample(RowImage& image, int x, int y, int c, int mode) {
 }
 
 // The alpha-weighted mean of the ww × wh window whose even sizes reach
-// further towards smaller coordinates; colours truncated.
+// further towards smaller coordinates, in double precision.
 std::vector<double> boxMean(RowImage& image, int x, int y, int ww, int wh, int mode) {
   const int n = image.channels();
   std::vector<double> colour(size_t(n), 0.0);
@@ -89,7 +89,7 @@ std::vector<double> boxMean(RowImage& image, int x, int y, int ww, int wh, int m
       for (int c = 0; c < n - 1; ++c) colour[size_t(c)] += double(sample(image, sx, sy, c, mode)) * a;
       alpha += a;
     }
-  for (int c = 0; c < n - 1; ++c) colour[size_t(c)] = alpha > 0 ? std::floor(colour[size_t(c)] / alpha) : 0;
+  for (int c = 0; c < n - 1; ++c) colour[size_t(c)] = alpha > 0 ? colour[size_t(c)] / alpha : 0;
   colour[size_t(n - 1)] = alpha / (ww * wh);
   return colour;
 }
@@ -108,12 +108,13 @@ std::vector<int> boundMean(RowImage& image, const std::vector<uint8_t>& cover, i
       const int64_t a = sample(image, sx, sy, n - 1, mode);
       m += cov;
       s += cov * a;
-      for (int c = 0; c < n - 1; ++c) colours[size_t(c)] += (sample(image, sx, sy, c, mode) * cov * a) / 256;
+      for (int c = 0; c < n - 1; ++c) colours[size_t(c)] += sample(image, sx, sy, c, mode) * cov * a;
     }
+  // Rounded to nearest, halves up; nothing to divide by gives 0.
+  auto quotient = [](int64_t q, int64_t d) { return d < 1 ? 0 : int(std::min<int64_t>(255, (2 * q + d) / (2 * d))); };
   std::vector<int> out(static_cast<size_t>(n));
-  const int64_t d = s / 256;
-  for (int c = 0; c < n - 1; ++c) out[size_t(c)] = d < 1 ? 0 : int(std::min<int64_t>(255, colours[size_t(c)] / d));
-  out[size_t(n - 1)] = m < 1 ? 0 : int(s / m);
+  for (int c = 0; c < n - 1; ++c) out[size_t(c)] = quotient(colours[size_t(c)], s);
+  out[size_t(n - 1)] = quotient(s, m);
   return out;
 }
 
@@ -171,13 +172,14 @@ TEST_F(BoxBlurs, BoxBlurIsTheWindowMean) {
               const auto want = boxMean(*image, x, y, k.ww, k.wh, mode);
               for (int c = 0; c < n; ++c) {
                 const int g = got[size_t((y * image->width() + x) * n + c)];
-                // Opaque colours are exact; alpha weights go through the
-                // fixed-point kernels and may land one or two steps off.
-                const bool exact = opaque && mode != 0 && c < n - 1;
-                const int off = std::abs(g - int(std::floor(want[size_t(c)])));
-                const int allowed = exact ? 0 : 2;
+                // Opaque colours (every weight equal) are the mean rounded to
+                // nearest; elsewhere the fixed-point weights stay within one
+                // level of the mean.
+                const bool exact = opaque && mode != 0;
+                const double off = exact ? std::abs(g - std::floor(want[size_t(c)] + 0.5)) : std::abs(g - want[size_t(c)]);
+                const double allowed = exact ? 0 : 1;
                 if (off > allowed && off > worst) {
-                  worst = off;
+                  worst = int(std::ceil(off));
                   where = "(" + std::to_string(x) + ", " + std::to_string(y) + ") channel " + std::to_string(c) +
                           ": " + std::to_string(g) + " instead of " + std::to_string(want[size_t(c)]);
                 }

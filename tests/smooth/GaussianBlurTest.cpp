@@ -114,17 +114,16 @@ TEST_F(GaussianBlur, IsTheDirectGaussianMean) {
         const auto got = blurred(k.sd, image);
         ASSERT_EQ(got.size(), image->bytes().size());
         const int n = gaussian::kernelWidth(k.sd, k.dpi), channels = image->channels();
-        int worst = 0;
+        double worst = 0;
         for (int y = 0; y < image->height(); ++y)
           for (int x = 0; x < image->width(); ++x) {
             const auto want = reference(*image, x, y, k.sd, k.dpi, n);
             for (int c = 0; c < channels; ++c)
-              worst = std::max(worst, int(std::fabs(got[size_t((y * image->width() + x) * channels + c)] -
-                                                    std::floor(want[size_t(c)] + 1e-9))));
+              worst = std::max(worst, std::fabs(got[size_t((y * image->width() + x) * channels + c)] - want[size_t(c)]));
           }
-        // The kernels are fixed-point and the quotients truncate: at most
-        // one step off for opaque pixels, two with alpha; σ = 0 is exact.
-        EXPECT_LE(worst, k.sd == 0 ? 0 : opaque ? 1 : 2)
+        // The kernels are fixed-point and the quotients rounded: within one
+        // level of the mean; σ = 0 is exact.
+        EXPECT_LE(worst, k.sd == 0 ? 0.0 : 1.0)
             << "σ " << k.sd << " at " << k.dpi << " dpi" << (cmyka ? " CMYKA" : " RGBA") << (opaque ? " opaque" : "");
       }
 }

@@ -1,60 +1,14 @@
 #pragma once
-// Compound actions for the tests: the "Process" data of a few steps, and a
-// step run by hand over row images (its result composited over its ground
+// Compound actions for the tests: the "Process" data of a few steps
+// (ProcessGraphData.h), and a step run by hand over row images (its result composited over its ground
 // with its own mode, without a selection), which is what the graph must
 // reproduce step by step. Needs the Process module loaded.
-#include "Process/ActionData+Process.h"
-#include "Process/ProcessIndexAccess.h"
-#include "Process/ProcessParameters.h"
-#include "engine/ActionData.h"
 #include "engine/ActionFixtures.h"
-
-#include <memory>
-#include <string>
-#include <utility>
-#include <vector>
+#include "support/ProcessGraphData.h"
 
 namespace processgraph {
 
 using action_fixtures::RowImage;
-
-struct Step {
-  int tag;
-  std::shared_ptr<ActionData> data;
-  int primary = process::kNoCell;  // no entry: the step reads the source
-  int secondary = process::kNoCell;
-};
-
-// New data for a root with its module's defaults, then the values given
-// (texts under keys) and the compositing mode.
-inline std::shared_ptr<ActionData> stepData(const std::string& root,
-                                            const std::vector<std::pair<std::string, std::string>>& values = {},
-                                            const std::string& compositing = "Copy") {
-  auto data = ActionData::engineDataForRootName(root);
-  for (const auto& [key, value] : values) data->setObject(PlistValue(value), key);
-  data->setCompositing(compositing);
-  data->setTitle(root);
-  return data;
-}
-
-// The "Process" data of the steps, every one useful in the order given,
-// the step at finalTag feeding the result.
-inline std::shared_ptr<ActionData> graphData(const std::vector<Step>& steps, int finalTag) {
-  auto data = ActionData::engineDataForRootName(process::rootName);
-  process::writeDefaults(*data);
-  PlistValue mapping{PlistValue::Dictionary()};
-  PlistValue::Array useful;
-  for (const Step& s : steps) {
-    mapping.setObjectForKey(std::to_string(s.tag), s.data->dictionary());
-    if (s.primary != process::kNoCell) process::setSourceIndex(mapping, s.primary, s.tag, true);
-    if (s.secondary != process::kNoCell) process::setSourceIndex(mapping, s.secondary, s.tag, false);
-    useful.push_back(PlistValue(std::to_string(s.tag)));
-  }
-  data->setObject(mapping, process::mappingKey);
-  data->setObject(PlistValue(std::move(useful)), process::usefulActionsKey);
-  process::setFinalActionDataIndex(*data, finalTag);
-  return data;
-}
 
 // The step's output over the whole image, as a reader of the step sees it:
 // its rows composited over the ground (the source when there is none).

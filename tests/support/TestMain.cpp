@@ -12,6 +12,7 @@
 #if ORVELLA_TEST_APP
 #include "app/Orvella3.h"
 #endif
+#include "support/ModalGuard.h"
 
 int main(int argc, char** argv) {
   QTemporaryDir home;
@@ -34,6 +35,9 @@ int main(int argc, char** argv) {
   app = std::make_unique<QGuiApplication>(argc, argv);
 #else
   app = std::make_unique<QCoreApplication>(argc, argv);
+#endif
+#if ORVELLA_TEST_APP || ORVELLA_TEST_WIDGETS
+  testsupport::installModalGuards();
 #endif
   return RUN_ALL_TESTS();
 }

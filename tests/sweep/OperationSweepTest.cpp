@@ -8,6 +8,7 @@
 // join the sweep by being built.
 #include "document/DocumentTestSupport.h"
 #include "engine/ActionData.h"
+#include "engine/ActionEngine.h"
 #include "engine/BundleInfo.h"
 #include "engine/BundleManager.h"
 #include "engine/Engine.h"
@@ -57,6 +58,32 @@ std::vector<std::string> sweptModifiers(BundleManager& manager) {
   return roots;
 }
 
+// A document with one layer of the bitmap, whose jobs run to their end.
+struct SweptDocument {
+  SweptDocument(const std::string& name, const std::shared_ptr<OBitmap>& bitmap) : name(name) {
+    doc = allocWithDedicatedZone<Document>();
+    doc->setDocumentName(name);
+    doc->spawnView();
+    notifications.onPost = [](const std::string&, const Notification&) { MainLoop::poke(); };
+    notifications.watch(static_cast<const Document*>(doc.get()), name);
+    layer = Layer::initWithBitmap(bitmap, doc.get());
+    doc->addLayer(layer);
+  }
+  // Runs the engine as a batch job (no view: the whole layer); NO when the
+  // document did not become idle again.
+  bool run(const std::shared_ptr<Engine>& engine) {
+    engine->setDocument(doc.get());
+    const auto idle = std::count(events.begin(), events.end(), name + " DocumentIdle");
+    doc->addJob(engine);
+    return MainLoop::waitUntil([&] { return std::count(events.begin(), events.end(), name + " DocumentIdle") > idle; });
+  }
+  std::string name;
+  std::vector<std::string> events;
+  docsupport::NotificationLog notifications{&events};
+  std::shared_ptr<Document> doc;
+  std::shared_ptr<Layer> layer;
+};
+
 class OperationSweep : public ::testing::Test {
  protected:
   static BundleManager& manager() { return testsupport::sharedManagerWithBuiltModules(); }
@@ -95,15 +122,9 @@ TEST_F(OperationSweep, EveryActionOverEveryLayoutKeepsTheLayer) {
     const int w = 11, h = 7;
     auto bitmap = testsupport::makeRandomBitmap<OBitmap>(l, w, h, rng);
     ASSERT_TRUE(bitmap) << l.describe();
-    auto doc = allocWithDedicatedZone<Document>();
-    doc->setDocumentName("S");
-    doc->spawnView();
-    std::vector<std::string> events;
-    docsupport::NotificationLog notifications(&events);
-    notifications.onPost = [](const std::string&, const Notification&) { MainLoop::poke(); };
-    notifications.watch(static_cast<const Document*>(doc.get()), "S");
-    auto layer = Layer::initWithBitmap(bitmap, doc.get());
-    doc->addLayer(layer);
+    SweptDocument swept("S", bitmap);
+    auto& doc = swept.doc;
+    auto& layer = swept.layer;
     const auto before = testsupport::planeContents(*bitmap);
 
     for (const std::string& root : roots) {
@@ -115,11 +136,7 @@ TEST_F(OperationSweep, EveryActionOverEveryLayoutKeepsTheLayer) {
         table->write(set, *data);
         auto engine = data->engineForLevel(1);
         ASSERT_TRUE(engine);
-        engine->setDocument(doc.get());  // no view: the whole layer, as a batch job
-        const auto idle = std::count(events.begin(), events.end(), "S DocumentIdle");
-        doc->addJob(engine);
-        ASSERT_TRUE(MainLoop::waitUntil(
-            [&] { return std::count(events.begin(), events.end(), "S DocumentIdle") > idle; }));
+        ASSERT_TRUE(swept.run(engine));
 
         const OBitmap& after = *layer->bitmap();
         EXPECT_EQ(after.pixelsWide(), w);
@@ -138,6 +155,113 @@ TEST_F(OperationSweep, EveryActionOverEveryLayoutKeepsTheLayer) {
   }
 }
 
+// A run cut into bands on several threads gives the bytes of one pass, and
+// undoes to the layer, for every action over every layout (an action whose
+// rows depend on each other still runs in one pass).
+TEST_F(OperationSweep, EveryActionGivesTheSameBytesInBandsAsInOnePass) {
+  const std::vector<std::string> roots = sweptRoots(manager());
+  ASSERT_FALSE(roots.empty());
+  struct CutSmallLayers {
+    const int fewest = ActionEngine::minimumBandRows();
+    CutSmallLayers() { ActionEngine::setMinimumBandRows(1); }
+    ~CutSmallLayers() {
+      ActionEngine::setMinimumBandRows(fewest);
+      Scheduler::sharedInstance().threadPool().setThreadLimit(2);
+    }
+  } cutSmallLayers;
+  std::mt19937 rng(2026);
+  std::map<std::string, bool> cut;
+  for (const Layout& l : everyLayout()) {
+    // Tall enough for several chunks a band, and for neighbourhoods that
+    // reach into the neighbouring bands.
+    const int w = 13, h = 41;
+    auto original = testsupport::makeRandomBitmap<OBitmap>(l, w, h, rng);
+    ASSERT_TRUE(original) << l.describe();
+    const auto before = testsupport::planeContents(*original);
+    for (const std::string& root : roots) {
+      const ParameterTable* table = ParameterTable::forRootName(root);
+      ASSERT_TRUE(table) << root;
+      for (const ParameterTable::ValueSet& set : table->sweepSets()) {
+        SCOPED_TRACE(root + " (" + set.name + ") over " + l.describe());
+        std::vector<std::vector<std::vector<unsigned char>>> results;
+        for (int threads : {1, 4}) {
+          Scheduler::sharedInstance().threadPool().setThreadLimit(threads);
+          SweptDocument swept("B", std::make_shared<OBitmap>(*original));
+          auto& doc = swept.doc;
+          auto data = ActionData::engineDataForRootName(root);
+          table->write(set, *data);
+          auto engine = data->engineForLevel(1);
+          ASSERT_TRUE(engine);
+          ASSERT_TRUE(swept.run(engine));
+          auto* action = dynamic_cast<ActionEngine*>(engine.get());
+          if (threads > 1 && action && action->bands() > 1) cut[root] = true;
+          results.push_back(testsupport::planeContents(*swept.layer->bitmap()));
+          ASSERT_TRUE(doc->canUndo());
+          doc->undo();
+          EXPECT_TRUE(testsupport::planeContents(*swept.layer->bitmap()) == before) << "undo on " << threads << " threads";
+          doc->close();
+        }
+        EXPECT_TRUE(results[0] == results[1]) << "the bands differ from one pass";
+      }
+    }
+  }
+  // The operations a user waits for longest are cut.
+  for (const char* root : {"GaussianBlur", "Convolution", "Scale"}) EXPECT_TRUE(cut[root]) << root;
+}
+
+// The shipped default preview picture is what an operation without a
+// preview of its own is shown on: each action, at one of its parameter
+// sets at least, must change it visibly, or the quick preview shows the
+// user nothing (a flat grey picture hides blurs, sharpening and edges).
+TEST_F(OperationSweep, EveryActionShowsOnTheDefaultPreview) {
+  // Left out: the brushes paint only where the user drags; the image fill
+  // and tile need a picture file, a compound action a graph and the curves
+  // a spline, which no parameter set of theirs names.
+  const std::vector<std::string> leftOut = {"Cloning",         "Undo",
+                                            "Image",           "Tile",
+                                            "Process",         "CorrectionCurve",
+                                            "CorrectionCurveAlpha", "CorrectionCurveRGB",
+                                            "CorrectionCurveCMYK"};
+  const auto picture = OBitmap::imageRepWithContentsOfFile(ORVELLA_TEST_SOURCE_DIR "/../resources/DefaultPreview.tiff");
+  ASSERT_TRUE(picture);
+  ASSERT_TRUE(picture->hasAlpha());
+  const int w = picture->pixelsWide(), h = picture->pixelsHigh();
+  SweptDocument swept("P", std::dynamic_pointer_cast<OBitmap>(picture->copy()));
+  auto& doc = swept.doc;
+  auto& layer = swept.layer;
+  auto pixels = [&] {
+    std::vector<RGBAPixel> all(size_t(w) * h);
+    for (int y = 0; y < h; ++y) layer->bitmap()->getRGBAPixel(&all[size_t(y) * w], 0, y, w);
+    return all;
+  };
+  const auto before = pixels();
+  for (const std::string& root : sweptRoots(manager())) {
+    if (std::find(leftOut.begin(), leftOut.end(), root) != leftOut.end()) continue;
+    SCOPED_TRACE(root);
+    const ParameterTable* table = ParameterTable::forRootName(root);
+    ASSERT_TRUE(table);
+    int most = 0;  // pixels that moved by more than 8 levels, at the best set
+    for (const ParameterTable::ValueSet& set : table->sweepSets()) {
+      auto data = ActionData::engineDataForRootName(root);
+      table->write(set, *data);
+      auto engine = data->engineForLevel(1);
+      ASSERT_TRUE(engine);
+      ASSERT_TRUE(swept.run(engine));
+      const auto after = pixels();
+      int changed = 0;
+      for (size_t i = 0; i < before.size(); ++i) {
+        const RGBAPixel &a = before[i], &b = after[i];
+        changed += std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)}) > 8;
+      }
+      most = std::max(most, changed);
+      if (doc->canUndo()) doc->undo();
+    }
+    EXPECT_GE(most, w * h / 50) << "at best " << most << " of " << w * h << " pixels changed";
+  }
+  ASSERT_TRUE(MainLoop::waitUntil([] { return !Scheduler::sharedInstance().isBusy(); }));
+  doc->close();
+}
+
 TEST_F(OperationSweep, EveryModifierOverEveryLayoutUndoesToTheLayer) {
   const std::vector<std::string> roots = sweptModifiers(manager());
   ASSERT_FALSE(roots.empty());
@@ -147,15 +271,9 @@ TEST_F(OperationSweep, EveryModifierOverEveryLayoutUndoesToTheLayer) {
     const int w = 11, h = 7;
     auto bitmap = testsupport::makeRandomBitmap<OBitmap>(l, w, h, rng);
     ASSERT_TRUE(bitmap) << l.describe();
-    auto doc = allocWithDedicatedZone<Document>();
-    doc->setDocumentName("M");
-    doc->spawnView();
-    std::vector<std::string> events;
-    docsupport::NotificationLog notifications(&events);
-    notifications.onPost = [](const std::string&, const Notification&) { MainLoop::poke(); };
-    notifications.watch(static_cast<const Document*>(doc.get()), "M");
-    auto layer = Layer::initWithBitmap(bitmap, doc.get());
-    doc->addLayer(layer);
+    SweptDocument swept("M", bitmap);
+    auto& doc = swept.doc;
+    auto& layer = swept.layer;
     // Turned and stretched, so placement changes show.
     HVAffineTransform placed = HVAffineTransform::rotationTransform(30);
     placed.appendScaleBy(1.5, 0.75);
@@ -173,11 +291,7 @@ TEST_F(OperationSweep, EveryModifierOverEveryLayoutUndoesToTheLayer) {
         table->write(set, *data);
         auto engine = data->engineForLevel(1);
         ASSERT_TRUE(engine);
-        engine->setDocument(doc.get());
-        const auto idle = std::count(events.begin(), events.end(), "M DocumentIdle");
-        doc->addJob(engine);
-        ASSERT_TRUE(MainLoop::waitUntil(
-            [&] { return std::count(events.begin(), events.end(), "M DocumentIdle") > idle; }));
+        ASSERT_TRUE(swept.run(engine));
         if (set.name == "defaults") {
           // A modifier may refuse a layout it does not serve, and then
           // records nothing; it must serve some layout.

@@ -37,12 +37,15 @@
 #include "ui/BrushSource.h"
 #include "ui/FloatSwitchPanel.h"
 #include "ui/InspectorSynchronizer.h"
+#include "ui/ToolEvents.h"
+#include "ui/HistogramInspector.h"
 #include "ui/LayerInspector.h"
 #include "ui/UndoInspector.h"
 #include "ui/SelectionInspector.h"
 #include "ui/SyncInspector.h"
 #include "ui/ToolPalette.h"
 #include "InspectorFixtures.h"
+#include "support/SliderFocus.h"
 
 namespace {
 
@@ -273,6 +276,32 @@ TEST_F(BrushPane, SizesGoBetweenThePaneAndThePalettes) {
   NotificationCenter::defaultCenter().removeObserver(&observer);
 }
 
+// Moving the width slider, not only typing: one notice from the pane per
+// move, and the field shows where the slider is.
+TEST_F(BrushPane, MovingTheWidthSliderTellsTheNewSizeOnceAndShowsItInTheField) {
+  QSlider* slider = pane().widthSlider();
+  type(pane().widthField(), "8");
+  ASSERT_TRUE(testsupport::takeSlider(slider));
+  std::vector<const void*> senders;
+  int observer = 0;
+  NotificationCenter::defaultCenter().addObserver(&observer, "BrushResized", nullptr,
+                                                  [&](const Notification& n) { senders.push_back(n.object); });
+  const struct {
+    Qt::Key key;
+    int width;
+  } moves[] = {{Qt::Key_Right, 9}, {Qt::Key_PageUp, 9 + slider->pageStep()}, {Qt::Key_Home, slider->minimum()}};
+  for (const auto& move : moves) {
+    SCOPED_TRACE(move.width);
+    senders.clear();
+    testsupport::typeToFocus(move.key);
+    EXPECT_EQ(slider->value(), move.width);
+    EXPECT_EQ(senders, std::vector<const void*>{&pane()}) << "one notice, from the pane";
+    EXPECT_EQ(pane().widthField()->text(), QString::number(move.width));
+    EXPECT_EQ(pane().brushWidth(), move.width);
+  }
+  NotificationCenter::defaultCenter().removeObserver(&observer);
+}
+
 TEST_F(BrushPane, SettingsAreKeptAndRestored) {
   choose(BrushInspector::kRectangular);
   type(pane().widthField(), "14");
@@ -344,16 +373,45 @@ TEST_F(BrushPane, PaneFitsThePanelsPaneArea) {
 
 namespace {
 
-// The application's main inspector offers the objects pane and the brush
-// pane; a panel shows either.
-TEST(MainInspectorPanes, TheObjectsAndTheBrushPane) {
-  Orvella3Hooks& hooks = Orvella3Hooks::shared();
-  ASSERT_TRUE(hooks.createMainInspector);
-  hooks.createMainInspector();
-  InspectorSynchronizer* inspector = InspectorSynchronizer::mainInspector();
-  ASSERT_NE(inspector, nullptr);
-  // The objects pane first, the layer pane second, the undo pane last.
-  const QStringList titles = {"Objects", "Layer", "Selection", "Brush", "Fill", "Histogram", "Navigator", "Position", "Undo"};
+// The application's main inspector, made as the launch makes it; its
+// global hooks and stored settings are taken away afterwards.
+class MainInspectorPanes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Orvella3Hooks& hooks = Orvella3Hooks::shared();
+    ASSERT_TRUE(hooks.createMainInspector);
+    hooks.createMainInspector();
+    inspector = InspectorSynchronizer::mainInspector();
+    ASSERT_NE(inspector, nullptr);
+  }
+  void TearDown() override {
+    if (inspector) {
+      while (!inspector->openPanels().empty()) inspector->openPanels().front()->panel()->close();
+      InspectorSynchronizer::setMainInspector(nullptr);
+      delete inspector;  // its panels keep the numbered frame names otherwise
+    }
+    ToolPalette::setBrushPane(nullptr);
+    BrushSource::setCurrent(nullptr);
+    ToolEvents::setMarqueeSettings(nullptr);
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    defaults.removeObjectForKey("InspectorSettings");
+    defaults.removeObjectForKey("InspectorSettingsOrder");
+  }
+  // The pane each open panel shows, in opening order.
+  std::vector<int> shownPanes() const {
+    std::vector<int> out;
+    for (SyncInspector* panel : inspector->openPanels()) out.push_back(panel->activeIndex());
+    return out;
+  }
+
+  InspectorSynchronizer* inspector = nullptr;
+  const QStringList titles = {"Objects", "Layer", "Selection", "Histogram", "Fill",
+                              "Navigator", "Position", "Brush", "Undo"};
+};
+
+// The panes in the launch order, which the pop-up and the Command-digit keys
+// follow; a panel shows any of them.
+TEST_F(MainInspectorPanes, AreRegisteredObjectsLayerMarqueeHistogramFillNavigatorPositionBrushUndo) {
   EXPECT_EQ(inspector->numberOfPanes(), titles.size());
   const int brush = static_cast<int>(titles.indexOf("Brush"));
   ASSERT_TRUE(inspector->detachWithPreferredTag(brush));
@@ -365,15 +423,52 @@ TEST(MainInspectorPanes, TheObjectsAndTheBrushPane) {
   inspector->activateInspectorWithIndex(0);
   EXPECT_TRUE(SelectionInspector::sharedInstance().box()->isVisibleTo(panel->panel()));
   EXPECT_FALSE(BrushInspector::sharedInstance().bigInspector()->isVisibleTo(panel->panel()));
+  inspector->activateInspectorWithIndex(3);  // the fourth key
+  EXPECT_TRUE(HistogramInspector::sharedInstance().box()->isVisibleTo(panel->panel()));
   inspector->activateInspectorWithIndex(static_cast<int>(titles.indexOf("Undo")));
   EXPECT_TRUE(UndoInspector::sharedInstance().box()->isVisibleTo(panel->panel()));
   inspector->activateInspectorWithIndex(static_cast<int>(titles.indexOf("Layer")));
   EXPECT_TRUE(LayerInspector::sharedInstance().box()->isVisibleTo(panel->panel()));
-  panel->panel()->close();
-  InspectorSynchronizer::setMainInspector(nullptr);
-  delete inspector;  // its panel keeps the numbered frame names otherwise
-  ToolPalette::setBrushPane(nullptr);
-  BrushSource::setCurrent(nullptr);
+}
+
+// A layout stored without the order mark was written in the earlier order
+// (objects, layer, marquee, brush, fill, histogram, navigator, position,
+// undo): it comes back showing the same panes, and is stored again, marked,
+// in today's indices. A marked layout is read as it stands.
+TEST_F(MainInspectorPanes, ReadStoredLayoutsOfTheEarlierOrderAsTheyWereMeant) {
+  struct Case {
+    const char* stored;
+    bool marked;
+    std::vector<int> shown;
+    const char* storedAfter;
+  };
+  const Case cases[] = {
+      {"(3, 5, 8)", false, {7, 3, 8}, "(7, 3, 8)"},  // brush, histogram, undo
+      {"(6, 7, 0)", false, {5, 6, 0}, "(5, 6, 0)"},  // navigator, position, objects
+      {"(3, 5)", true, {3, 5}, "(3, 5)"},
+  };
+  Orvella3Hooks& hooks = Orvella3Hooks::shared();
+  UserDefaults& defaults = UserDefaults::standardUserDefaults();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    while (!inspector->openPanels().empty()) inspector->openPanels().front()->panel()->close();
+    defaults.setString(c.stored, "InspectorSettings");
+    if (c.marked)
+      defaults.setInteger(2, "InspectorSettingsOrder");
+    else
+      defaults.removeObjectForKey("InspectorSettingsOrder");
+    hooks.recreateInspectorState();
+    EXPECT_EQ(shownPanes(), c.shown);
+    const std::optional<PlistValue> after = PropertyList::fromText(defaults.stringForKey("InspectorSettings").value_or(""));
+    EXPECT_EQ(after, PropertyList::fromText(c.storedAfter));
+    EXPECT_EQ(defaults.integerForKey("InspectorSettingsOrder"), 2);
+  }
+  // What the application stores at quit carries the mark.
+  defaults.removeObjectForKey("InspectorSettingsOrder");
+  hooks.rememberInspectorState();
+  EXPECT_EQ(defaults.integerForKey("InspectorSettingsOrder"), 2);
+  EXPECT_EQ(PropertyList::fromText(defaults.stringForKey("InspectorSettings").value_or("")),
+            PropertyList::fromText("(3, 5)"));
 }
 
 }  // namespace

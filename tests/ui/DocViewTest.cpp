@@ -274,6 +274,23 @@ TEST_F(DocViewTest, DontSaveClosesAndOneOfTwoWindowsClosesWithoutAsking) {
   EXPECT_FALSE(document->isEdited());
 }
 
+// The path of a bitmap another program sends: one undo step that edits the
+// document and undoes to the layers as they were.
+TEST_F(DocViewTest, ADroppedBitmapIsOneUndoStepThatEditsTheDocument) {
+  const size_t before = document->rootLayer()->count();
+  ASSERT_FALSE(document->isEdited());
+  QImage image(12, 8, QImage::Format_ARGB32);
+  image.fill(qRgba(1, 2, 3, 255));
+  ASSERT_TRUE(view->bitmapDragged(OBitmap::bitmapFromImage(image), HVCenterPoint));
+  EXPECT_EQ(document->rootLayer()->count(), before + 1);
+  EXPECT_TRUE(document->isEdited());
+  ASSERT_TRUE(document->canUndo());
+  document->undo();
+  EXPECT_EQ(document->rootLayer()->count(), before);
+  EXPECT_EQ(names(document->rootLayer()->layers()), "L2 G L1");
+  EXPECT_FALSE(document->canUndo()) << "more than one step";
+}
+
 TEST_F(DocViewTest, CropFrameDashesAdvanceAStepAtEachDrawingAndRepeatEveryFive) {
   struct Frame : CropFrameHandle {
     QRectF frame() const override { return QRectF(1, 2, 3, 4); }
@@ -286,6 +303,7 @@ TEST_F(DocViewTest, CropFrameDashesAdvanceAStepAtEachDrawingAndRepeatEveryFive) 
   EXPECT_EQ(bitmap->cropFrame(), QRectF(1, 2, 3, 4));
   QImage image(10, 10, QImage::Format_ARGB32);
   QPainter painter(&image);
+  view->setSelectedTool(0);  // new views take the last tool chosen, perhaps the crop tool
   bitmap->drawCropFrame(painter);  // not the crop tool: nothing
   EXPECT_TRUE(frame->phases.empty());
   view->setSelectedTool(DocView::kCropTool);

@@ -117,6 +117,29 @@ TEST(InspectorRegistry, HostViewAlignsAndGivesBack) {
   EXPECT_EQ(other.parentWidget(), &view);
 }
 
+// Each alignment code places the box: across, 0 centred, 1 flush left, 2
+// flush right; up and down, 0 centred, 1 flush with the bottom, 2 with the
+// top. Odd spare room tells the centre from either edge.
+TEST(InspectorRegistry, EachAlignmentCodePlacesTheBox) {
+  const struct {
+    int hor, vert;
+    QPoint at;
+  } cases[] = {{0, 0, {50, 40}}, {1, 0, {0, 40}}, {2, 0, {101, 40}}, {0, 1, {50, 81}}, {0, 2, {50, 0}}, {1, 2, {0, 0}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "hor " << c.hor << " vert " << c.vert);
+    InspectorView view;
+    view.resize(201, 101);
+    QWidget mother;
+    auto* box = new QWidget(&mother);
+    box->resize(100, 20);
+    view.setHorAlignment(c.hor);
+    view.setVertAlignment(c.vert);
+    view.setInspector(box);
+    EXPECT_EQ(box->geometry(), QRect(c.at, QSize(100, 20)));
+    view.invalidate();
+  }
+}
+
 bool itemEnabled(SyncInspector* panel, int index) {
   auto* model = qobject_cast<QStandardItemModel*>(panel->popup()->model());
   return model->item(index)->isEnabled();

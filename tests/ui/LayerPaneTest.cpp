@@ -131,6 +131,18 @@ TEST_F(LayerPane, WithoutADocumentThePaneIsClearedAndDisabled) {
   EXPECT_EQ(pane.bps()->text(), "?");
 }
 
+// Leaving a field (focus going to another window, a menu) is no edit: the
+// document stays clean until the user types.
+TEST_F(LayerPane, AFieldLeftWithoutTypingLeavesTheDocumentClean) {
+  document->clearEdited();
+  for (QLineEdit* field : {pane.field(0), pane.field(1), pane.field(2), pane.field(3), pane.dpi()}) {
+    emit field->editingFinished();
+    EXPECT_FALSE(document->isEdited()) << field->objectName().toStdString();
+  }
+  type(pane.field(0), "5");
+  EXPECT_TRUE(document->isEdited());
+}
+
 TEST_F(LayerPane, LayoutKeepsBlocksApartAndNovicesLoseOneRow) {
   LayerInspector novice(false);
   novice.box()->show();

@@ -3,6 +3,8 @@
 // the lists, driven through real mouse, key and drag events.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -143,6 +145,50 @@ TEST_F(ObjectLists, SelectedRootOfSelections) {
     for (const auto& o : k.selected) view->toggleLayer(o, true);
     EXPECT_EQ(std::static_pointer_cast<GroupObject>(layers.selectedRoot()), k.root)
         << k.selected.size() << (k.selected.empty() ? "" : k.selected[0]->name());
+  }
+}
+
+// A selection's row shows it black on the document's white page, where it
+// lies and as large as it is; without selections the root shows the empty
+// page. (A selection fitted to its own box was a black box, every time.)
+TEST_F(ObjectLists, SelectionIconsShowTheirPlaceOnThePage) {
+  MarqueeSelIns& selections = *pane().marqueeInspector();
+  auto tones = [&](int row) {
+    const QImage icon = selections.matrix()->cellAtRow(row)->icon().convertToFormat(QImage::Format_ARGB32);
+    int white = 0, black = 0;
+    std::vector<int> blackColumns;
+    for (int y = 0; y < icon.height(); ++y)
+      for (int x = 0; x < icon.width(); ++x) {
+        const QRgb p = icon.pixel(x, y);
+        if (qAlpha(p) < 200) continue;
+        white += qGray(p) > 240;
+        if (qGray(p) < 60) {
+          ++black;
+          blackColumns.push_back(x);
+        }
+      }
+    const int left = blackColumns.empty() ? -1 : *std::min_element(blackColumns.begin(), blackColumns.end());
+    return std::tuple<int, int, int>{white, black, left};
+  };
+  selections.reloadWithContext(view);
+  ASSERT_EQ(selections.matrix()->numberOfRows(), 1);
+  const auto [emptyWhite, emptyBlack, emptyLeft] = tones(0);
+  EXPECT_GT(emptyWhite, 300);
+  EXPECT_EQ(emptyBlack, 0);
+
+  // A quarter of the page, at its right half: a quarter of the page black.
+  const QRectF page = document->boundingBox();
+  auto marquee = BezierMarquee::initRectangularMarqueeWithAnchor(page.center());
+  marquee->setLowerLeftPoint(QPointF(page.center().x(), page.y()));
+  marquee->setSize(QSizeF(page.width() / 2, page.height() / 2), false);
+  document->addMarquee(marquee);
+  selections.reloadWithContext(view);
+  ASSERT_EQ(selections.matrix()->numberOfRows(), 2);
+  for (int row : {0, 1}) {
+    SCOPED_TRACE(row);
+    const auto [white, black, left] = tones(row);
+    EXPECT_NEAR(double(black) / (white + black), 0.25, 0.08);
+    EXPECT_GE(left, 18);  // in the right half of the 40-point icon
   }
 }
 

@@ -69,26 +69,36 @@ class PositionPane : public inspectorfixtures::ActiveDocument {
   Position pane;
 };
 
-TEST_F(PositionPane, RedShowsItsComponentsAndHtmlCodeInRgbAndHsb) {
-  cover(NSDeviceRGBColorSpace, 3, RGBAPixel{255, 0, 0, 255});
-  if (!pointAtCentre()) GTEST_SKIP() << "this platform cannot place the pointer";
-  pane.mouseMoved();  // the first readout changed the titles and cleared
-  EXPECT_EQ(pane.componentTitle(0)->text(), "R:");
-  EXPECT_EQ(value(0), "100.0");
-  EXPECT_EQ(value(1), "000.0");
-  EXPECT_EQ(value(2), "000.0");
-  EXPECT_EQ(value(3), "#ff0000");
-  EXPECT_EQ(pane.alpha()->text(), "100.0");
-  EXPECT_NE(pane.cx()->text(), "?");
-  QTest::mouseClick(pane.choice(1), Qt::LeftButton, {}, QPoint(6, 6));
-  pane.mouseMoved();
-  pane.mouseMoved();
-  EXPECT_EQ(pane.componentTitle(0)->text(), "H:");
-  EXPECT_EQ(value(0), "000.0");
-  EXPECT_EQ(value(1), "100.0");
-  EXPECT_EQ(value(2), "100.0");
-  EXPECT_EQ(value(3), "#ff0000");
-  QTest::mouseClick(pane.choice(0), Qt::LeftButton, {}, QPoint(6, 6));
+// Each colour's components in RGB and in HSB, and its html code in both
+// (green and blue apart, so that swapping them shows).
+TEST_F(PositionPane, AColourShowsItsComponentsAndHtmlCodeInRgbAndHsb) {
+  const struct {
+    RGBAPixel pixel;
+    const char* rgb[3];
+    const char* hsb[3];
+    const char* html;
+  } cases[] = {
+      {{255, 0, 0, 255}, {"100.0", "000.0", "000.0"}, {"000.0", "100.0", "100.0"}, "#ff0000"},
+      {{255, 128, 0, 255}, {"100.0", "050.2", "000.0"}, {"008.4", "100.0", "100.0"}, "#ff8000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.html);
+    cover(NSDeviceRGBColorSpace, 3, c.pixel);
+    if (!pointAtCentre()) GTEST_SKIP() << "this platform cannot place the pointer";
+    pane.mouseMoved();  // the first readout changed the titles and cleared
+    EXPECT_EQ(pane.componentTitle(0)->text(), "R:");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(value(i), c.rgb[i]) << i;
+    EXPECT_EQ(value(3), c.html);
+    EXPECT_EQ(pane.alpha()->text(), "100.0");
+    EXPECT_NE(pane.cx()->text(), "?");
+    QTest::mouseClick(pane.choice(1), Qt::LeftButton, {}, QPoint(6, 6));
+    pane.mouseMoved();
+    pane.mouseMoved();
+    EXPECT_EQ(pane.componentTitle(0)->text(), "H:");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(value(i), c.hsb[i]) << i;
+    EXPECT_EQ(value(3), c.html);
+    QTest::mouseClick(pane.choice(0), Qt::LeftButton, {}, QPoint(6, 6));
+  }
 }
 
 TEST_F(PositionPane, ACmykLayerSwitchesTheTitlesAndShowsNoHtml) {

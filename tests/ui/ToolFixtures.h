@@ -80,6 +80,21 @@ class ToolsTest : public ::testing::Test {
     QTest::mousePress(bitmap(), Qt::LeftButton, pressMods, from);
   }
 
+  // A drag as a quick hand makes it: moves a few milliseconds apart and the
+  // release at once, all before the tracking loop's first tick.
+  void quickDrag(QPoint from, QPoint to, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    for (int k = 1; k <= 4; ++k) {
+      const QPoint p = from + (to - from) * k / 5;
+      QTimer::singleShot(5 * k, pending.get(), [this, p, mods] {
+        QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(bitmap()->mapToGlobal(p)), Qt::NoButton, Qt::LeftButton,
+                         mods);
+        QApplication::sendEvent(bitmap(), &move);
+      });
+    }
+    QTimer::singleShot(30, pending.get(), [this, to, mods] { QTest::mouseRelease(bitmap(), Qt::LeftButton, mods, to); });
+    QTest::mousePress(bitmap(), Qt::LeftButton, mods, from);
+  }
+
   // A click whose release is queued before the press, so that a tool
   // waiting for a drag sees it; a double click is that click, then the
   // second press as a double-click event.

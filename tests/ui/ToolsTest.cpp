@@ -1,6 +1,8 @@
 // The tool palette as the tool state, the tracking loop over a scripted
 // event source, and the selection tools driven by real mouse events on a
 // document window.
+#include <QLineEdit>
+#include <QSlider>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -9,6 +11,7 @@
 #include <cstdlib>
 #include <deque>
 
+#include "actionmanager/ActionManager.h"
 #include "actionmanager/ChoiceMatrix.h"
 #include "app/DocMgr.h"
 #include "document/BezierMarquee.h"
@@ -18,15 +21,19 @@
 #include "document/GOUndoEntry.h"
 #include "document/Layer.h"
 #include "document/LayerEnvironment.h"
+#include "engine/CropEngineClass.h"
+#include "platform/ClassRegistry.h"
 #include "raster/UndoHistory.h"
 #include "ui/BitmapView.h"
 #include "ui/DocView.h"
 #include "ui/DocWindow.h"
+#include "ui/MarqueeInspector.h"
 #include "ui/ToolBarButton.h"
 #include "ui/ToolEvents.h"
 #include "ui/ToolPalette.h"
 #include "ui/TrackingLoop.h"
 #include "ToolFixtures.h"
+#include "support/TestSupport.h"
 #include "WindowFixtures.h"
 
 namespace {
@@ -137,8 +144,10 @@ TEST_F(ToolsTest, TheCropToolSwapsTheSizeButtonAndCropsOnlyWithTheEngineLoaded) 
   p->updateButtons();
   EXPECT_TRUE(p->cropButton()->isEnabled());
   const int beeps = DocMgr::beeps();
+  // Loaded only once a test has loaded the module that holds it.
+  const bool cropLoaded = ClassRegistry::shared().create<CropEngineClass>("CropEngine") != nullptr;
   QTest::mouseClick(p->cropButton(), Qt::LeftButton);
-  EXPECT_EQ(DocMgr::beeps(), beeps + 1);  // no crop engine is loaded
+  EXPECT_EQ(DocMgr::beeps(), beeps + (cropLoaded ? 0 : 1));  // without a crop engine it beeps
   EXPECT_FALSE(bitmap()->hasCropFrame());
   EXPECT_FALSE(p->cropButton()->isEnabled());
   EXPECT_EQ(view->selectedTool(), ToolPalette::kCrop);
@@ -228,9 +237,9 @@ class ScriptedSource : public TrackingSource {
       now_ = std::max(now_, nextTick_);
       nextTick_ = now_ + period_;
       ++ticks;
-      return TrackEvent{TrackEvent::kPeriodic, {}, 0};
+      return TrackEvent{TrackEvent::kPeriodic, {}, 0, false};
     }
-    if (script_.empty()) return TrackEvent{TrackEvent::kRelease, {}, 0};
+    if (script_.empty()) return TrackEvent{TrackEvent::kRelease, {}, 0, false};
     now_ = script_.front().time;
     return take();
   }
@@ -304,12 +313,39 @@ TEST(TrackingLoop, ADelayCallsBackForEveryEventAndTicksKeepTheLastFlags) {
   }
 }
 
-TEST(TrackingLoop, AQueuedReleaseWithCoalescingEndsAfterOneCallback) {
+TEST(TrackingLoop, AQueuedReleaseWithCoalescingEndsAtTheReleaseAfterThePress) {
   std::vector<ScriptedSource::Timed> queued;
   for (int i = 1; i <= 5; ++i) queued.push_back({0.0, dragAt(i)});
   queued.push_back({0.0, releaseAt(5)});
-  EXPECT_EQ(runLoop(queued, 0.05, true).calls.size(), 1u);
-  EXPECT_EQ(runLoop(queued, 0.05, false).calls.size(), 6u);
+  const LoopRun coalesced = runLoop(queued, 0.05, true);
+  EXPECT_EQ(coalesced.calls, (std::vector<QPointF>{QPointF(0, 0), QPointF(10, 0)}));  // the press, the release
+  EXPECT_EQ(runLoop(queued, 0.05, false).calls.size(), 6u);  // the last drag was at the release's place
+  // Released where it was pressed: the press's callback alone.
+  EXPECT_EQ(runLoop({{0.0, dragAt(3)}, {0.0, releaseAt(0)}}, 0, true).calls.size(), 1u);
+}
+
+// A drag released before the next tick ends at the release, not at the last
+// tick's place; the release's modifiers count for that step.
+TEST(TrackingLoop, TheReleaseEndsEveryDragWhereItHappened) {
+  struct Case {
+    double delay;
+    bool coalesce;
+  };
+  for (const Case& c : {Case{0, true}, Case{0, false}, Case{0.05, true}}) {
+    SCOPED_TRACE(c.delay);
+    std::vector<ScriptedSource::Timed> quick;
+    for (int i = 1; i <= 40; ++i) quick.push_back({0.002 * i, dragAt(10 * i)});
+    quick.push_back({0.081, TrackEvent{TrackEvent::kRelease, QPointF(401, 0), unsigned(Qt::ShiftModifier)}});
+    const LoopRun run = runLoop(quick, c.delay, c.coalesce);
+    ASSERT_GE(run.calls.size(), 2u);
+    EXPECT_EQ(run.calls.back(), QPointF(802, 0));
+    EXPECT_EQ(run.flags.back(), unsigned(Qt::ShiftModifier));
+    EXPECT_EQ(run.answer, QPointF(802, 0));
+  }
+  // A release the source made up (the view went away) adds no step.
+  const LoopRun ended = runLoop({{0.01, dragAt(7)}, {0.02, TrackEvent{TrackEvent::kRelease, {}, 0, false}}}, 0, false);
+  EXPECT_EQ(ended.calls.size(), 1u);
+  EXPECT_EQ(ended.answer, QPointF(14, 0));
 }
 
 // --- selection tools on a window ---
@@ -333,6 +369,47 @@ TEST_F(ToolsTest, ARectangleDragMakesOneSelectionOfTheDraggedSizeWithOneUndo) {
   EXPECT_EQ(document->undoHistory().undoLevels().size(), before + 1);
   document->undo();
   EXPECT_TRUE(marquees().empty());
+}
+
+// A drag from A to B makes the selection between A and B, (B − A) / zoom on
+// each side, at every zoom, in every direction, slow or released at once.
+TEST_F(ToolsTest, ADragFromAToBSpansExactlyAToB) {
+  struct Shape {
+    int tool;
+    int type;
+  };
+  const Shape shapes[] = {{ToolPalette::kRectangle, BezierMarquee::kRectangle},
+                          {ToolPalette::kEllipse, BezierMarquee::kEllipse},
+                          {ToolPalette::kStar, BezierMarquee::kStar}};
+  const std::pair<QPoint, QPoint> drags[] = {{QPoint(30, 40), QPoint(230, 190)}, {QPoint(220, 30), QPoint(50, 170)}};
+  for (double zoom : {1.0, 2.0, 0.5})
+    for (const Shape& shape : shapes)
+      for (const auto& [a, b] : drags)
+        for (bool quick : {false, true}) {
+          if (!quick && zoom != 1.0) continue;  // slow drags take long; the zoom is the same sum
+          SCOPED_TRACE(testing::Message() << "zoom " << zoom << " tool " << shape.tool << " from " << a.x() << ","
+                                          << a.y() << (quick ? " quick" : " slow"));
+          view->zoomToFactor(zoom, false);
+          QApplication::processEvents();
+          paletteOf(view)->selectTool(shape.tool);
+          if (quick)
+            quickDrag(a, b);
+          else
+            drag(a, {b});
+          auto ms = marquees();
+          ASSERT_EQ(ms.size(), 1u);
+          auto m = std::dynamic_pointer_cast<BezierMarquee>(ms[0]);
+          ASSERT_TRUE(m);
+          EXPECT_EQ(m->bezierType(), shape.type);
+          const QRectF want = QRectF(docOf(a), docOf(b)).normalized();
+          EXPECT_NEAR(want.width(), std::abs(b.x() - a.x()) / zoom, 1e-9);
+          const QRectF got = m->boundingBox();
+          // Single-precision transforms: far below a pixel, far from one.
+          EXPECT_NEAR(got.left(), want.left(), 1e-3);
+          EXPECT_NEAR(got.right(), want.right(), 1e-3);
+          EXPECT_NEAR(got.top(), want.top(), 1e-3);
+          EXPECT_NEAR(got.bottom(), want.bottom(), 1e-3);
+        }
 }
 
 TEST_F(ToolsTest, ShiftAddsAndWithoutShiftTheNewSelectionReplaces) {
@@ -376,14 +453,31 @@ TEST_F(ToolsTest, AltCentresAndCtrlKeepsProportions) {
   EXPECT_NEAR(square->boundingBox().width(), square->boundingBox().height(), 1.0);
 }
 
+// A star is made with 14 points and then takes the marquee pane's star
+// settings, as the application installs them.
 TEST_F(ToolsTest, AStarDragMakesAStarSelection) {
+  const struct {
+    const char* what;
+    bool paneHook;
+  } cases[] = {{"without the pane", false}, {"with the marquee pane's settings", true}};
   paletteOf(view)->selectTool(ToolPalette::kStar);
-  drag(QPoint(60, 60), {QPoint(140, 140)});
-  auto star = std::dynamic_pointer_cast<BezierMarquee>(marquees().at(0));
-  ASSERT_TRUE(star);
-  EXPECT_EQ(star->bezierType(), BezierMarquee::kStar);
-  EXPECT_EQ(star->pointCount(), 14);
-  EXPECT_GT(star->boundingBox().width(), 40);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.paneHook)
+      ToolEvents::setMarqueeSettings(
+          [](Marquee& marquee) { MarqueeInspector::sharedInstance().modifySelectionAccordingToSettings(marquee); });
+    else
+      ToolEvents::setMarqueeSettings(nullptr);
+    drag(QPoint(60, 60), {QPoint(140, 140)});
+    ToolEvents::setMarqueeSettings(nullptr);
+    ASSERT_EQ(marquees().size(), 1u);  // a new drag replaces the selection
+    auto star = std::dynamic_pointer_cast<BezierMarquee>(marquees().at(0));
+    ASSERT_TRUE(star);
+    EXPECT_EQ(star->bezierType(), BezierMarquee::kStar);
+    // The pane's own number (10 until a test types another).
+    EXPECT_EQ(star->pointCount(), c.paneHook ? MarqueeInspector::sharedInstance().starText()->text().toInt() : 14);
+    EXPECT_GT(star->boundingBox().width(), 40);
+  }
 }
 
 TEST_F(ToolsTest, AFreehandLassoFollowsTheMouseAndUndoes) {
@@ -465,6 +559,29 @@ TEST_F(ToolsTest, EscapeAndMinusCycleTheMainLayer) {
   view->makeHidden(layers);  // no active layers: nothing moves
   typeKey(Qt::Key_Plus);
   EXPECT_EQ(view->toProcessLayer().get(), layers[0].get());
+}
+
+// A digit typed into the document window sets every action window's
+// intensity to ten times it, 0 meaning 100.
+TEST_F(ToolsTest, ADigitSetsEveryActionManagersIntensity) {
+  const std::string folder = testsupport::makeTempDir("digits");
+  ActionManager* a = ActionManager::managerWithActionsInPath(folder + "/A.omx3");
+  ActionManager* b = ActionManager::managerWithActionsInPath(folder + "/B.omx3");
+  ASSERT_TRUE(a && b);
+  const struct {
+    Qt::Key key;
+    int percent;
+  } cases[] = {{Qt::Key_5, 50}, {Qt::Key_0, 100}, {Qt::Key_1, 10}, {Qt::Key_9, 90}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.percent);
+    typeKey(c.key);
+    for (ActionManager* m : {a, b}) {
+      EXPECT_EQ(m->intSlider()->value(), c.percent);
+      EXPECT_EQ(m->intField()->text(), QString::number(c.percent));
+    }
+  }
+  ActionManager::closeAll();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(ToolsTest, ADragDrawsItsOutlineInTheOverlayAndErasesItAfter) {

@@ -114,17 +114,37 @@ TEST_F(ViewToolsTest, TheHandKeepsTheDocumentPointUnderTheMouse) {
   EXPECT_NE(view->visibleRect().center(), centre);
 }
 
+// A new crop frame spans the drag exactly, whichever way it opens, at every
+// zoom, also when the button is released before the tracking loop's first tick.
+TEST_F(ViewToolsTest, ACropDragFromAToBFramesExactlyAToBEvenReleasedAtOnce) {
+  paletteOf(view)->selectTool(ToolPalette::kCrop);
+  const std::pair<QPoint, QPoint> drags[] = {{QPoint(30, 40), QPoint(230, 190)}, {QPoint(230, 30), QPoint(40, 180)}};
+  for (double zoom : {1.0, 2.0, 0.5})
+    for (const auto& [a, b] : drags)
+      for (bool quick : {true, false}) {
+        if (!quick && zoom != 1.0) continue;  // slow drags take long
+        SCOPED_TRACE(testing::Message() << "zoom " << zoom << " from " << a.x() << "," << a.y() << (quick ? " quick" : ""));
+        view->zoomToFactor(zoom, false);
+        QApplication::processEvents();
+        bitmap()->resetCropFrame();
+        if (quick)
+          quickDrag(a, b);
+        else
+          drag(a, {b});
+        const QRectF frame = bitmap()->cropFrame();
+        EXPECT_EQ(frame, QRectF(docOf(a), docOf(b)).normalized());
+        EXPECT_DOUBLE_EQ(frame.width(), std::abs(b.x() - a.x()) / zoom);
+        EXPECT_DOUBLE_EQ(frame.height(), std::abs(b.y() - a.y()) / zoom);
+      }
+}
+
 TEST_F(ViewToolsTest, CropDragsDrawMoveAndReshapeTheFrameAndTheCropButtonCrops) {
   ToolPalette* p = paletteOf(view);
   p->selectTool(ToolPalette::kCrop);
   const QPoint a(60, 160), b(200, 60);
   drag(a, {QPoint(100, 120), b});
   const QRectF drawn = bitmap()->cropFrame();
-  const QRectF expected = QRectF(docOf(a), docOf(b)).normalized();
-  EXPECT_NEAR(drawn.left(), expected.left(), 1.0);
-  EXPECT_NEAR(drawn.right(), expected.right(), 1.0);
-  EXPECT_NEAR(drawn.top(), expected.top(), 1.0);
-  EXPECT_NEAR(drawn.bottom(), expected.bottom(), 1.0);
+  EXPECT_EQ(drawn, QRectF(docOf(a), docOf(b)).normalized());
   EXPECT_EQ(view->selectedTool(), ToolPalette::kCrop);
   EXPECT_TRUE(p->cropButton()->isEnabled());
 

@@ -69,6 +69,27 @@ TEST_F(ZoomTest, MinusTwoFitsTheDocumentIntoTheWindow) {
   EXPECT_TRUE(view->visibleRect().adjusted(-1, -1, 1, 1).contains(document->boundingBox()));
 }
 
+// Fitting leaves nothing to scroll: the document fills the area in one
+// direction and lies inside it in the other, without a pixel over.
+TEST_F(ZoomTest, FittingLeavesNoScrollBarRange) {
+  int checked = 0;
+  for (QSize image : {QSize(400, 300), QSize(1200, 800), QSize(3000, 2000), QSize(333, 777), QSize(1001, 999)}) {
+    open(image.width(), image.height());
+    for (QSize window : {QSize(500, 350), QSize(713, 491), QSize(640, 640), QSize(1003, 601)}) {
+      SCOPED_TRACE(testing::Message() << image.width() << "x" << image.height() << " in " << window.width() << "x"
+                                      << window.height());
+      view->docWindow()->resize(window);
+      view->zoomToFactor(-2.0, false);
+      EXPECT_EQ(view->scrollView()->horizontalScrollBar()->maximum(), 0);
+      EXPECT_EQ(view->scrollView()->verticalScrollBar()->maximum(), 0);
+      EXPECT_TRUE(view->visibleRect().contains(document->boundingBox()));
+      ++checked;
+    }
+    uifixtures::closeAll(document);
+  }
+  EXPECT_EQ(checked, 20);
+}
+
 TEST_F(ZoomTest, ThePopUpShowsTheZoomAndInsertsAnItemForOneItLacks) {
   const QStringList items = popupTitles();
   view->zoomToFactor(1.5, false);
@@ -186,6 +207,64 @@ TEST_F(ZoomTest, ViewAndDocumentCoordinatesRoundTripThroughScrollingRulersAndZoo
   }
 }
 
+// Each ruler number is the document position under it, in the ruler's
+// unit, at every zoom, unit and scroll position; labels stay apart on the
+// screen and step evenly.
+TEST_F(ZoomTest, RulerNumbersReadTheDocumentPositionUnderThem) {
+  open(1200, 800);
+  view->docWindow()->resize(700, 500);
+  BitmapView* bitmap = view->bitmapView();
+  QWidget* window = view->docWindow();
+  const QRectF box = document->boundingBox();
+  const QString units[] = {"Inches", "Centimeters", "Points", "Picas"};
+  const QPointF centres[] = {box.topLeft(), box.center(), box.bottomRight() - QPointF(10, 10)};
+  for (double zoom : {0.25, 0.5, 1.0, 2.0, 4.0, 16.0})
+    for (const QPointF& centre : centres)
+      for (const QString& unit : units) {
+        SCOPED_TRACE(testing::Message() << "zoom " << zoom << " unit " << unit.toStdString() << " centre "
+                                        << centre.x() << "," << centre.y());
+        view->zoomToFactor(zoom, false, centre);
+        const double ppu = RulerView::pointsPerUnit(unit);
+        for (RulerView* ruler : {view->horizontalRuler(), view->verticalRuler()}) {
+          const bool horizontal = ruler->orientation() == RulerView::Orientation::Horizontal;
+          ruler->setMeasurementUnits(unit);
+          // The document position at a ruler pixel, read through the window.
+          const auto under = [&](double pixel) {
+            const QPointF inWindow = ruler->mapTo(window, horizontal ? QPointF(pixel, 0) : QPointF(0, pixel));
+            const QPointF inView = bitmap->mapTo(window, QPointF(bitmap->width() / 2.0, bitmap->height() / 2.0));
+            const QPointF doc = bitmap->convertPointFromView(
+                horizontal ? QPointF(inWindow.x(), inView.y()) : QPointF(inView.x(), inWindow.y()), nullptr);
+            return horizontal ? doc.x() : doc.y();
+          };
+          std::vector<std::pair<double, double>> labels;  // pixel, number
+          for (const RulerView::Mark& m : ruler->marks())
+            if (!m.label.isEmpty()) labels.push_back({m.pixel, m.label.toDouble()});
+          ASSERT_GE(labels.size(), 2u) << (horizontal ? "horizontal" : "vertical");
+          for (const auto& [pixel, number] : labels) {
+            EXPECT_NEAR(number * ppu, under(pixel), 1e-6 + 0.5 / zoom) << "label " << number << " at " << pixel;
+            if (zoom >= 1) {  // the visible area lies inside the document
+              EXPECT_GE(number * ppu, box.left() - 1e-6);
+              EXPECT_LE(number * ppu, (horizontal ? box.right() : box.bottom()) + 1e-6);
+            }
+          }
+          const double step = labels[1].second - labels[0].second;
+          for (size_t i = 1; i < labels.size(); ++i) {
+            EXPECT_NEAR(labels[i].second - labels[i - 1].second, step, 1e-9);
+            EXPECT_GE(std::fabs(labels[i].first - labels[i - 1].first), 50 - 1e-6);
+          }
+        }
+      }
+  // At 200 % one centimetre is 2 × 72 / 2.54 screen pixels.
+  view->zoomToFactor(2.0, false, box.center());
+  RulerView* h = view->horizontalRuler();
+  h->setMeasurementUnits("Centimeters");
+  std::vector<double> at;
+  for (const RulerView::Mark& m : h->marks())
+    if (!m.label.isEmpty()) at.push_back(m.pixel);
+  ASSERT_GE(at.size(), 2u);
+  EXPECT_NEAR(at[1] - at[0], 2 * 72 / 2.54, 1e-3);
+}
+
 TEST_F(ZoomTest, ScrollingIsAnnouncedUnlessTheScrollViewIsQuiet) {
   int scrolled = 0;
   NotificationCenter::defaultCenter().addObserver(this, "DocScrolled", view->docWindow(),
@@ -270,6 +349,36 @@ TEST(Cascade, EachWindowOpensBesideThePrevious) {
   EXPECT_EQ(DocView::cascadePoint(), QPointF(b + QPoint(22, 22)));
   uifixtures::closeAll(first);
   uifixtures::closeAll(second);
+}
+
+// Windows too big or cascaded too far for the screen stay inside its free
+// area: the cascade goes back to the top left, and no window is larger
+// than the area.
+TEST(Cascade, EveryWindowLiesInsideTheScreensFreeArea) {
+  uifixtures::WindowScope windows;
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  std::vector<std::shared_ptr<Document>> documents;
+  bool wrapped = false;
+  QPoint last(-1, -1);
+  // The cascade point is left where earlier windows put it: open until it
+  // has gone back once (a few times the height of the area in steps).
+  std::vector<QSize> sizes = {QSize(300, 200), QSize(3000, 3000)};
+  sizes.resize(40, QSize(700, 500));
+  for (QSize size : sizes) {
+    if (wrapped) break;
+    documents.push_back(uifixtures::openTwoLayerDocument(size.width(), size.height()));
+    ASSERT_TRUE(documents.back());
+    const QWidget* window = uifixtures::viewOf(*documents.back())->docWindow();
+    SCOPED_TRACE(testing::Message() << documents.size() << ": " << window->x() << "," << window->y() << " "
+                                    << window->width() << "x" << window->height() << " in " << area.width() << "x"
+                                    << area.height());
+    EXPECT_TRUE(area.contains(window->frameGeometry()));
+    wrapped = wrapped || (last.x() >= 0 && window->pos().x() < last.x());
+    last = window->pos();
+  }
+  EXPECT_TRUE(wrapped) << "the cascade never went back to the top left";
+  for (auto& d : documents) uifixtures::closeAll(d);
+  DocView::setDoesAutozoom(true);
 }
 
 }  // namespace
