@@ -377,8 +377,7 @@ std::vector<std::string> texts(const QMimeData* data, const char* type) {
 }
 
 bool hasExtensionIn(const std::string& path, const std::vector<std::string>& extensions) {
-  const std::string extension = pathExtension(path);
-  return std::find(extensions.begin(), extensions.end(), extension) != extensions.end();
+  return pathExtensionIsOneOf(path, extensions);
 }
 
 }  // namespace

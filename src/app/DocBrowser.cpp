@@ -44,14 +44,7 @@ class BranchDelegate : public QStyledItemDelegate {
   }
 };
 
-bool hasReadableExtension(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  const auto dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
-  const std::string extension = path.substr(dot + 1);
-  const auto& readable = IOManager::readableDocuments();
-  return std::find(readable.begin(), readable.end(), extension) != readable.end();
-}
+bool hasReadableExtension(const std::string& path) { return IOManager::isReadableDocument(path); }
 
 }  // namespace
 

@@ -169,19 +169,29 @@ void IOManager::runOpenPanel() {
   openDocuments(paths);
 }
 
+bool IOManager::isReadableDocument(const std::string& path) {
+  return pathExtensionIsOneOf(path, readableDocuments());
+}
+
 void IOManager::openDocuments(const std::vector<std::string>& paths) {
-  const auto& readable = readableDocuments();
   bool collected = false;
+  bool refused = false;
   for (const std::string& path : paths) {
-    const std::string extension = pathExtension(path);
-    if (extension == "ovaction" || extension == "ovengine") {
+    if (pathExtensionIsOneOf(path, {"ovaction", "ovengine"})) {
       openEngineNamed(path);
-    } else if (std::find(readable.begin(), readable.end(), extension) != readable.end()) {
+    } else if (!path.empty() && path.front() == '/' && isReadableDocument(path)) {
       openNames_.push_back(path);
       collected = true;
+    } else {
+      // Named in the one alert, with whatever else fails in this run.
+      failedOpens_.push_back(path);
+      refused = true;
     }
   }
-  if (collected) callDelayedOpen();
+  if (collected)
+    callDelayedOpen();
+  else if (refused && !running_)
+    reportFailedOpens();
 }
 
 bool IOManager::isAcceptableFromOutside(const EngineData& data) {

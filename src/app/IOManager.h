@@ -50,8 +50,12 @@ class IOManager : public QObject, public PreferencesClient {
 
   // --- opening ---
   void runOpenPanel();
-  // Parameter files go to the inspector at once, readable files (exact
-  // extension) join the queue in order, anything else is skipped.
+  // Whether the path's extension, in any case, is a readable type.
+  static bool isReadableDocument(const std::string& path);
+  // Parameter files go to the inspector at once, readable files (their
+  // extension in any case) join the queue in order; anything else is
+  // refused and named in the alert of the run (at once when nothing is
+  // queued).
   void openDocuments(const std::vector<std::string>& paths);
   // Shows the parameter file in an engine or action inspector; beeps when
   // it cannot be read, is refused, or no inspector is there.

@@ -11,7 +11,10 @@
 #include <QWidget>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <ctime>
@@ -111,6 +114,29 @@ void Logger::setLogFileName(const std::string& name) {
   if (logFile_) logFile_->setText(QString::fromStdString(stringByAbbreviatingWithTildeInPath(name)));
 }
 
+std::string Logger::escapedName(const std::string& name) {
+  // Control characters (C0, DEL and C1) as escapes, so that a name can
+  // neither end the line nor forge another; the backslash too, so an escape
+  // in the log always means one.
+  QString out;
+  for (const QChar c : QString::fromStdString(name)) {
+    const char16_t u = c.unicode();
+    if (u == '\\')
+      out += QStringLiteral("\\\\");
+    else if (u == '\n')
+      out += QStringLiteral("\\n");
+    else if (u == '\r')
+      out += QStringLiteral("\\r");
+    else if (u == '\t')
+      out += QStringLiteral("\\t");
+    else if (u < 0x20 || (u >= 0x7f && u <= 0x9f))
+      out += QStringLiteral("\\x%1").arg(unsigned(u), 2, 16, QLatin1Char('0'));
+    else
+      out += c;
+  }
+  return out.toStdString();
+}
+
 std::string Logger::lineFor(const std::string& name, std::chrono::system_clock::time_point opened,
                             std::chrono::system_clock::time_point now, int actionsRun) {
   const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(now - opened).count();
@@ -123,24 +149,43 @@ std::string Logger::lineFor(const std::string& name, std::chrono::system_clock::
   when << std::put_time(&local, "%d-%b-%y, %H:%M");
   char tail[96];
   std::snprintf(tail, sizeof tail, " for %lld:%02lld, %d actions applied.\n", seconds / 60, seconds % 60, actionsRun);
-  return stringByAbbreviatingWithTildeInPath(name) + " opened " + when.str() + tail;
+  return escapedName(stringByAbbreviatingWithTildeInPath(name)) + " opened " + when.str() + tail;
+}
+
+QByteArray Logger::latin1(const std::string& line) {
+  // Composed first, so that a letter Latin-1 has is written as that letter
+  // however the name spells it; only what Latin-1 has not becomes "?".
+  return QString::fromStdString(line).normalized(QString::NormalizationForm_C).toLatin1();
 }
 
 bool Logger::logDocument(const Document& document) {
   if (!isActive_ || (document.isEdited() && !doesUnsaved_)) return true;
   if (logFileName_.empty()) return false;
-  const QByteArray line = QString::fromStdString(lineFor(document.documentName(), document.creationTime(),
-                                                         std::chrono::system_clock::now(), document.actionsRun()))
-                              .toLatin1();
-  // Only a missing log is started afresh, empty; one that exists is never replaced.
-  const int created = ::open(logFileName_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (created >= 0) ::close(created);
-  std::FILE* file = std::fopen(logFileName_.c_str(), "r+");
-  if (!file) {
-    std::fprintf(stderr, "The log %s cannot be opened for update; it is left as it is.\n", logFileName_.c_str());
+  const QByteArray line = latin1(lineFor(document.documentName(), document.creationTime(),
+                                         std::chrono::system_clock::now(), document.actionsRun()));
+  // Appended to a plain file of that very name, made empty when missing:
+  // never through a link, never to a device or a pipe.
+  const int fd = ::open(logFileName_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    if (errno == ELOOP)
+      std::fprintf(stderr, "The log %s is a link; nothing is written through it.\n", logFileName_.c_str());
+    else
+      std::fprintf(stderr, "The log %s cannot be opened for appending; it is left as it is.\n", logFileName_.c_str());
     return false;
   }
-  bool ok = std::fseek(file, 0, SEEK_END) == 0 && std::fwrite(line.constData(), 1, size_t(line.size()), file) == size_t(line.size());
-  ok = std::fclose(file) == 0 && ok;
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    std::fprintf(stderr, "The log %s is not a plain file; nothing is written to it.\n", logFileName_.c_str());
+    ::close(fd);
+    return false;
+  }
+  bool ok = true;
+  for (qsizetype done = 0; ok && done < line.size();) {
+    const ssize_t n = ::write(fd, line.constData() + done, size_t(line.size() - done));
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += n;
+  }
+  ok = ::close(fd) == 0 && ok;
   return ok;
 }

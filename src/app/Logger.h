@@ -4,6 +4,7 @@
 // was open, since when, for how long and how many operations ran on it.
 // The page "LoggerPrefs" holds the switches and the file; the launch adds it
 // in expert mode only, so without it nothing is ever written.
+#include <QByteArray>
 #include <QPointer>
 #include <QWidget>
 
@@ -38,6 +39,13 @@ class Logger : public PreferencesClient {
 
   // Appends the document's line; true also when nothing was to be written.
   bool logDocument(const Document& document);
+  // The name as the log writes it: control characters and the backslash
+  // escaped, C-style (a newline as a backslash and "n", others as a
+  // backslash, "x" and two hexadecimal digits).
+  static std::string escapedName(const std::string& name);
+  // The line's bytes in ISO Latin-1, composed first; "?" for a character
+  // Latin-1 has not.
+  static QByteArray latin1(const std::string& line);
   // The line for a document, with the time it closes.
   static std::string lineFor(const std::string& name, std::chrono::system_clock::time_point opened,
                              std::chrono::system_clock::time_point now, int actionsRun);

@@ -334,7 +334,7 @@ std::shared_ptr<OBitmap> NewDocument::newLayerInZone(HVZone* layerZone) {
 
 bool NewDocument::canInitFromPasteboard(Pasteboard& pasteboard) {
   return LayerGroupPasteboard::shared().canInitWithPasteboard(pasteboard) ||
-         pasteboard.hasType(NSTIFFPboardType) || pasteboard.hasType(NSPostScriptPboardType);
+         HVBitmap::canInitWithPasteboardTypes(pasteboard.types());
 }
 
 std::shared_ptr<Document> NewDocument::newDocumentFromPasteboard(Pasteboard& pasteboard) {

@@ -31,6 +31,7 @@
 #include "kit/StringPaths.h"
 #include "document/Document.h"
 #include "document/DocumentQuery.h"
+#include "document/GroupPasteboardSupport.h"
 #include "document/LayerEnvironment.h"
 #include "platform/Bundle.h"
 #include "platform/PropertyList.h"
@@ -115,6 +116,7 @@ void Orvella3::applicationWillFinishLaunching() {
   firstTimeSetup();
   launcher.nextStepWithTitle(text(*this, "CheckDirs"));
   createPaths();
+  GroupPasteboardSupport::removeStaleTemporaryDirectories();  // of a run that did not end
 
   Orvella3Hooks& hooks = Orvella3Hooks::shared();
   runGuarded("SetPrefs", [&] {
@@ -274,8 +276,7 @@ bool Orvella3::openFile(const std::string& path) {
     return true;
   }
   Orvella3Hooks& hooks = Orvella3Hooks::shared();
-  const std::string extension = std::filesystem::path(path).extension().string();
-  if (extension == ".omx3") {
+  if (lowercasePathExtension(path) == "omx3") {
     if (hooks.openActionSet) hooks.openActionSet(path);
   } else if (hooks.openDocuments) {
     hooks.openDocuments({path});

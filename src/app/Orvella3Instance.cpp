@@ -1,7 +1,6 @@
 #include "app/Orvella3Instance.h"
 
 #include <QDBusMessage>
-#include <QFileInfo>
 #include <QLoggingCategory>
 
 #include "app/BusCallerCheck.h"
@@ -41,12 +40,8 @@ void Orvella3Instance::OpenFiles(const QStringList& paths) {
 void Orvella3Instance::openFiles(const QStringList& paths) {
   Orvella3* app = Orvella3::application();
   if (!app) return;
+  // A file that cannot be opened, whatever the reason, is named in the alert.
   for (const QString& path : paths) {
-    const QFileInfo file(path);
-    if (!file.isAbsolute() || !file.exists()) {
-      qWarning("Ignored a request to open %s: no such file", qUtf8Printable(path));
-      continue;
-    }
     qCInfo(lcInstance, "opening %s", qUtf8Printable(path));
     app->openFile(path.toStdString());
   }

@@ -16,6 +16,8 @@
 #include "document/Marquee.h"
 #include "document/MarqueeGroup.h"
 #include "kit/MemoryManagement.h"
+#include "kit/StringPaths.h"
+#include "platform/BitmapImageRep.h"
 #include "platform/NotificationCenter.h"
 #include "raster/OBitmap.h"
 #include "raster/UndoHistory.h"
@@ -96,9 +98,25 @@ std::shared_ptr<Document> Document::initWithBitmap(const std::shared_ptr<OBitmap
   return document;
 }
 
+namespace {
+
+std::atomic<int64_t> readCap{0};
+
+}  // namespace
+
+int64_t Document::maxReadBytes() {
+  const int64_t cap = readCap.load();
+  return cap > 0 ? cap : BitmapImageRep::kMaxBytes;
+}
+
+void Document::setMaxReadBytes(int64_t bytes) { readCap = bytes; }
+
 bool Document::setupFromFile(const std::string& path) {
   const BitmapZoneScope zoneScope(zone());
-  if (std::filesystem::path(path).extension() == ".ovdoc") {
+  // Layers, extra images and pages together: a few megabytes of file must
+  // not become gigabytes of document.
+  const BitmapImageRep::ReadBudget wholeDocument(maxReadBytes());
+  if (lowercasePathExtension(path) == "ovdoc") {
     std::error_code error;
     if (std::filesystem::is_directory(path, error)) {
       // Clean, but neither revertable nor with an original name until saved.

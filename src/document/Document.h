@@ -50,6 +50,11 @@ class Document : public HVFileWrapper, public std::enable_shared_from_this<Docum
   // A document in a zone of its own read from the file, with its first
   // view; nil when the file cannot be read.
   static std::shared_ptr<Document> initFromFile(const std::string& path);
+  // The bytes of bitmaps one document may make while it is read: its
+  // layers, extra images and pages together, the cap of one bitmap (as the
+  // pages of one multi-image file). A test lowers it; 0 restores the cap.
+  static int64_t maxReadBytes();
+  static void setMaxReadBytes(int64_t bytes);
   // A document of one layer over the bitmap, with its first view.
   static std::shared_ptr<Document> initWithBitmap(const std::shared_ptr<OBitmap>& bitmap);
   // Reads the file by its type; false when it holds no readable image.

@@ -2,11 +2,14 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <unordered_set>
+#include <vector>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,7 +39,76 @@ std::string safeFileName(const std::string& name) {
   return safe;
 }
 
+constexpr char kFolderPrefix[] = "Orvella3-drag-";
+
+std::string systemTemporaryFolder() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string dir = tmp && *tmp == '/' ? tmp : "/tmp";
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return dir;
+}
+
+std::mutex& foldersLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+// The folders made by this process, by the temporary folder they are in.
+std::map<std::string, std::string>& madeFolders() {
+  static auto* made = new std::map<std::string, std::string>;
+  return *made;
+}
+
+void removeMadeFolders() {
+  std::lock_guard<std::mutex> guard(foldersLock());
+  std::error_code error;
+  for (const auto& [dir, folder] : madeFolders()) std::filesystem::remove_all(folder, error);
+  madeFolders().clear();
+}
+
+// The files made while a drag runs; the depth of nested drags.
+struct DragState {
+  int depth = 0;
+  std::vector<std::string> files;
+};
+DragState& dragState() {
+  static DragState state;
+  return state;
+}
+
 }  // namespace
+
+GroupPasteboardSupport::DragFiles::DragFiles() { ++dragState().depth; }
+
+GroupPasteboardSupport::DragFiles::~DragFiles() {
+  DragState& state = dragState();
+  if (--state.depth > 0) return;
+  for (const std::string& path : state.files) ::unlink(path.c_str());
+  state.files.clear();
+}
+
+void GroupPasteboardSupport::removeStaleTemporaryDirectories() {
+  const std::string dir = systemTemporaryFolder();
+  const std::string prefix = kFolderPrefix;
+  std::error_code error;
+  std::vector<std::filesystem::path> stale;
+  for (auto it = std::filesystem::directory_iterator(dir, error); !error && it != std::filesystem::directory_iterator();
+       it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    // "Orvella3-drag-<pid>-XXXXXX"
+    const size_t dash = name.find('-', prefix.size());
+    const std::string digits = name.substr(prefix.size(), dash == std::string::npos ? 0 : dash - prefix.size());
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (name.size() != dash + 1 + 6) continue;
+    const pid_t pid = pid_t(std::stol(digits));
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) continue;
+    if (pid == ::getpid() || pid <= 0 || ::kill(pid, 0) == 0 || errno != ESRCH) continue;  // still running
+    stale.push_back(it->path());
+  }
+  for (const auto& path : stale) std::filesystem::remove_all(path, error);
+}
 
 GroupObjectList GroupPasteboardSupport::outermost(const GroupObjectList& objects) {
   std::unordered_set<const GroupObject*> listed;
@@ -105,21 +177,21 @@ bool GroupPasteboardSupport::writeFileName(const std::string& path, Pasteboard& 
 }
 
 std::string GroupPasteboardSupport::temporaryDirectory() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string dir = tmp && *tmp == '/' ? tmp : "/tmp";
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  const std::string dir = systemTemporaryFolder();
   // Others share the system folder: the files go into a folder only this
   // user can enter, one per temporary folder the process has used.
-  static std::mutex lock;
-  static std::map<std::string, std::string> made;
-  std::lock_guard<std::mutex> guard(lock);
+  std::lock_guard<std::mutex> guard(foldersLock());
   struct stat st {};
-  auto found = made.find(dir);
-  if (found != made.end() && ::lstat(found->second.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid())
+  auto found = madeFolders().find(dir);
+  if (found != madeFolders().end() && ::lstat(found->second.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+      st.st_uid == ::geteuid())
     return found->second;
-  std::string pattern = dir + (dir == "/" ? "" : "/") + "Orvella3-drag-XXXXXX";
+  std::string pattern =
+      dir + (dir == "/" ? "" : "/") + kFolderPrefix + std::to_string(::getpid()) + "-XXXXXX";
   if (!::mkdtemp(pattern.data())) return std::string();
-  made[dir] = pattern;
+  static const bool removedAtExit = [] { return std::atexit(removeMadeFolders) == 0; }();
+  (void)removedAtExit;
+  madeFolders()[dir] = pattern;
   return pattern;
 }
 
@@ -137,6 +209,7 @@ std::string GroupPasteboardSupport::createFileForName(const std::string& folder,
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
       ::close(fd);
+      if (dragState().depth > 0) dragState().files.push_back(path);
       return path;
     }
     if (errno != EEXIST) return std::string();

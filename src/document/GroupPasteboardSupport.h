@@ -42,8 +42,21 @@ class GroupPasteboardSupport {
   static bool writeFileName(const std::string& path, Pasteboard& pasteboard);
 
   // The process's own folder for dragged-out files, made once (mode 0700)
-  // inside $TMPDIR, else /tmp; "" when it cannot be made.
+  // inside $TMPDIR, else /tmp, named with the process id; "" when it cannot
+  // be made. It goes, with everything in it, when the process ends.
   static std::string temporaryDirectory();
+  // Removes the folders that processes no longer running left in the
+  // temporary folder (done at start); those of running ones stay.
+  static void removeStaleTemporaryDirectories();
+  // Open around one drag: every file made for it meanwhile is removed when
+  // the drag has ended and this closes (the receiver has read it by then).
+  class DragFiles {
+   public:
+    DragFiles();
+    ~DragFiles();
+    DragFiles(const DragFiles&) = delete;
+    DragFiles& operator=(const DragFiles&) = delete;
+  };
   // A new empty file in the folder named after the name, made safe (no
   // separators, no leading dot, not too long; "Untitled" for nothing) and
   // numbered when the name is taken ("photo 2.tiff"); "" when none could

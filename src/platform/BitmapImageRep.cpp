@@ -87,12 +87,37 @@ std::optional<BitmapImageRep> BitmapImageRep::withGeometry(int w, int h, int bps
   return rep;
 }
 
+namespace {
+
+thread_local BitmapImageRep::ReadBudget* innermostBudget = nullptr;
+
+}  // namespace
+
+BitmapImageRep::ReadBudget::ReadBudget(int64_t bytes) : limit_(bytes), outer_(innermostBudget) {
+  innermostBudget = this;
+}
+
+BitmapImageRep::ReadBudget::~ReadBudget() { innermostBudget = outer_; }
+
+bool BitmapImageRep::ReadBudget::fits(int64_t bytes) {
+  for (const ReadBudget* b = innermostBudget; b; b = b->outer_)
+    if (bytes > b->limit_ - b->used_) return false;
+  return true;
+}
+
+bool BitmapImageRep::ReadBudget::charge(int64_t bytes) {
+  if (!fits(bytes)) return false;
+  for (ReadBudget* b = innermostBudget; b; b = b->outer_) b->used_ += bytes;
+  return true;
+}
+
 std::optional<BitmapImageRep> BitmapImageRep::allocate(int w, int h, int bps, int spp, bool alpha, bool planar,
                                                        const std::string& space, int bpr, int bpp, bool zeroed) {
   std::optional<BitmapImageRep> rep = withGeometry(w, h, bps, spp, alpha, planar, space, bpr, bpp);
   if (!rep) return std::nullopt;
   const size_t planeBytes = size_t(rep->bpr_) * size_t(h);
   const size_t total = planeBytes * size_t(rep->numberOfPlanes());
+  if (!ReadBudget::charge(int64_t(total))) return std::nullopt;
   rep->storage_ =
       zeroed ? std::make_unique<unsigned char[]>(total) : std::make_unique_for_overwrite<unsigned char[]>(total);
   for (int p = 0; p < rep->numberOfPlanes(); ++p) rep->planes_[size_t(p)] = rep->storage_.get() + planeBytes * size_t(p);
@@ -115,6 +140,14 @@ std::optional<BitmapImageRep> BitmapImageRep::initWithBitmapDataPlanes(unsigned 
   } catch (...) {
     return std::nullopt;
   }
+}
+
+std::optional<BitmapImageRep> BitmapImageRep::withColorSpaceName(BitmapImageRep&& rep, const std::string& space) {
+  if (!validLayout(rep.width_, rep.height_, rep.bps_, rep.spp_, rep.alpha_, rep.planar_, space, rep.bpr_, rep.bpp_))
+    return std::nullopt;
+  BitmapImageRep named(std::move(rep));
+  named.space_ = space;
+  return named;
 }
 
 BitmapImageRep::BitmapImageRep(const BitmapImageRep& o)
@@ -224,6 +257,18 @@ std::vector<std::string> BitmapImageRep::imageUnfilteredFileTypes() {
   }
   for (const char* t : {"eps", "epsf", "ps"})
     if (std::find(types.begin(), types.end(), t) == types.end()) types.emplace_back(t);
+  return types;
+}
+
+const std::vector<std::string>& BitmapImageRep::imagePasteboardTypes() {
+  static const std::vector<std::string> types = [] {
+    std::vector<std::string> out{"image/tiff"};
+    for (const QByteArray& mime : QImageReader::supportedMimeTypes()) {
+      const std::string t = mime.toStdString();
+      if (std::find(out.begin(), out.end(), t) == out.end()) out.push_back(t);
+    }
+    return out;
+  }();
   return types;
 }
 

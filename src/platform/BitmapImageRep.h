@@ -41,6 +41,31 @@ class BitmapImageRep {
   // it holds.
   static constexpr int kMaxImages = 4096;
 
+  // The bound of one read: while a budget is open on a thread, every bitmap
+  // allocated there counts against it and against every budget it is
+  // opened inside, and a bitmap that would take one past its bound is not
+  // allocated. A multi-image file is read inside one (its images together
+  // never pass kMaxBytes), and a whole document inside another, so that
+  // its layers, extra images and pages together do not either.
+  class ReadBudget {
+   public:
+    explicit ReadBudget(int64_t bytes = kMaxBytes);
+    ~ReadBudget();
+    ReadBudget(const ReadBudget&) = delete;
+    ReadBudget& operator=(const ReadBudget&) = delete;
+    int64_t used() const { return used_; }
+    // Whether every open budget of the thread has room for the bytes.
+    static bool fits(int64_t bytes);
+    // Counts the bytes against every open budget; false, counting nothing,
+    // when they do not fit.
+    static bool charge(int64_t bytes);
+
+   private:
+    int64_t limit_;
+    int64_t used_ = 0;
+    ReadBudget* outer_;
+  };
+
   // An empty representation (0 × 0, no planes); only loaders and
   // initWithBitmapDataPlanes produce usable ones.
   BitmapImageRep() = default;
@@ -62,6 +87,11 @@ class BitmapImageRep {
       unsigned char* const* planes, int pixelsWide, int pixelsHigh, int bitsPerSample, int samplesPerPixel,
       bool hasAlpha, bool isPlanar, const std::string& colorSpaceName, int bytesPerRow = 0,
       int bitsPerPixel = 0);
+
+  // The same pixels, moved, under another colour space whose samples are
+  // laid out alike (a device space for its calibrated twin); nothing when
+  // the layout does not hold in that space.
+  static std::optional<BitmapImageRep> withColorSpaceName(BitmapImageRep&& rep, const std::string& colorSpaceName);
 
   // Geometry.
   int pixelsWide() const { return width_; }
@@ -157,6 +187,10 @@ class BitmapImageRep {
 
   // File extensions the loaders read.
   static std::vector<std::string> imageUnfilteredFileTypes();
+  // The pasteboard (MIME) types of image files the loaders read, most
+  // preferred first: TIFF, then every type Qt's readers decode. PostScript
+  // and Qt's decoded image data are not among them.
+  static const std::vector<std::string>& imagePasteboardTypes();
 
   // Copies `count` pixels of `pixelBits` bits each from `src` (starting at
   // bit 0) to `dst`, keeping only the first `packedBits` bits of each pixel;

@@ -181,6 +181,12 @@ std::optional<std::vector<uint8_t>> Pasteboard::dataForType(const std::string& t
   return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
+QImage Pasteboard::imageData() const {
+  const QMimeData* contents = readableContents(d_->onClipboard, d_->mine, d_->holding);
+  if (!contents || !contents->hasFormat(QString::fromStdString(QtImagePboardType))) return QImage();
+  return qvariant_cast<QImage>(contents->imageData());
+}
+
 std::optional<std::string> Pasteboard::stringForType(const std::string& type) {
   auto data = dataForType(type);
   if (!data) return std::nullopt;

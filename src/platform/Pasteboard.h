@@ -18,6 +18,8 @@
 // from another process, or one whose object has gone, resolves to nothing.
 //
 // Main thread only.
+#include <QImage>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -45,6 +47,8 @@ inline const std::string NSTIFFPboardType = "image/tiff";
 inline const std::string NSPostScriptPboardType = "application/postscript";
 // File names: set and read as a list of paths, carried as a URI list.
 inline const std::string NSFilenamesPboardType = "text/uri-list";
+// Qt's own image data: a decoded image, not the bytes of a file.
+inline const std::string QtImagePboardType = "application/x-qt-image";
 
 class Pasteboard {
  public:
@@ -78,6 +82,9 @@ class Pasteboard {
   std::optional<std::vector<uint8_t>> dataForType(const std::string& type);
   std::optional<std::string> stringForType(const std::string& type);
   std::optional<PlistValue> propertyListForType(const std::string& type);
+  // The image under QtImagePboardType, decoded already by whoever offers
+  // it; a null image when there is none.
+  QImage imageData() const;
 
   // Object references (see the top of this file).
   static std::string referenceForObject(const std::shared_ptr<Archivable>& object);

@@ -340,7 +340,8 @@ std::vector<BitmapImageRep> QtImageCodec::read(const uint8_t* bytes, size_t leng
     if (!fitsTheCap(reader.size(), reader.imageFormat())) return {};
     const int count = firstOnly ? 1 : std::min(kMaxImages, std::max(1, reader.imageCount()));
     std::vector<BitmapImageRep> out;
-    int64_t total = 0;
+    // The frames of one file together stay within the cap of one bitmap.
+    const BitmapImageRep::ReadBudget pages;
     for (int i = 0; i < count; ++i) {
       QImage image;
       if (!reader.read(&image)) {
@@ -350,8 +351,6 @@ std::vector<BitmapImageRep> QtImageCodec::read(const uint8_t* bytes, size_t leng
       if (!fitsTheCap(image.size(), image.format())) return {};
       std::optional<BitmapImageRep> rep = fromImage(image);
       if (!rep) return {};
-      total += int64_t(rep->bytesPerRow()) * rep->pixelsHigh() * rep->numberOfPlanes();
-      if (total > BitmapImageRep::kMaxBytes) return {};
       out.push_back(std::move(*rep));
     }
     return out;

@@ -435,7 +435,8 @@ std::optional<BitmapImageRep> readPalette(TIFF* tif, int w, int h, int bps) {
 std::optional<BitmapImageRep> readAsRGBA(TIFF* tif, int w, int h, bool alpha) {
   char message[1024];
   if (!TIFFRGBAImageOK(tif, message)) return std::nullopt;
-  if (int64_t(w) * h * 4 > BitmapImageRep::kMaxBytes) return std::nullopt;
+  if (int64_t(w) * h * 4 > BitmapImageRep::kMaxBytes || !BitmapImageRep::ReadBudget::fits(int64_t(w) * h * 3))
+    return std::nullopt;
   std::vector<uint32_t> raster(size_t(w) * size_t(h));
   if (!TIFFReadRGBAImageOriented(tif, uint32_t(w), uint32_t(h), raster.data(), ORIENTATION_TOPLEFT, 1))
     return std::nullopt;
@@ -553,13 +554,12 @@ std::optional<BitmapImageRep> readDirectory(TIFF* tif, Messages& messages) {
 
 std::vector<BitmapImageRep> readAll(TIFF* tif, Messages& messages, bool firstOnly) {
   std::vector<BitmapImageRep> out;
-  int64_t total = 0;
+  // The images of one file together stay within the cap of one bitmap.
+  const BitmapImageRep::ReadBudget pages;
   for (int n = 0; n < kMaxDirectories; ++n) {
     messages.failed = false;
     std::optional<BitmapImageRep> rep = readDirectory(tif, messages);
     if (!rep) return {};
-    total += int64_t(rep->bytesPerRow()) * rep->pixelsHigh() * rep->numberOfPlanes();
-    if (total > BitmapImageRep::kMaxBytes) return {};
     out.push_back(std::move(*rep));
     if (firstOnly) break;
     messages.failed = false;

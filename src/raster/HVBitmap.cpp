@@ -1,5 +1,10 @@
 #include "raster/HVBitmap.h"
 
+#include <QImage>
+
+#include <algorithm>
+#include <functional>
+
 #include "platform/TIFFImageCodec.h"
 #include "raster/BitmapImageRep+HVKIFFDecoder.h"
 #include "raster/HVBitmapPixelFunctions.h"
@@ -210,29 +215,60 @@ std::vector<BitmapImageRep> HVBitmap::loadDatas(const uint8_t* bytes, size_t len
   }
 }
 
-std::optional<BitmapImageRep> HVBitmap::loadPasteboard(const QMimeData* pasteboard) {
-  if (!pasteboard) return std::nullopt;
-  static const QString tiffType = QStringLiteral("image/tiff");
-  static const QString postScriptType = QStringLiteral("application/postscript");
-  if (pasteboard->hasFormat(tiffType)) {
-    const QByteArray data = pasteboard->data(tiffType);
-    return compacted(
-        BitmapImageRep::imageRepWithData(reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size())));
-  }
-  if (pasteboard->hasFormat(postScriptType)) {
-    const QByteArray data = pasteboard->data(postScriptType);
-    return compacted(BitmapImageRep::imageRepWithPostScriptData(reinterpret_cast<const uint8_t*>(data.constData()),
-                                                                size_t(data.size())));
-  }
+namespace {
+
+// Image bytes under one of the loaders' types (TIFF first), else a decoded
+// image, else PostScript, whichever the contents offer first; each through
+// the capped readers.
+std::optional<BitmapImageRep> imageFromContents(
+    const std::function<std::optional<QByteArray>(const std::string&)>& bytesOf, const std::function<QImage()>& image) {
+  for (const std::string& type : BitmapImageRep::imagePasteboardTypes())
+    if (const std::optional<QByteArray> bytes = bytesOf(type))
+      if (auto rep = BitmapImageRep::imageRepWithData(reinterpret_cast<const uint8_t*>(bytes->constData()),
+                                                      size_t(bytes->size())))
+        return rep;
+  const QImage decoded = image();
+  if (!decoded.isNull())
+    if (auto rep = BitmapImageRep::imageRepWithImage(decoded)) return rep;
+  if (const std::optional<QByteArray> bytes = bytesOf(NSPostScriptPboardType))
+    return BitmapImageRep::imageRepWithPostScriptData(reinterpret_cast<const uint8_t*>(bytes->constData()),
+                                                      size_t(bytes->size()));
   return std::nullopt;
 }
 
+}  // namespace
+
+std::optional<BitmapImageRep> HVBitmap::loadPasteboard(const QMimeData* pasteboard) {
+  if (!pasteboard) return std::nullopt;
+  return compacted(imageFromContents(
+      [&](const std::string& type) -> std::optional<QByteArray> {
+        const QString t = QString::fromStdString(type);
+        if (!pasteboard->hasFormat(t)) return std::nullopt;
+        return pasteboard->data(t);
+      },
+      [&] {
+        return pasteboard->hasFormat(QString::fromStdString(QtImagePboardType))
+                   ? qvariant_cast<QImage>(pasteboard->imageData())
+                   : QImage();
+      }));
+}
+
 std::optional<BitmapImageRep> HVBitmap::loadPasteboard(Pasteboard& pasteboard) {
-  if (auto tiff = pasteboard.dataForType(NSTIFFPboardType))
-    return compacted(BitmapImageRep::imageRepWithData(tiff->data(), tiff->size()));
-  if (auto postScript = pasteboard.dataForType(NSPostScriptPboardType))
-    return compacted(BitmapImageRep::imageRepWithPostScriptData(postScript->data(), postScript->size()));
-  return std::nullopt;
+  return compacted(imageFromContents(
+      [&](const std::string& type) -> std::optional<QByteArray> {
+        const auto data = pasteboard.dataForType(type);
+        if (!data) return std::nullopt;
+        return QByteArray(reinterpret_cast<const char*>(data->data()), qsizetype(data->size()));
+      },
+      [&] { return pasteboard.imageData(); }));
+}
+
+bool HVBitmap::canInitWithPasteboardTypes(const std::vector<std::string>& types) {
+  auto offered = [&](const std::string& type) { return std::find(types.begin(), types.end(), type) != types.end(); };
+  if (offered(QtImagePboardType) || offered(NSPostScriptPboardType)) return true;
+  for (const std::string& type : BitmapImageRep::imagePasteboardTypes())
+    if (offered(type)) return true;
+  return false;
 }
 
 std::optional<BitmapImageRep> HVBitmap::renderEPSFile(const std::string& path) {

@@ -157,8 +157,9 @@ class HVBitmap : public BitmapImageRep {
   static std::shared_ptr<T> imageRepWithTIFFData(const uint8_t* bytes, size_t length) {
     return wrap<T>(guarded([&] { return compacted(BitmapImageRep::imageRepWithTIFFData(bytes, length)); }));
   }
-  // Pasteboard contents: its TIFF ("image/tiff"), else its PostScript
-  // ("application/postscript") rendered.
+  // Pasteboard contents: an image file's bytes under any type the loaders
+  // read (TIFF first, then PNG, JPEG, GIF, BMP, ...), else Qt's decoded
+  // image data, else its PostScript rendered; through the capped readers.
   template <class T = HVBitmap>
   static std::shared_ptr<T> imageRepWithPasteboard(const QMimeData* pasteboard) {
     return wrap<T>(guarded([&] { return loadPasteboard(pasteboard); }));
@@ -185,6 +186,9 @@ class HVBitmap : public BitmapImageRep {
 
   // Whether the platform can read the data or it is a Kodak raw file.
   static bool canInitWithData(const uint8_t* bytes, size_t length);
+  // Whether contents offering these types hold an image the pasteboard
+  // loaders take.
+  static bool canInitWithPasteboardTypes(const std::vector<std::string>& types);
   // The platform's file types followed by "kif", "KIF", "kiff", "KIFF", "TIF".
   static std::vector<std::string> imageUnfilteredFileTypes();
   static std::vector<std::string> imageFileTypes() { return imageUnfilteredFileTypes(); }

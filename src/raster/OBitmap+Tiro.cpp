@@ -36,18 +36,6 @@ int spaceKind(const std::string& space) {
   return 0;
 }
 
-// The same pixels under the archived colour-space name.
-std::optional<BitmapImageRep> renamed(const BitmapImageRep& rep, const std::string& space) {
-  std::optional<BitmapImageRep> named = BitmapImageRep::initWithBitmapDataPlanes(
-      nullptr, rep.pixelsWide(), rep.pixelsHigh(), rep.bitsPerSample(), rep.samplesPerPixel(), rep.hasAlpha(),
-      rep.isPlanar(), space, rep.bytesPerRow(), rep.bitsPerPixel());
-  if (!named || named->bytesPerRow() != rep.bytesPerRow() || named->numberOfPlanes() != rep.numberOfPlanes())
-    return std::nullopt;
-  const size_t plane = static_cast<size_t>(rep.bytesPerRow()) * static_cast<size_t>(rep.pixelsHigh());
-  for (int p = 0; p < rep.numberOfPlanes(); ++p) std::copy_n(rep.planes()[p], plane, named->planes()[p]);
-  return named;
-}
-
 }  // namespace
 
 void OBitmap::setUsesCompressionForArchiving(bool flag) {
@@ -88,7 +76,7 @@ bool OBitmap::initWithCoder(Unarchiver& coder) {
   if (!rep || initialized() || undoOwner_) return false;
   if (rep->colorSpaceName() != space) {
     if (spaceKind(space) == 0 || spaceKind(space) != spaceKind(rep->colorSpaceName())) return false;
-    rep = renamed(*rep, space);
+    rep = BitmapImageRep::withColorSpaceName(std::move(*rep), space);
     if (!rep) return false;
   }
   static_cast<BitmapImageRep&>(*this) = std::move(*rep);

@@ -156,10 +156,8 @@ bool DocView::pasteboardDragged(Pasteboard& pasteboard, QPointF at) {
   std::shared_ptr<OBitmap> bitmap;
   {
     BitmapZoneScope zone(HVZone::zoneOf(document_));
-    if (pasteboard.hasType(NSTIFFPboardType)) bitmap = OBitmap::imageRepWithPasteboard(pasteboard);
-    if (!bitmap && pasteboard.hasType(NSPostScriptPboardType))
-      if (auto data = pasteboard.dataForType(NSPostScriptPboardType))
-        bitmap = OBitmap::bitmapFromPostScriptData(data->data(), data->size());
+    // Any image the platform reads (TIFF first); PostScript only without one.
+    bitmap = OBitmap::imageRepWithPasteboard(pasteboard);
   }
   if (pasteboard.hasType("LayerPositionType"))
     if (auto text = pasteboard.stringForType("LayerPositionType"))

@@ -16,6 +16,7 @@
 #include "document/Document.h"
 #include "document/GOUndoEntry.h"
 #include "document/GroupObject.h"
+#include "document/GroupPasteboardSupport.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationQueue.h"
 #include "platform/Pasteboard.h"
@@ -93,6 +94,8 @@ void NestMatrix::setDragRunner(DragRunner runner) { dragRunner() = std::move(run
 QMimeData* NestMatrix::newDragData() { return new DragPasteboardData; }
 
 void NestMatrix::runDrag(QDrag& drag, int mask) {
+  // A file another application asked for has been read once the drag ends.
+  const GroupPasteboardSupport::DragFiles dragFiles;
   if (dragRunner()) dragRunner()(drag);
   else drag.exec(actionOf(mask & kCopy) | actionOf(mask & kMove), Qt::MoveAction);
 }

@@ -35,6 +35,13 @@ const std::string kSelGroupReferenceType = "SelGroupReferenceType";
 
 bool has(const QMimeData& data, const std::string& type) { return data.hasFormat(QString::fromStdString(type)); }
 
+// An image of any kind the bitmap loaders take.
+bool hasImage(const QMimeData& data) {
+  std::vector<std::string> types;
+  for (const QString& f : data.formats()) types.push_back(f.toStdString());
+  return HVBitmap::canInitWithPasteboardTypes(types);
+}
+
 std::vector<std::string> localPaths(const QMimeData& data) {
   std::vector<std::string> paths;
   for (const QUrl& url : data.urls())
@@ -62,9 +69,7 @@ Qt::DropAction ToolEvents::dragOperation(const QMimeData& data, Qt::DropActions 
   // The generic operation (the paper colour changes) is Qt's move.
   if (data.hasColor()) return offered & Qt::MoveAction ? Qt::MoveAction : Qt::CopyAction;
   if (has(data, kLayerGroupType) || has(data, kSelGroupType)) return copy ? Qt::CopyAction : Qt::MoveAction;
-  if (has(data, NSTIFFPboardType) || has(data, NSPostScriptPboardType) || has(data, "ActionType") ||
-      has(data, "EngineType"))
-    return Qt::CopyAction;
+  if (hasImage(data) || has(data, "ActionType") || has(data, "EngineType")) return Qt::CopyAction;
   if (data.hasUrls() && copy)
     for (const std::string& path : localPaths(data))
       if (o->isDroppableFile(path)) return Qt::CopyAction;
@@ -94,6 +99,15 @@ bool ToolEvents::performDrop(const QMimeData& data, Qt::DropAction action, QPoin
     return o->layersMoved(MarqueeGroupPasteboard::shared().objectRefFromPasteboard(pasteboard), p, from);
   }
   if (has(data, NSTIFFPboardType) || has(data, NSPostScriptPboardType)) return o->pasteboardDragged(pasteboard, p);
+  if (hasImage(data)) {
+    // Another application's picture: its bytes, or Qt's decoded image.
+    std::shared_ptr<OBitmap> bitmap;
+    {
+      BitmapZoneScope zone(HVZone::zoneOf(o->document()));
+      bitmap = OBitmap::imageRepWithPasteboard(&data);
+    }
+    return bitmap && o->bitmapDragged(std::move(bitmap), p);
+  }
   for (const char* type : {"ActionType", "EngineType"})
     if (has(data, type)) {
       auto list = pasteboard.propertyListForType(type);
@@ -220,7 +234,7 @@ void ToolEvents::paste() {
     done = o->layersDragged(LayerGroupPasteboard::shared().objectFromPasteboard(pasteboard));
   else if (pasteboard.hasType(kSelGroupType))
     done = o->layersDragged(MarqueeGroupPasteboard::shared().objectFromPasteboard(pasteboard));
-  else if (pasteboard.hasType(NSTIFFPboardType) || pasteboard.hasType(NSPostScriptPboardType))
+  else if (HVBitmap::canInitWithPasteboardTypes(pasteboard.types()))
     done = o->pasteboardDragged(pasteboard, HVCenterPoint);
   if (!done) DocMgr::beep();
 }

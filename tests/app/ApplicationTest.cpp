@@ -257,7 +257,8 @@ TEST(ApplicationLaunch, FilesThatArriveEarlyOpenAfterLaunchingInArrivalOrder) {
   app().finishLaunching();
   EXPECT_TRUE(app().isLaunched());
   EXPECT_EQ(HVLauncher::sharedInstance().step(), 13);
-  EXPECT_EQ(opened, (std::vector<std::string>{"document /pics/a.tiff", "document /sets/b.OMX3",
+  // The extension in any case: b.OMX3 is an action set too.
+  EXPECT_EQ(opened, (std::vector<std::string>{"document /pics/a.tiff", "action set /sets/b.OMX3",
                                               "action set /sets/c.omx3"}));
   EXPECT_TRUE(app().filesToOpen().empty());
   opened.clear();

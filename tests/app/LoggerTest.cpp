@@ -10,7 +10,10 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include "app/Logger.h"
 #include "kit/HVDefaults.h"
@@ -103,6 +106,58 @@ TEST(Logger, AppendsOneLineADocumentOnlyWhenActiveAndAllowed) {
     EXPECT_FALSE(logger.logDocument(*clean));
     EXPECT_EQ(contents(path), before);
   }
+  logger.setIsActive(false);
+}
+
+TEST(Logger, ANameCanNeitherEndTheLineNorForgeOneAndKeepsEveryLatin1Letter) {
+  const auto opened = localTime(1998, 3, 3, 14, 5);
+  const struct {
+    const char* what;
+    std::string name;
+    std::string logged;  // the name as the file holds it, in Latin-1
+  } cases[] = {
+      {"a forged line", "/tmp/a.tiff opened 01-Jan-98, 00:00 for 0:01, 0 actions applied.\n/tmp/x",
+       "/tmp/a.tiff opened 01-Jan-98, 00:00 for 0:01, 0 actions applied.\\n/tmp/x"},
+      {"carriage return, tab, escape, DEL", "/t/\r\t\x1b\x7f", "/t/\\r\\t\\x1b\\x7f"},
+      {"a C1 control (NEL)", "/t/a\xC2\x85" "b", "/t/a\\x85" "b"},
+      {"a backslash stays readable", "/t/a\\n", "/t/a\\\\n"},
+      {"a composed letter", "/t/caf\xC3\xA9", "/t/caf\xE9"},
+      {"a decomposed letter Latin-1 has", "/t/cafe\xCC\x81", "/t/caf\xE9"},
+      {"a letter Latin-1 has not", "/t/\xE2\x82\xAC", "/t/?"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QByteArray line = Logger::latin1(Logger::lineFor(c.name, opened, opened + seconds(1), 0));
+    const std::string text(line.constData(), size_t(line.size()));
+    EXPECT_EQ(text, c.logged + " opened 03-Mar-98, 14:05 for 0:01, 0 actions applied.\n");
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\r'), 0);
+  }
+}
+
+TEST(Logger, ALogThatIsALinkOrNoPlainFileIsRefusedAndLeftAlone) {
+  const std::string folder = testsupport::makeTempDir("loglink");
+  const std::string target = folder + "/elsewhere.txt", link = folder + "/usage.log";
+  { std::ofstream(target) << "theirs\n"; }
+  std::filesystem::create_symlink(target, link);
+  const std::string pipe = folder + "/pipe.log";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  Logger& logger = Logger::sharedInstance();
+  logger.setIsActive(true);
+  logger.setDoesUnsaved(true);
+  auto document = writertest::documentOf({});
+  document->setDocumentName("/tmp/doc");
+  for (const std::string& path : {link, pipe}) {
+    SCOPED_TRACE(path);
+    logger.setLogFileName(path);
+    EXPECT_FALSE(logger.logDocument(*document));  // answers at once, also for a pipe nobody reads
+  }
+  EXPECT_EQ(contents(target), "theirs\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  // A plain file beside them still takes the line.
+  logger.setLogFileName(folder + "/plain.log");
+  EXPECT_TRUE(logger.logDocument(*document));
+  EXPECT_EQ(contents(folder + "/plain.log").rfind("/tmp/doc opened ", 0), 0u);
   logger.setIsActive(false);
 }
 

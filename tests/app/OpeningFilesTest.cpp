@@ -126,7 +126,7 @@ class OpeningFilesTest : public ::testing::Test {
   std::vector<std::string> openOrder;
 };
 
-TEST_F(OpeningFilesTest, PathsAreSortedByTheirExactExtension) {
+TEST_F(OpeningFilesTest, PathsAreSortedByTheirExtensionInAnyCaseAndEveryRefusedOneIsNamed) {
   struct Case {
     std::string path;
     bool queued;
@@ -135,16 +135,19 @@ TEST_F(OpeningFilesTest, PathsAreSortedByTheirExactExtension) {
       {tiff("a.tiff"), true},
       {tiff("b.tif"), true},
       {tiff("c.TIFF"), true},
-      {tiff("d.Tif"), false},  // not a type the platform lists
+      {tiff("d.Tif"), true},
+      {tiff("IMG_0001.TIF"), true},
       {text("e.txt", "text"), false},
       {text("f", "no extension"), false},
       {text("g.ovaction", "{ ModuleName = Blur; }"), false},
+      {text("h.OVACTION", "{ ModuleName = Blur; }"), false},
   };
   std::vector<std::string> paths;
   for (const Case& c : cases) paths.push_back(c.path);
+  paths.push_back("relative/i.tiff");  // no file of the caller's folder is guessed at
   io.openDocuments(paths);
-  // The parameter file went to the inspector before any image was read.
-  EXPECT_EQ(inspected(), std::vector<std::string>{"action Blur mode 2"});
+  // The parameter files went to the inspector before any image was read.
+  EXPECT_EQ(inspected(), (std::vector<std::string>{"action Blur mode 2", "action Blur mode 2"}));
   std::vector<std::string> expected;
   for (const Case& c : cases)
     if (c.queued) expected.push_back(c.path);
@@ -152,7 +155,16 @@ TEST_F(OpeningFilesTest, PathsAreSortedByTheirExactExtension) {
   EXPECT_TRUE(openOrder.empty());
   ASSERT_TRUE(queueDone());
   EXPECT_EQ(openOrder, expected);
-  EXPECT_TRUE(alerts.empty());
+  // One alert at the end of the run names each refused file.
+  ASSERT_EQ(alerts.size(), 1u);
+  for (const char* name : {"e.txt", "/f", "relative/i.tiff"}) EXPECT_NE(alerts[0].find(name), std::string::npos) << name;
+  EXPECT_EQ(alerts[0].find("a.tiff"), std::string::npos);
+
+  // Nothing queued: the alert comes at once.
+  alerts.clear();
+  io.openDocuments({folder + "/notes.txt"});
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_NE(alerts[0].find("notes.txt"), std::string::npos);
 }
 
 TEST_F(OpeningFilesTest, OneFileOpensPerTurnWhileThePanelListsTheRest) {
@@ -247,6 +259,20 @@ TEST_F(OpeningFilesTest, FilesThatFailToOpenAreReportedOnceAtTheEnd) {
   EXPECT_NE(alerts[0].find("x1.tiff"), std::string::npos);
   EXPECT_NE(alerts[0].find("x2.png"), std::string::npos);
   EXPECT_EQ(openOrder, std::vector<std::string>{folder + "/fine.tiff"});
+
+  // A document whose bitmaps together pass the cap of one read.
+  alerts.clear();
+  openOrder.clear();
+  const std::string big = tiff("big.tiff");
+  struct Cap {
+    Cap() { Document::setMaxReadBytes(8 * 8 * 4); }  // one of the two layers
+    ~Cap() { Document::setMaxReadBytes(0); }
+  } cap;
+  io.openDocuments({big});
+  ASSERT_TRUE(queueDone());
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_NE(alerts[0].find("big.tiff"), std::string::npos);
+  EXPECT_TRUE(openOrder.empty());
 }
 
 // A document takes at most 4096 images of a file, one layer each: the

@@ -437,17 +437,20 @@ TEST_F(DocumentFileTest, EveryImageOfAFileBecomesALayerCentredOnTheLargestSize) 
   d->close();
 }
 
-TEST_F(DocumentFileTest, TheNativeExtensionCountsOnlyInLowerCase) {
+TEST_F(DocumentFileTest, TheNativeExtensionCountsInAnyCase) {
   auto image = bitmap(6, 4);
   const auto tiff = image->TIFFRepresentation();
   for (const char* name : {"/upper.OVDOC", "/lower.ovdoc"}) {
+    SCOPED_TRACE(name);
     std::ofstream(dir + name, std::ios::binary).write(reinterpret_cast<const char*>(tiff.data()), tiff.size());
+    EXPECT_FALSE(allocWithDedicatedZone<Document>()->setupFromFile(dir + name));  // not read as an image
   }
-  auto upper = allocWithDedicatedZone<Document>();
-  EXPECT_TRUE(upper->setupFromFile(dir + "/upper.OVDOC"));  // an image file
-  EXPECT_EQ(upper->pureLayerSet().size(), 1u);
-  auto lower = allocWithDedicatedZone<Document>();
-  EXPECT_FALSE(lower->setupFromFile(dir + "/lower.ovdoc"));  // not read as an image
+  auto source = allocWithDedicatedZone<Document>();
+  source->setupWithBitmap(image);
+  ASSERT_TRUE(source->writeArchivedRepresentationToFile(dir + "/archive.OvDoc", true));
+  auto back = allocWithDedicatedZone<Document>();
+  EXPECT_TRUE(back->setupFromFile(dir + "/archive.OvDoc"));
+  EXPECT_EQ(back->pureLayerSet().size(), 1u);
 }
 
 TEST_F(DocumentFileTest, LayersAndBitmapsReadForADocumentLiveInItsZoneAndTheClassZoneIsLeftAtNone) {

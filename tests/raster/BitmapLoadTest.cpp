@@ -3,6 +3,7 @@
 // functions and made as a subclass when asked.
 #include "platform/Color.h"
 #include "platform/GifFixture.h"
+#include "platform/Pasteboard.h"
 #include "platform/TiffFixtures.h"
 #include "raster/HVBitmap.h"
 #include "raster/PixelRow.h"
@@ -275,6 +276,69 @@ TEST(HVBitmap, ReadsThePasteboardsTIFFElseItsPostScript) {
   auto rendered = HVBitmap::imageRepWithPasteboard<TestBitmap>(&ps);
   ASSERT_TRUE(rendered);
   EXPECT_EQ(rendered->pixelsWide(), 100);
+}
+
+TEST(HVBitmap, ReadsEveryImageThePlatformReadsFromAPasteboardThroughTheCappedReaders) {
+  QImage image(5, 3, QImage::Format_RGB32);
+  image.fill(qRgb(0, 0, 255));
+  auto encoded = [&](const char* format) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(QImageWriter(&buffer, format).write(image)) << format;
+    return buffer.data();
+  };
+  std::vector<uint8_t> palette(768, 0);
+  palette[2] = 255;  // index 0 is blue
+  const std::vector<uint8_t> gif = giffixture::write(palette, {{5, 3, std::vector<uint8_t>(15, 0)}});
+  const struct {
+    const char* type;
+    QByteArray bytes;
+  } cases[] = {
+      {"image/png", encoded("png")},
+      {"image/jpeg", encoded("jpeg")},
+      {"image/bmp", encoded("bmp")},
+      {"image/gif", QByteArray(reinterpret_cast<const char*>(gif.data()), qsizetype(gif.size()))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    EXPECT_TRUE(HVBitmap::canInitWithPasteboardTypes({c.type}));
+    // Dropped: the drag's contents as Qt has them.
+    QMimeData dropped;
+    dropped.setData(QString::fromLatin1(c.type), c.bytes);
+    // Pasted: the process's own pasteboard, read as the clipboard is.
+    Pasteboard pasted;
+    pasted.declareTypes({c.type}, nullptr);
+    pasted.setData(std::vector<uint8_t>(c.bytes.begin(), c.bytes.end()), c.type);
+    for (const std::shared_ptr<HVBitmap>& b :
+         {HVBitmap::imageRepWithPasteboard(&dropped), HVBitmap::imageRepWithPasteboard(pasted)}) {
+      ASSERT_TRUE(b);
+      EXPECT_EQ(b->pixelsWide(), 5);
+      EXPECT_EQ(b->pixelsHigh(), 3);
+      RGBAPixel row[5];
+      HVGetRowRGBA(b->planes(), row, 0, 1, 5, b->bytesPerRow(), b->bitsPerSample(), b->samplesPerPixel(),
+                   b->colorSpaceName(), b->isPlanar(), b->hasAlpha());
+      EXPECT_GT(row[2].b, 230);
+      EXPECT_LT(row[2].r, 25);
+    }
+  }
+  // Qt's own decoded image data.
+  QMimeData qtImage;
+  qtImage.setImageData(image);
+  EXPECT_TRUE(HVBitmap::canInitWithPasteboardTypes({QtImagePboardType}));
+  auto fromImage = HVBitmap::imageRepWithPasteboard(&qtImage);
+  ASSERT_TRUE(fromImage);
+  EXPECT_EQ(fromImage->pixelsWide(), 5);
+
+  // A GIF whose screen announces 60000 × 60000 is refused by the same cap as a file.
+  std::vector<uint8_t> bomb = gif;
+  bomb[6] = bomb[8] = uint8_t(60000 & 0xff);
+  bomb[7] = bomb[9] = uint8_t(60000 >> 8);
+  QMimeData hostile;
+  hostile.setData(QStringLiteral("image/gif"), QByteArray(reinterpret_cast<const char*>(bomb.data()), qsizetype(bomb.size())));
+  EXPECT_FALSE(HVBitmap::imageRepWithPasteboard(&hostile));
+
+  for (const char* type : {"text/plain", "text/uri-list", "application/octet-stream"})
+    EXPECT_FALSE(HVBitmap::canInitWithPasteboardTypes({type})) << type;
 }
 
 TEST(HVBitmap, MakesBitmapsFromImagesAndImageData) {

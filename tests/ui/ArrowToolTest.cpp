@@ -4,6 +4,9 @@
 #include <QMimeData>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
+#include <QRegularExpression>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -216,11 +219,18 @@ TEST_F(ArrowToolTest, AMoveOutOfTheViewDragsTheObjectsFromWhereTheyWere) {
     if (c.withLayer) view->toggleLayer(m, true);
     const QPointF layerAnchor = layer->anchor(), marqueeAnchor = m->anchor();
     QStringList formats;
-    bool backDuringDrag = false, hasImage = false;
+    bool backDuringDrag = false, hasImage = false, fileDuringDrag = false;
+    std::string file;
     NestMatrix::setDragRunner([&](QDrag& drag) {
       formats = drag.mimeData()->formats();
       hasImage = !drag.pixmap().isNull();
       backDuringDrag = layer->anchor() == layerAnchor && m->anchor() == marqueeAnchor;
+      // Another application asks for the file.
+      const QList<QUrl> urls = QUrl::fromStringList(
+          QString::fromUtf8(drag.mimeData()->data(QString::fromStdString(NSFilenamesPboardType))).split(
+              QRegularExpression("[\\r\\n]+"), Qt::SkipEmptyParts));
+      if (!urls.isEmpty()) file = urls.front().toLocalFile().toStdString();
+      fileDuringDrag = !file.empty() && std::filesystem::exists(file);
     });
     const QPoint start = localOf(m->boundingBox().center());
     const QPoint outside = localOf(QPointF(v.left() - 40, v.center().y()));
@@ -230,6 +240,8 @@ TEST_F(ArrowToolTest, AMoveOutOfTheViewDragsTheObjectsFromWhereTheyWere) {
     for (const std::string& type : c.notOffered) EXPECT_FALSE(formats.contains(QString::fromStdString(type))) << type;
     EXPECT_TRUE(backDuringDrag);
     EXPECT_TRUE(hasImage);
+    EXPECT_TRUE(fileDuringDrag) << file;
+    EXPECT_FALSE(std::filesystem::exists(file)) << "the drag's file goes when the drag has ended";
     EXPECT_EQ(layer->anchor(), layerAnchor);
     EXPECT_EQ(m->anchor(), marqueeAnchor);
     EXPECT_TRUE(NestMatrix::dragPasteboard().types().empty());
