@@ -68,7 +68,10 @@ Position::Position() {
   grid->addWidget(new QLabel(localizedUiText("PositionAlpha"), form), 5, 0);
   grid->addWidget(alpha_, 5, 1);
   color_ = new HVColorWell(form);
-  color_->setEnabled(false);  // shows, does not pick
+  // Shows, does not pick: clicks pass through, and the swatch keeps its
+  // colour (a disabled button would draw it grey).
+  color_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  color_->setFocusPolicy(Qt::NoFocus);
   color_->setFixedSize(64, 48);
   grid->addWidget(color_, 1, 2, 3, 2, Qt::AlignCenter);
   grid->setColumnStretch(3, 1);

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <map>
 #include <string>
@@ -310,7 +311,8 @@ TEST_F(DocViewTest, CropFrameDashesAdvanceAStepAtEachDrawingAndRepeatEveryFive) 
   for (int i = 0; i < 10; ++i) bitmap->drawCropFrame(painter);
   ASSERT_EQ(frame->phases.size(), 10u);
   for (int i = 0; i < 5; ++i) EXPECT_NEAR(frame->phases[size_t(i)], frame->phases[size_t(i + 5)], 1e-9);
-  EXPECT_NEAR(frame->phases[1] - frame->phases[0], 0.2, 1e-9);
+  // The phase is shared by every view and goes round: a step is 0.2 of the cycle.
+  EXPECT_NEAR(std::fmod(frame->phases[1] - frame->phases[0] + 1.0, 1.0), 0.2, 1e-9);
   bitmap->resetCropFrame();
   EXPECT_FALSE(bitmap->hasCropFrame());
   EXPECT_EQ(bitmap->cropFrame(), QRectF());

@@ -4,6 +4,7 @@
 
 #include <QCursor>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QTest>
 
@@ -12,6 +13,8 @@
 #include "raster/OBitmap.h"
 #include "ui/BitmapScroll.h"
 #include "ui/DocView.h"
+#include "ui/DocWindow.h"
+#include "platform/NotificationCenter.h"
 #include "ui/HVColorWell.h"
 #include "ui/Position.h"
 #include "InspectorFixtures.h"
@@ -69,6 +72,35 @@ class PositionPane : public inspectorfixtures::ActiveDocument {
   Position pane;
 };
 
+// The pointer moves over the window's canvas, a view inside the window:
+// while the pane follows the window those moves are announced and read
+// out; once the pane is left, they are not.
+TEST_F(PositionPane, MovesOverTheCanvasAreReadOutWhileThePaneFollows) {
+  cover(NSDeviceRGBColorSpace, 3, {255, 0, 0, 255});
+  QWidget* canvas = view->scrollView()->viewport();
+  QWidget* under = canvas->childAt(canvas->rect().center());
+  if (!under) under = canvas;
+  int moves = 0;
+  NotificationCenter::defaultCenter().addObserver(&moves, "MouseMoved", nullptr,
+                                                  [&](const Notification&) { ++moves; });
+  auto moveOver = [&] {
+    QMouseEvent move(QEvent::MouseMove, QPointF(under->rect().center()), under->mapToGlobal(QPointF(under->rect().center())),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(under, &move);
+  };
+  auto* window = dynamic_cast<DocWindow*>(view->window());
+  ASSERT_TRUE(window && window->tracksMouse());
+  EXPECT_TRUE(under->hasMouseTracking());
+  moveOver();
+  EXPECT_EQ(moves, 1);
+  pane.deactivate();
+  window->setTracksMouse(false);
+  moveOver();
+  EXPECT_EQ(moves, 1);
+  NotificationCenter::defaultCenter().removeObserver(&moves);
+  pane.activate();
+}
+
 // Each colour's components in RGB and in HSB, and its html code in both
 // (green and blue apart, so that swapping them shows).
 TEST_F(PositionPane, AColourShowsItsComponentsAndHtmlCodeInRgbAndHsb) {
@@ -91,6 +123,10 @@ TEST_F(PositionPane, AColourShowsItsComponentsAndHtmlCodeInRgbAndHsb) {
     EXPECT_EQ(value(3), c.html);
     EXPECT_EQ(pane.alpha()->text(), "100.0");
     EXPECT_NE(pane.cx()->text(), "?");
+    // The well shows the colour itself, not a greyed swatch.
+    const QImage well = pane.color()->grab().toImage();
+    const QColor middle = well.pixelColor(well.width() / 2, well.height() / 2);
+    EXPECT_EQ(middle, QColor(c.pixel.r, c.pixel.g, c.pixel.b)) << middle.name().toStdString();
     QTest::mouseClick(pane.choice(1), Qt::LeftButton, {}, QPoint(6, 6));
     pane.mouseMoved();
     pane.mouseMoved();

@@ -23,6 +23,7 @@
 #include "document/LayerEnvironment.h"
 #include "engine/CropEngineClass.h"
 #include "platform/ClassRegistry.h"
+#include "platform/NotificationCenter.h"
 #include "raster/UndoHistory.h"
 #include "ui/BitmapView.h"
 #include "ui/DocView.h"
@@ -89,6 +90,32 @@ TEST_F(ToolsTest, EachToolShowsOnItsButtonWithItsCursor) {
   EXPECT_EQ(p->selectedTool(), ToolPalette::kArrow);
   p->shallowSelectTool(42);  // no button
   EXPECT_EQ(p->selectedTool(), ToolPalette::kArrow);
+}
+
+// A move without buttons, delivered by the platform to the window and
+// handed by Qt to the widget under the pointer, is announced only while the
+// window tracks the mouse.
+TEST_F(ToolsTest, APointerMoveOverTheCanvasIsAnnouncedWhileTheWindowTracksTheMouse) {
+  DocWindow* window = view->docWindow();
+  int announced = 0;
+  NotificationCenter::defaultCenter().addObserver(&announced, "MouseMoved", window,
+                                                  [&announced](const Notification&) { ++announced; });
+  const QPoint centre = bitmap()->mapTo(window, bitmap()->rect().center());
+  auto moveTo = [&](QPoint p) {
+    QTest::mouseMove(window->windowHandle(), p);
+    QApplication::processEvents();
+  };
+  moveTo(centre);
+  EXPECT_EQ(announced, 0);
+  window->setTracksMouse(true);
+  moveTo(centre + QPoint(5, 3));
+  moveTo(centre + QPoint(9, 6));
+  EXPECT_GE(announced, 1) << "a move over the canvas stops before the window";
+  window->setTracksMouse(false);
+  const int before = announced;
+  moveTo(centre);
+  EXPECT_EQ(announced, before);
+  NotificationCenter::defaultCenter().removeObserver(&announced);
 }
 
 TEST_F(ToolsTest, SynchronisationDecidesWhichWindowsFollowAKey) {
