@@ -2,6 +2,7 @@
 
 #include "GeometryParameters.h"
 #include "GeometrySupport.h"
+#include "kit/FilledFormat.h"
 #include "document/Mask.h"
 #include "engine/ActionData.h"
 #include "engine/FormulaVariables.h"
@@ -55,14 +56,19 @@ void colourValues<CMYKAPixel>(const CMYKAPixel& p, double* v) {
 
 const std::vector<std::string>& DistortFunctionAction::variableArray() { return FormulaVariables::variableArray(); }
 
-bool DistortFunctionAction::canWorkWithData(const ActionData& data) const {
+bool DistortFunctionAction::canWorkWithData(const ActionData& data) const { return refusalReason(data).empty(); }
+
+std::string DistortFunctionAction::refusalReason(const ActionData& data) const {
   for (const std::string* key : {&geometry::distort::function1Key, &geometry::distort::function2Key}) {
     HVFunctionParser parser;
     parser.setVariableNames(variableArray());
-    parser.setFunctionString(textForKey(&data, *key));
-    if (!compiled(parser)) return false;
+    const std::string formula = textForKey(&data, *key);
+    parser.setFunctionString(formula);
+    if (compiled(parser)) continue;
+    return filledFormat(geometry::moduleText("FormulaDoesNotCompile", "The formula “%@” does not compile: %@"),
+                        {formula, *parser.errorString()});
   }
-  return true;
+  return {};
 }
 
 void DistortFunctionAction::initWithEngineData(const std::shared_ptr<ActionData>& data) {

@@ -21,8 +21,10 @@ class DistortFunctionAction : public Action {
   // The shared variable names, in the order of the values array.
   static const std::vector<std::string>& variableArray();
 
-  // Refuses formulas that do not compile: no job is made.
+  // Refuses formulas that do not compile: no job is made, and the reason
+  // names the formula and the parser's message.
   bool canWorkWithData(const ActionData& data) const override;
+  std::string refusalReason(const ActionData& data) const override;
   void initWithEngineData(const std::shared_ptr<ActionData>& data) override;
   // The same refusal for direct use: a beep, no row is computed.
   void preLaunchMainThread() override;

@@ -12,10 +12,12 @@
 OV_REGISTER_CLASS(FourPointMappingAction, Action)
 OV_REGISTER_PARAMETERS(geometry::fourpoint::parameters)
 
-bool FourPointMappingAction::canWorkWithData(const ActionData& data) const {
+bool FourPointMappingAction::canWorkWithData(const ActionData& data) const { return refusalReason(data).empty(); }
+
+std::string FourPointMappingAction::refusalReason(const ActionData& data) const {
   FourPointMappingAction probe;
   probe.readPoints(data);
-  return probe.solve();
+  return probe.solve() ? std::string() : geometry::pointsSpanNoArea();
 }
 
 void FourPointMappingAction::readPoints(const ActionData& data) {

@@ -15,6 +15,7 @@ class FourPointMappingAction : public Action {
   bool rowsAreIndependent() const override { return true; }
   // Refuses points that leave the map unsolvable.
   bool canWorkWithData(const ActionData& data) const override;
+  std::string refusalReason(const ActionData& data) const override;
   void initWithEngineData(const std::shared_ptr<ActionData>& data) override;
   void preLaunchMainThread() override;
   void getRGBAPixel(RGBAPixel* pixels, int x, int y, int count) override;

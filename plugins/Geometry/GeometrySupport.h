@@ -2,12 +2,15 @@
 // What the Geometry actions share: the centre rule, the interpolating source
 // and refusing a run that cannot be computed.
 #include "engine/Action.h"
+#include "engine/Interface.h"
+#include "platform/ClassRegistry.h"
 #include "raster/PixelInterpolation.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <memory>
+#include <string>
 
 namespace geometry {
 
@@ -25,6 +28,20 @@ inline int centreOf(double fraction, int minimum, int maximum) {
 inline int boundedHint(double n, int sourceHeight) {
   if (!(n > 0)) return 0;
   return static_cast<int>(std::min(std::ceil(n), double(std::max(sourceHeight, 1))));
+}
+
+// A text of the module's string table (found through one of its panel
+// classes), the fallback when the table lacks it.
+inline std::string moduleText(const std::string& key, const std::string& fallback) {
+  auto panel = ClassRegistry::shared().create<Interface>("ThreePointMappingInterface");
+  return panel ? panel->localizedStringForKey(key).value_or(fallback) : fallback;
+}
+
+// Why a point mapping is refused: its destination points lie on a line or
+// coincide, so no map takes them to the source points.
+inline std::string pointsSpanNoArea() {
+  return moduleText("PointsSpanNoArea",
+                    "The destination points do not span an area, so no mapping takes them to the source points.");
 }
 
 // Pixels are 4 or 5 bytes; the same geometry serves both.

@@ -12,10 +12,12 @@
 OV_REGISTER_CLASS(ThreePointMappingAction, Action)
 OV_REGISTER_PARAMETERS(geometry::threepoint::parameters)
 
-bool ThreePointMappingAction::canWorkWithData(const ActionData& data) const {
+bool ThreePointMappingAction::canWorkWithData(const ActionData& data) const { return refusalReason(data).empty(); }
+
+std::string ThreePointMappingAction::refusalReason(const ActionData& data) const {
   ThreePointMappingAction probe;
   probe.readPoints(data);
-  return probe.solve();
+  return probe.solve() ? std::string() : geometry::pointsSpanNoArea();
 }
 
 void ThreePointMappingAction::readPoints(const ActionData& data) {

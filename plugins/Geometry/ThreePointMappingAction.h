@@ -13,6 +13,7 @@ class ThreePointMappingAction : public Action {
   bool rowsAreIndependent() const override { return true; }
   // Refuses points whose destinations leave the map unsolvable.
   bool canWorkWithData(const ActionData& data) const override;
+  std::string refusalReason(const ActionData& data) const override;
   void initWithEngineData(const std::shared_ptr<ActionData>& data) override;
   void preLaunchMainThread() override;
   void getRGBAPixel(RGBAPixel* pixels, int x, int y, int count) override;

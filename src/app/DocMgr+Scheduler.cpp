@@ -17,24 +17,13 @@
 #include "app/SaveParameters.h"
 #include "document/LayerEnvironment.h"
 #include "document/QueueDocument.h"
+#include "kit/FilledFormat.h"
 #include "kit/StringPaths.h"
 #include "platform/NotificationCenter.h"
 
 namespace {
 
 std::string localized(const std::string& key) { return LayerEnvironment::current().localizedString(key); }
-
-// The text with each "%@" replaced by the next argument.
-std::string filled(std::string format, const std::vector<std::string>& arguments) {
-  size_t from = 0;
-  for (const std::string& argument : arguments) {
-    const auto at = format.find("%@", from);
-    if (at == std::string::npos) break;
-    format.replace(at, 2, argument);
-    from = at + argument.size();
-  }
-  return format;
-}
 
 std::string shownPath(const std::string& path) { return stringByAbbreviatingWithTildeInPath(path); }
 
@@ -133,9 +122,9 @@ void DocMgr::batchDocumentDied(const Document* document) {
   const auto* batch = dynamic_cast<const VirtDocument*>(document);
   const std::string name = shownPath(document->documentName());
   if (batch && batch->isCancelled())
-    noteBatchFailure(filled(localized("BatchStopped"), {name}));
+    noteBatchFailure(filledFormat(localized("BatchStopped"), {name}));
   else if (batch && !batch->isRunning())
-    noteBatchFailure(filled(localized("BatchReadFailed"), {name}));
+    noteBatchFailure(filledFormat(localized("BatchReadFailed"), {name}));
   if (!batchPending_.empty() || batchFailures_.empty()) return;
   std::string message;
   for (const std::string& failure : batchFailures_) message += (message.empty() ? "" : "\n") + failure;
@@ -149,7 +138,7 @@ void DocMgr::installBatchReporter() {
     DocMgr* manager = DocMgr::existingInstance();
     if (!manager) return;
     const std::string output = parameters.objectForKey(SaveParameters::outputFileNameKey).asString();
-    manager->noteBatchFailure(filled(localized("BatchWriteFailed"),
+    manager->noteBatchFailure(filledFormat(localized("BatchWriteFailed"),
                                      {shownPath(document.documentName()), shownPath(output)}));
   });
 }

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "app/DocMgrPanel.h"
+#include "app/IOManager.h"
 #include "app/Orvella3.h"
 #include "app/Quitter.h"
 #include "app/SaveEngine.h"
@@ -18,14 +19,17 @@
 #include "document/DocumentWindowController.h"
 #include "document/LayerEnvironment.h"
 #include "document/QueueDocument.h"
+#include "engine/Action.h"
 #include "engine/ActionData.h"
 #include "engine/ActionEngine.h"
 #include "engine/EngineData.h"
 #include "engine/Scheduler.h"
 #include "engine/ThreadState.h"
+#include "kit/FilledFormat.h"
 #include "kit/HVDefaults.h"
 #include "kit/MemoryManagement.h"
 #include "kit/StringPaths.h"
+#include "platform/ClassRegistry.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationQueue.h"
 #include "platform/WindowFrameAutosave.h"
@@ -476,7 +480,7 @@ std::shared_ptr<Engine> DocMgr::addEngineData(const std::shared_ptr<EngineData>&
   }
   auto engine = data->engineForLevel(1);
   if (!engine) {
-    beep();
+    refuse(*data);
     return nullptr;
   }
   const auto& views = document->documentViews();
@@ -501,7 +505,7 @@ void DocMgr::processMaskAction(const DocumentList& documents, const std::shared_
     }
     std::shared_ptr<Engine> engine = data->maskAction();
     if (!engine) {
-      beep();
+      refuse(*data);
       continue;
     }
     const auto& views = document->documentViews();
@@ -653,3 +657,14 @@ void DocMgr::beep() {
 }
 
 int DocMgr::beeps() { return beepCount; }
+
+void DocMgr::refuse(const EngineData& data) {
+  std::string reason;
+  const auto* action = dynamic_cast<const ActionData*>(&data);
+  if (const auto actionClass = data.actionClass(); action && actionClass)
+    if (auto probe = ClassRegistry::shared().create<Action>(*actionClass)) reason = probe->refusalReason(*action);
+  if (reason.empty()) return beep();
+  const std::string title = data.title().value_or(data.module().value_or(std::string()));
+  IOManager::sharedInstance().showAlert(localized("ActionRefused"),
+                                        filledFormat(localized("ActionRefusedMsg"), {title, reason}));
+}

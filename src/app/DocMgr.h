@@ -124,8 +124,8 @@ class DocMgr {
   void processEngine(const std::shared_ptr<EngineData>& data);
   void processEngine(const DocumentList& documents, const std::shared_ptr<EngineData>& data);
   // A batch document queues the data; any other gets a job of the data's
-  // engine, started from its first view; the engine, or null (and a beep
-  // when the data gives none).
+  // engine, started from its first view; the engine, or null (refused, see
+  // refuse, when the data gives none).
   std::shared_ptr<Engine> addEngineData(const std::shared_ptr<EngineData>& data,
                                         const std::shared_ptr<Document>& document);
   void processMaskAction(const std::shared_ptr<ActionData>& data);
@@ -203,6 +203,9 @@ class DocMgr {
   // The system beep; counted, so refusals can be checked.
   static void beep();
   static int beeps();
+  // Data for which no engine was made: when its action says why it refuses
+  // the data, an alert shows that; otherwise a beep.
+  static void refuse(const EngineData& data);
 
  private:
   std::shared_ptr<Document> listed(const void* document) const;

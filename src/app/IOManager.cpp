@@ -31,6 +31,7 @@
 #include "engine/Interface.h"
 #include "engine/ParameterInspector.h"
 #include "engine/Scheduler.h"
+#include "kit/FilledFormat.h"
 #include "kit/StringPaths.h"
 #include "platform/BitmapImageRep.h"
 #include "platform/Bundle.h"
@@ -302,15 +303,29 @@ void IOManager::openOne(const std::string& path) {
       if (!open->documentViews().empty()) open->documentViews().front()->activate();
       return;
     }
-    const bool opened = bool(Document::initFromFile(path));
-    // A file whose rendering the user aborted is not reported as failed.
-    if (!opened && !aborted_) failedOpens_.push_back(path);
+    if (auto document = Document::initFromFile(path))
+      notePartlyOpened(*document, path);
+    else if (!aborted_)  // a file whose rendering the user aborted is not reported as failed
+      failedOpens_.push_back(path);
   } catch (...) {
     failedOpens_.push_back(path);
   }
 }
 
+void IOManager::notePartlyOpened(const Document& document, const std::string& path) {
+  const int opened = int(document.pureLayerSet().size());
+  if (opened < BitmapImageRep::kMaxImages) return;  // only a full document can have been cut short
+  const int held = BitmapImageRep::imageCountOfFile(path);
+  if (held > opened) partlyOpened_.push_back({path, held, opened});
+}
+
 void IOManager::reportFailedOpens() {
+  for (const PartlyOpened& p : partlyOpened_) {
+    showAlert(localized("OpenPartly"),
+              filledFormat(localized("OpenPartlyMsg"), {stringByAbbreviatingWithTildeInPath(p.path),
+                                                        std::to_string(p.held), std::to_string(p.opened)}));
+  }
+  partlyOpened_.clear();
   if (failedOpens_.empty()) return;
   std::string names;
   for (const std::string& path : failedOpens_) names += (names.empty() ? "" : "\n") + stringByAbbreviatingWithTildeInPath(path);

@@ -142,6 +142,9 @@ class IOManager : public QObject, public PreferencesClient {
   void makeSavePanel();
   void openOne(const std::string& path);
   void reportFailedOpens();
+  // A file with more images than a document takes: the user hears of the
+  // ones left out.
+  void notePartlyOpened(const Document& document, const std::string& path);
 
   // Open side.
   QWidget* panel_ = nullptr;
@@ -158,6 +161,11 @@ class IOManager : public QObject, public PreferencesClient {
   bool doesBackup_ = false;
   std::vector<std::string> openNames_;
   std::vector<std::string> failedOpens_;
+  struct PartlyOpened {
+    std::string path;
+    int held, opened;
+  };
+  std::vector<PartlyOpened> partlyOpened_;
   QFileDialog* openPanel_ = nullptr;
 
   // The pane.

@@ -14,6 +14,7 @@
 #include "raster/PixelDestination.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class ActionData;
@@ -32,6 +33,10 @@ class Action : public PixelSource {
   // Asked of a bare instance before an engine is made for the data: false
   // refuses the data (no job is made; the caller beeps). The base takes any.
   virtual bool canWorkWithData(const ActionData&) const { return true; }
+  // Why canWorkWithData refuses the data, in words for the user (the
+  // caller shows them in an alert); empty when the action takes the data or
+  // a beep says enough.
+  virtual std::string refusalReason(const ActionData&) const { return {}; }
   // True when every row's result depends only on the parameters and the
   // source, never on the rows computed before it in the same run (no
   // running error, random stream or accumulated state): such a run may be

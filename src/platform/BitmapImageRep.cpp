@@ -280,6 +280,20 @@ std::vector<BitmapImageRep> BitmapImageRep::imageRepsWithContentsOfFile(const st
   return readFile(path, false);
 }
 
+int BitmapImageRep::imageCountOfFile(const std::string& path) {
+  if (!isReadableRegularFile(path)) return 0;
+  QFile file(QFile::decodeName(QByteArray::fromStdString(path)));
+  if (!file.open(QIODevice::ReadOnly)) return 0;
+  const QByteArray head = file.peek(8);
+  if (TIFFImageCodec::isTIFF(reinterpret_cast<const uint8_t*>(head.constData()), size_t(head.size()))) {
+    file.close();
+    return TIFFImageCodec::imageCountOfFile(path);
+  }
+  if (file.size() > kMaxBytes) return 0;
+  const QByteArray data = file.readAll();
+  return QtImageCodec::imageCount(reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size()));
+}
+
 std::optional<BitmapImageRep> BitmapImageRep::imageRepWithData(const uint8_t* bytes, size_t length) {
   return first(readData(bytes, length, true));
 }
@@ -322,7 +336,9 @@ bool BitmapImageRep::canBeCompressedUsing(int compression) const {
     case NSTIFFCompressionPackBits:
       return true;
     case NSTIFFCompressionJPEG:
-      return bitsPerSample() == 8;
+      // The JPEG codec compresses each pixel's meshed samples together,
+      // four at the most; a planar image goes one plane at a time.
+      return bitsPerSample() == 8 && (isPlanar() || samplesPerPixel() <= 4);
     default:
       return false;
   }

@@ -37,6 +37,9 @@ class BitmapImageRep {
   // No bitmap may hold more sample bytes than this (all planes together); a
   // header that asks for more is refused before anything is allocated.
   static constexpr int64_t kMaxBytes = int64_t(1) << 30;
+  // A file gives at most this many images; imageCountOfFile says how many
+  // it holds.
+  static constexpr int kMaxImages = 4096;
 
   // The bound of one read: while a budget is open on a thread, every bitmap
   // allocated there counts against it and against every budget it is
@@ -130,7 +133,7 @@ class BitmapImageRep {
   static std::vector<uint8_t> TIFFRepresentationOfImageRepsInArray(const std::vector<const BitmapImageRep*>& reps,
                                                                    int compression, float factor);
   // Whether the pixels can be written with the compression as asked (JPEG
-  // takes 8-bit samples only).
+  // takes 8-bit samples only, at most four meshed to a pixel).
   bool canBeCompressedUsing(int compression) const;
 
   // Loaders. Files and data are recognised by their content: TIFF through
@@ -143,6 +146,9 @@ class BitmapImageRep {
   static bool canInitWithData(const uint8_t* bytes, size_t length);
   static std::optional<BitmapImageRep> imageRepWithTIFFData(const uint8_t* bytes, size_t length);
   static std::vector<BitmapImageRep> imageRepsWithTIFFData(const uint8_t* bytes, size_t length);
+  // How many images the file holds, read or not (TIFF directories, or what
+  // Qt's reader counts); 0 when it cannot be read.
+  static int imageCountOfFile(const std::string& path);
 
   // A Qt image in the nearest layout: 1-bit black-and-white as 1-bit white,
   // grey as 8- or 16-bit white, colour as meshed RGB, colour with alpha as

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kMaxImages = 4096;
+constexpr int kMaxImages = BitmapImageRep::kMaxImages;
 
 // Qt gives every image the screen's resolution when the file names none;
 // that default means 72 dpi here.
@@ -317,6 +317,16 @@ bool QtImageCodec::canRead(const uint8_t* bytes, size_t length) {
   if (!buffer.open(QIODevice::ReadOnly)) return false;
   QImageReader reader(&buffer);
   return reader.canRead();
+}
+
+int QtImageCodec::imageCount(const uint8_t* bytes, size_t length) {
+  if (!bytes || length == 0 || !isComplete(bytes, length)) return 0;
+  QBuffer buffer;
+  buffer.setData(rawBytes(bytes, length));
+  if (!buffer.open(QIODevice::ReadOnly)) return 0;
+  QImageReader reader(&buffer);
+  if (!reader.canRead()) return 0;
+  return std::max(1, reader.imageCount());
 }
 
 std::vector<BitmapImageRep> QtImageCodec::read(const uint8_t* bytes, size_t length, bool firstOnly) {

@@ -17,6 +17,9 @@ class QtImageCodec {
   // first; empty when Qt cannot read it, it is too large, or it is cut short.
   static std::vector<BitmapImageRep> read(const uint8_t* bytes, size_t length, bool firstOnly);
   static bool canRead(const uint8_t* bytes, size_t length);
+  // How many images the data holds as Qt's reader counts them; 0 when it
+  // cannot read it.
+  static int imageCount(const uint8_t* bytes, size_t length);
   static std::optional<BitmapImageRep> fromImage(const QImage& image);
 
   // Whether an image of that size, decoded in that format, can be loaded

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kMaxDirectories = 4096;
+constexpr int kMaxDirectories = BitmapImageRep::kMaxImages;
 
 // --- libtiff plumbing --------------------------------------------------------
 
@@ -607,6 +607,25 @@ std::vector<BitmapImageRep> TIFFImageCodec::readFile(const std::string& path, bo
   }
 }
 
+int TIFFImageCodec::imageCountOfFile(const std::string& path) {
+  try {
+    Messages messages;
+    Options options = makeOptions(&messages);
+    if (!options) return 0;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    TIFFPtr tif(TIFFFdOpenExt(fd, path.c_str(), "rm", options.get()));
+    if (!tif) {
+      ::close(fd);
+      return 0;
+    }
+    if (messages.failed) return 0;
+    return int(std::min<uint64_t>(TIFFNumberOfDirectories(tif.get()), uint64_t(INT_MAX)));
+  } catch (...) {
+    return 0;
+  }
+}
+
 bool TIFFImageCodec::canRead(const uint8_t* bytes, size_t length) {
   if (!isTIFF(bytes, length)) return false;
   try {
@@ -651,9 +670,9 @@ int TIFFImageCodec::jpegQualityForFactor(float factor) {
 
 namespace {
 
-// The libtiff scheme for a platform compression code and the samples; 0 for
-// a code the writer does not know.
-uint16_t schemeFor(int compression, int bitsPerSample) {
+// The libtiff scheme for a platform compression code and the rep's layout;
+// 0 for a code the writer does not know.
+uint16_t schemeFor(int compression, const BitmapImageRep& rep) {
   switch (compression) {
     case NSTIFFCompressionNone:
       return COMPRESSION_NONE;
@@ -662,8 +681,10 @@ uint16_t schemeFor(int compression, int bitsPerSample) {
     case NSTIFFCompressionPackBits:
       return COMPRESSION_PACKBITS;
     case NSTIFFCompressionJPEG:
-      // libjpeg takes 8-bit samples only; other depths keep their data losslessly.
-      return bitsPerSample == 8 ? COMPRESSION_JPEG : COMPRESSION_LZW;
+      // libjpeg takes 8-bit samples, and at most four of them to a pixel
+      // (CMYK with alpha meshed has five); other layouts keep their data
+      // losslessly.
+      return rep.canBeCompressedUsing(NSTIFFCompressionJPEG) ? COMPRESSION_JPEG : COMPRESSION_LZW;
     default:
       return 0;
   }
@@ -758,7 +779,7 @@ bool encodeAll(thandle_t handle, TIFFReadWriteProc read, TIFFReadWriteProc write
                int compression, float factor) {
   if (reps.empty()) return false;
   for (const BitmapImageRep* rep : reps)
-    if (!rep || !rep->isValid() || !schemeFor(compression, rep->bitsPerSample())) return false;
+    if (!rep || !rep->isValid() || !schemeFor(compression, *rep)) return false;
   Messages messages;
   Options options = makeOptions(&messages);
   if (!options) return false;
@@ -767,7 +788,7 @@ bool encodeAll(thandle_t handle, TIFFReadWriteProc read, TIFFReadWriteProc write
   if (!raw) return false;
   TIFFPtr tif(raw);
   for (const BitmapImageRep* rep : reps)
-    if (!writeDirectory(raw, *rep, schemeFor(compression, rep->bitsPerSample()), factor, messages)) return false;
+    if (!writeDirectory(raw, *rep, schemeFor(compression, *rep), factor, messages)) return false;
   tif.reset();
   return !messages.failed;
 }

@@ -21,6 +21,9 @@ class TIFFImageCodec {
   // damaged, of a layout the platform does not hold, or too large.
   static std::vector<BitmapImageRep> readFile(const std::string& path, bool firstOnly);
   static std::vector<BitmapImageRep> readData(const uint8_t* bytes, size_t length, bool firstOnly);
+  // How many directories the file holds (libtiff stops at a loop); 0 when
+  // it does not open.
+  static int imageCountOfFile(const std::string& path);
 
   // TIFF data in the bitmap's layout; empty on failure.
   static std::vector<uint8_t> write(const BitmapImageRep& rep, int compression, float factor);

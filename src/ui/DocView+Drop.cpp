@@ -244,7 +244,10 @@ bool DocView::actionDragged(const std::string& text) {
   std::shared_ptr<Engine> engine;
   if (data && data->engineClass() != std::optional<std::string>("SaveEngine")) engine = data->engineForLevel(1);
   if (!engine) {
-    DocMgr::beep();
+    if (data)
+      DocMgr::refuse(*data);
+    else
+      DocMgr::beep();
     return false;
   }
   DocMgr::addToActionHistory(data);

@@ -138,7 +138,7 @@ void ToolEvents::brush(QMouseEvent* event) {
   }
   SuspendedEngines engines;
   if (!persistentServes(o->document()) && !makeBrushEngine(*data, true)) {
-    DocMgr::beep();
+    DocMgr::refuse(*data);
     return;
   }
   PersistentBrush& p = persistent();

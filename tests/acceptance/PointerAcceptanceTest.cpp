@@ -50,16 +50,18 @@ TEST_F(PointerAcceptance, ThePositionPaneFollowsThePointer) {
   } points[] = {{{10, 20}, 10, 180}, {{250, 150}, 250, 50}, {{120, 60}, 120, 140}};
   for (const auto& p : points) {
     SCOPED_TRACE(p.pixel.x());
-    // As a hand moves: a step before the point, then the point (the first
-    // readout over the picture sets the titles and blanks the numbers once).
+    // As a hand moves: small steps around the point (the first readout over
+    // the picture sets the titles and blanks the numbers once, and moves
+    // that come quickly are taken as one).
     ASSERT_TRUE(app.mouseMove(at(p.pixel.x() - 3, p.pixel.y())));
-    ASSERT_TRUE(app.mouseMove(at(p.pixel.x(), p.pixel.y())));
     std::optional<double> x, y;
+    int step = 0;
     waitUntil([&] {
+      app.mouseMove(at(p.pixel.x() + (step++ % 2), p.pixel.y()));
       x = positionValue(app, "x:");
       y = positionValue(app, "y:");
       return x && y && std::abs(*x - p.x) <= 1.5 && std::abs(*y - p.y) <= 1.5;
-    }, 3000, 100);
+    }, 4000, 100);
     ASSERT_TRUE(x && y) << "the pane shows no position";
     EXPECT_NEAR(*x, p.x, 1.5);
     EXPECT_NEAR(*y, p.y, 1.5);

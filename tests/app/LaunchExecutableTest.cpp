@@ -208,12 +208,12 @@ TEST_F(LaunchExecutableTest, ASecondStartHandsItsFilesToTheRunningOne) {
   EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second.exitCode(), 0);
 
-  // The running one received the existing file by its absolute path and
-  // refused the missing one.
+  // The running one received both files by their absolute paths: the
+  // missing one too, so that its open alert names it rather than nothing.
   const QByteArray opened = "orvella.instance: opening " + (home_ + "/picture.tiff").toUtf8();
   EXPECT_TRUE(waitForOutput(first, err, opened.constData(), 10000)) << err.toStdString();
-  EXPECT_TRUE(err.contains("Ignored a request to open " + (home_ + "/missing.tiff").toUtf8()));
-  EXPECT_FALSE(err.contains("orvella.instance: opening " + (home_ + "/missing.tiff").toUtf8()));
+  const QByteArray missing = "orvella.instance: opening " + (home_ + "/missing.tiff").toUtf8();
+  EXPECT_TRUE(waitForOutput(first, err, missing.constData(), 10000)) << err.toStdString();
   ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
   EXPECT_TRUE(first.waitForFinished(20000));
   EXPECT_EQ(first.exitCode(), 0);

@@ -14,6 +14,7 @@
 #include "app/DocMgr.h"
 #include "app/IOCell.h"
 #include "app/IOManager.h"
+#include "platform/BitmapImageRep.h"
 #include "document/DocumentTestSupport.h"
 #include "engine/EngineData.h"
 #include "engine/JobTestSupport.h"
@@ -272,6 +273,33 @@ TEST_F(OpeningFilesTest, FilesThatFailToOpenAreReportedOnceAtTheEnd) {
   ASSERT_EQ(alerts.size(), 1u);
   EXPECT_NE(alerts[0].find("big.tiff"), std::string::npos);
   EXPECT_TRUE(openOrder.empty());
+}
+
+// A document takes at most 4096 images of a file, one layer each: the
+// user is told of the images left out, once the queue is done; a file of
+// exactly 4096 opens without a word.
+TEST_F(OpeningFilesTest, ImagesBeyondWhatADocumentTakesAreReportedAsLeftOut) {
+  const auto pages = [&](const std::string& name, int count) {
+    auto one = BitmapImageRep::initWithBitmapDataPlanes(nullptr, 1, 1, 8, 1, false, false, NSCalibratedWhiteColorSpace);
+    EXPECT_TRUE(one);
+    std::vector<const BitmapImageRep*> reps(size_t(count), &*one);
+    const std::vector<uint8_t> bytes = BitmapImageRep::TIFFRepresentationOfImageRepsInArray(reps, 1, 0);
+    const std::string path = folder + "/" + name;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return path;
+  };
+  const std::string full = pages("full.tiff", BitmapImageRep::kMaxImages);
+  const std::string over = pages("over.tiff", BitmapImageRep::kMaxImages + 5);
+  EXPECT_EQ(BitmapImageRep::imageCountOfFile(over), BitmapImageRep::kMaxImages + 5);
+  io.openDocuments({full, over});
+  ASSERT_TRUE(queueDone());
+  ASSERT_EQ(openOrder, (std::vector<std::string>{full, over}));
+  for (const auto& d : opened) EXPECT_EQ(d.lock()->pureLayerSet().size(), size_t(BitmapImageRep::kMaxImages));
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_NE(alerts[0].find("over.tiff"), std::string::npos) << alerts[0];
+  EXPECT_NE(alerts[0].find("4101"), std::string::npos) << alerts[0];
+  EXPECT_NE(alerts[0].find("4096"), std::string::npos) << alerts[0];
+  EXPECT_EQ(alerts[0].find("full.tiff"), std::string::npos) << alerts[0];
 }
 
 // Ghostscript renders in a worker while the panel names the file and takes

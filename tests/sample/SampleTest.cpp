@@ -18,6 +18,7 @@
 #include "platform/ClassRegistry.h"
 #include "platform/UserDefaults.h"
 #include "support/ModuleTestSupport.h"
+#include "support/ResolutionJob.h"
 
 namespace {
 
@@ -90,25 +91,35 @@ TEST_F(SampleModule, GammaFollowsThePowerLawOnLightAndInk) {
 }
 
 // The cell average of the pixel's cell, from the bottom-left pixel, written
-// from the definition: colours weighted by alpha, alpha the mean; outside
-// the image reads as transparent (the default edge mode).
-std::vector<uint8_t> mosaicReference(Image& image, int side) {
+// from the definition: colours weighted by alpha, alpha the mean over the
+// whole cell; outside the image reads as the edge mode says (0 transparent,
+// 1 the nearest edge pixel, 2 the image repeated). Each cell once.
+std::vector<uint8_t> mosaicReference(Image& image, int side, int mode = 0) {
   const int w = image.width(), h = image.height(), n = image.isCMYKA() ? 5 : 4;
+  const auto wrap = [&](int p, int size) {
+    if (p >= 0 && p < size) return p;
+    if (mode == 1) return std::clamp(p, 0, size - 1);
+    if (mode == 2) return ((p % size) + size) % size;
+    return -1;
+  };
   std::vector<uint8_t> out(size_t(w * h * n));
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const int cx = x / side * side, cy = y / side * side;
+  for (int cy = 0; cy < h; cy += side)
+    for (int cx = 0; cx < w; cx += side) {
       uint64_t sum[5] = {}, alpha = 0;
       for (int v = cy; v < cy + side; ++v)
         for (int u = cx; u < cx + side; ++u) {
-          if (u >= w || v >= h) continue;
-          const uint8_t* p = image.at(u, v);
+          const int su = wrap(u, w), sv = wrap(v, h);
+          if (su < 0 || sv < 0) continue;
+          const uint8_t* p = image.at(su, sv);
           for (int c = 0; c < n - 1; ++c) sum[c] += uint64_t(p[c]) * p[n - 1];
           alpha += p[n - 1];
         }
-      uint8_t* o = out.data() + size_t((y * w + x) * n);
-      for (int c = 0; c < n - 1; ++c) o[c] = alpha ? uint8_t(sum[c] / alpha) : 0;
-      o[n - 1] = uint8_t(alpha / uint64_t(side * side));
+      for (int y = cy; y < std::min(cy + side, h); ++y)
+        for (int x = cx; x < std::min(cx + side, w); ++x) {
+          uint8_t* o = out.data() + size_t((y * w + x) * n);
+          for (int c = 0; c < n - 1; ++c) o[c] = alpha ? uint8_t(sum[c] / alpha) : 0;
+          o[n - 1] = uint8_t(alpha / (uint64_t(side) * uint64_t(side)));
+        }
     }
   return out;
 }
@@ -118,7 +129,7 @@ TEST_F(SampleModule, MosaicCellsAreTheAlphaWeightedAverages) {
   const struct {
     const char* size;
     int side;
-  } cases[] = {{"4.0 points", 4}, {"1 pt", 1}, {"0.3 pt", 1}, {"7 px", 7}, {"0.5 in", 36}, {"500 pt", 37}};
+  } cases[] = {{"4.0 points", 4}, {"1 pt", 1}, {"0.3 pt", 1}, {"7 px", 7}, {"0.5 in", 36}, {"40 pt", 40}};
   for (bool cmyka : {false, true})
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.size) + (cmyka ? " CMYKA" : " RGBA"));
@@ -144,6 +155,67 @@ TEST_F(SampleModule, MosaicCellsAreTheAlphaWeightedAverages) {
   data->setObject(PlistValue(std::string("2 px")), "Size");
   auto out = action_fixtures::runAction(data, half);
   EXPECT_EQ(std::vector<uint8_t>(out->at(0, 0), out->at(0, 0) + 4), (std::vector<uint8_t>{200, 100, 50, 63}));
+}
+
+// A cell larger than the layer covers the layer and what the edge mode
+// answers around it: its alpha is the mean over the whole cell, not over
+// the part inside.
+TEST_F(SampleModule, MosaicCellsLargerThanTheLayerAverageTheWholeCell) {
+  const struct {
+    const char* size;
+    int side;
+  } cases[] = {{"60 px", 60}, {"1 in", 72}, {"200 px", 200}, {"50 px", 50}};
+  for (int mode : {0, 1, 2})
+    for (bool cmyka : {false, true})
+      for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.size) + (cmyka ? " CMYKA" : " RGBA") + " edge mode " + std::to_string(mode));
+        UserDefaults::standardUserDefaults().setInteger(mode, "bWrap");
+        auto data = dataFor("Mosaic");
+        data->setObject(PlistValue(std::string(c.size)), "Size");
+        auto source = randomImage(37, 23, cmyka, 5);
+        auto out = action_fixtures::runAction(data, source);
+        ASSERT_TRUE(out);
+        EXPECT_EQ(out->bytes(), mosaicReference(*source, c.side, mode));
+      }
+  // Ten thousand inches: a cell of 720000² pixels, summed from the layer's
+  // pixels alone. Transparent outside, its mean alpha rounds to nothing
+  // (the colour, weighted by alpha, is still the layer's); with the edge
+  // held or the image repeated, it is the layer's colour, opaque.
+  auto flat = std::make_shared<Image>(37, 23, false);
+  for (int y = 0; y < 23; ++y)
+    for (int x = 0; x < 37; ++x) flat->set(x, y, {216, 242, 77, 255});
+  auto huge = dataFor("Mosaic");
+  huge->setObject(PlistValue(std::string("10000 in")), "Size");
+  for (int mode : {0, 1, 2}) {
+    UserDefaults::standardUserDefaults().setInteger(mode, "bWrap");
+    const action_fixtures::Px want = action_fixtures::Px{216, 242, 77, mode == 0 ? 0 : 255};
+    auto out = action_fixtures::runAction(huge, flat);
+    EXPECT_EQ(out->pixel(0, 0), want) << mode;
+    EXPECT_EQ(out->pixel(36, 22), want) << mode;
+  }
+  UserDefaults::standardUserDefaults().removeObjectForKey("bWrap");
+}
+
+// The cell side is measured at the layer's resolution, which the
+// Resolution modifier sets through the transform: 4 points on a 72-dpi
+// bitmap shown at 300 dpi are 17-pixel cells.
+TEST_F(SampleModule, MosaicCellsFollowTheLayersResolution) {
+  for (bool cmyka : {false, true}) {
+    SCOPED_TRACE(cmyka ? "CMYKA" : "RGBA");
+    // Whole cells only, opaque: the results read back as written.
+    auto at72 = randomImage(51, 34, cmyka, 11);
+    auto at300 = std::make_shared<DpiImage>(51, 34, cmyka, 300);
+    const int n = at72->channels();
+    for (int y = 0; y < 34; ++y)
+      for (int x = 0; x < 51; ++x) {
+        at72->at(x, y)[n - 1] = 255;
+        std::memcpy(at300->at(x, y), at72->at(x, y), size_t(n));
+      }
+    auto data = dataFor("Mosaic");
+    const std::vector<uint8_t> got = resolutionjob::afterJobAt(300, *at72, *data);
+    EXPECT_EQ(got, action_fixtures::runAction(data, at300)->bytes());
+    EXPECT_EQ(got, mosaicReference(*at300, 17, UserDefaults::standardUserDefaults().integerForKey("bWrap")));
+  }
 }
 
 TEST_F(SampleModule, PanelsFollowTypingAndSliding) {
