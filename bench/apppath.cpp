@@ -31,6 +31,7 @@
 #include "engine/Scheduler.h"
 #include "platform/NotificationCenter.h"
 #include "raster/OBitmap.h"
+#include "support/BenchImages.h"
 #include "support/ModuleTestSupport.h"
 #include "support/PeerRuns.h"
 #include "ui/BitmapView.h"
@@ -46,23 +47,10 @@ bool modulesLoaded() {
   return loaded;
 }
 
-// A photograph-like picture: gradients, fine stripes and noise.
+// The photograph-like picture, 6000 × 6000 like a large photograph.
 const std::string& inputTIFF() {
   static const std::string path = [] {
-    auto bm = HVBitmap::initWithBitmapDataPlanes<OBitmap>(nullptr, kSide, kSide, 8, 3, false, false,
-                                                          NSDeviceRGBColorSpace);
-    std::vector<RGBAPixel> row(kSide);
-    uint32_t noise = 12345;
-    for (int y = 0; y < kSide; ++y) {
-      for (int x = 0; x < kSide; ++x) {
-        noise = noise * 1664525u + 1013904223u;
-        const int n = static_cast<int>(noise >> 26);
-        const int stripes = ((x / 3 + y / 5) & 1) * 60;
-        row[size_t(x)] = {uint8_t((x * 255 / kSide + n) & 255), uint8_t(std::min(255, y * 190 / kSide + stripes)),
-                          uint8_t((x ^ y) & 255), 255};
-      }
-      bm->putRGBAPixel(row.data(), 0, y, kSide);
-    }
+    auto bm = benchimages::photograph(kSide);
     std::string p = peers::workDir() + "/input.tif";
     if (peers::workDir().empty() || !peers::writeTIFF(*bm, p)) p.clear();
     return p;
