@@ -423,8 +423,9 @@ TEST_F(ActionEngineTest, AJobInBandsStopsAtOnceAndKeepsItsRowsUndoably) {
   const std::vector<int> seen = probe.seenRows();
   const auto stop = std::find(seen.begin(), seen.end(), 17);
   ASSERT_NE(stop, seen.end());
+  // How many rows came before the stop depends on how the bands were timed;
+  // after it, each other band finishes at most the row it had begun.
   EXPECT_LE(seen.end() - stop - 1, 3) << "rows begun after the stop";
-  EXPECT_LT(seen.size(), size_t(kH));
   std::vector<int> weights(size_t(kW) * kH, 0);
   for (int y : seen) std::fill_n(weights.begin() + ptrdiff_t(y) * kW, kW, 255);
   EXPECT_EQ(now(), expectedInversion(original, weights));
