@@ -28,11 +28,6 @@ int BandWorkers::bandsFor(int rows, int fewest) {
   return std::clamp(rows / std::max(1, fewest), 1, processors);
 }
 
-int BandWorkers::helpers() const {
-  std::lock_guard<std::mutex> hold(lock_);
-  return helpers_;
-}
-
 void BandWorkers::ensureHelpers(int count) {
   count = std::min(count, kMostHelpers);
   while (helpers_ < count) {

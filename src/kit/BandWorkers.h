@@ -19,7 +19,6 @@ class BandWorkers {
   // thrown again here once all have ended.
   void run(int bands, const std::function<void(int band)>& task);
 
-  int helpers() const;
   // How many bands rows of work are worth cutting into: one per processor
   // at most, each at least `fewest` rows.
   static int bandsFor(int rows, int fewest);
