@@ -91,6 +91,8 @@ bool DocView::hidesOnDeactivate() { return gHidesOnDeactivate; }
 
 QPointF DocView::cascadePoint() { return gCascadePoint; }
 
+void DocView::restartCascade() { gCascadePoint = QPointF(0, 0); }
+
 void DocView::activate() { activateAt(gCascadePoint); }
 
 void DocView::activateAt(QPointF topLeft) { activateAt(topLeft, 0); }

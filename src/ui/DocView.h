@@ -210,6 +210,8 @@ class DocView : public DocumentWindowController, public LayerContext, public Mar
   static void setHidesOnDeactivate(bool flag);
   static bool hidesOnDeactivate();
   static QPointF cascadePoint();
+  // The next window opens centred again, as the first of the run did.
+  static void restartCascade();
   void activateAt(QPointF topLeft, double forcedZoom);
   void orderFront();
   QSizeF correctFrameSize(QSizeF size) const;

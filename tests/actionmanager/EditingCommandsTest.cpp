@@ -15,6 +15,7 @@
 #include "actionmanager/BundleEntry.h"
 #include "actionmanager/OAMPrefs.h"
 #include "app/DocMgr.h"
+#include "support/MouseClicks.h"
 
 using namespace amtest;
 
@@ -55,8 +56,10 @@ struct Editing : ::testing::Test {
     for (int row = 0; const AMBrowser::Cell* cell = m->browser()->cellAt(column, row); ++row)
       if (cell->name == name) {
         const QPoint at = matrix->visualRect(matrix->model()->index(row, 0)).center();
-        QTest::mouseClick(matrix->viewport(), Qt::LeftButton, {}, at);
-        if (twice) QTest::mouseDClick(matrix->viewport(), Qt::LeftButton, {}, at);
+        if (twice)
+          testsupport::doubleClick(matrix->viewport(), at);
+        else
+          QTest::mouseClick(matrix->viewport(), Qt::LeftButton, {}, at);
         return;
       }
     FAIL() << "no row " << name << " in column " << column;

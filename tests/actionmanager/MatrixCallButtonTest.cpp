@@ -38,11 +38,8 @@ struct CallButton : ::testing::Test {
                      Qt::NoModifier);
     QApplication::sendEvent(button, &move);
   }
-  void release(QPoint global) {
-    QMouseEvent up(QEvent::MouseButtonRelease, button->mapFromGlobal(global), global, Qt::LeftButton,
-                   Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(button, &up);
-  }
+  // Through QTest, which pressed the button and has to know it is up again.
+  void release(QPoint global) { QTest::mouseRelease(button, Qt::LeftButton, {}, button->mapFromGlobal(global)); }
 
   QWidget window;
   ChoiceMatrix* matrix = nullptr;

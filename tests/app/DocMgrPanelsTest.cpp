@@ -15,6 +15,7 @@
 #include "app/Quitter.h"
 #include "document/QueueDocument.h"
 #include "support/ModalAnswers.h"
+#include "support/MouseClicks.h"
 
 namespace {
 
@@ -22,11 +23,7 @@ class DocMgrPanelsTest : public docmgrtest::DocMgrFixture {};
 
 QPoint rowCenter(QListWidget* list, int row) { return list->visualItemRect(list->item(row)).center(); }
 
-// A double click as the window system delivers it: a click, then the second press.
-void doubleClickRow(QListWidget* list, int row) {
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCenter(list, row));
-  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rowCenter(list, row));
-}
+void doubleClickRow(QListWidget* list, int row) { testsupport::doubleClick(list->viewport(), rowCenter(list, row)); }
 
 TEST_F(DocMgrPanelsTest, DocumentPanelListsSelectsAndOpensDocuments) {
   // Names sorted without regard to case: a byte order would put B first.

@@ -101,9 +101,23 @@ struct Editor {
     QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, from + by);
   }
   void doubleClick(QPoint where) const {
-    post(QEvent::MouseButtonRelease, where, Qt::LeftButton, Qt::NoButton);
+    postRelease(where);
     QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, where);
     QCoreApplication::sendPostedEvents(view);  // a release nobody waited for
+  }
+  // A press the view follows until the button is up again (the release
+  // queued first); a click that does not move.
+  void pressUntilReleased(QPoint where) const {
+    postRelease(where);
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, where);
+    QCoreApplication::sendPostedEvents(view);
+  }
+  // The release through QTest, which pressed the button and has to know it
+  // is up again.
+  void postRelease(QPoint where) const {
+    QWidget* target = view;
+    QMetaObject::invokeMethod(
+        target, [=] { QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, where); }, Qt::QueuedConnection);
   }
   // Sent from the event loop and made only then: Qt 6 events of one device
   // share their point, so an event made in advance would lie where the

@@ -164,8 +164,7 @@ TEST_F(ProcessEditor, AMovedStepKeepsItsInputsAndRoleADraggedOutStepIsGone) {
   // A click that does not move drags nothing.
   runs = 0;
   view()->setDragRunner([&](QDrag&, Qt::DropActions) { return ++runs, Qt::IgnoreAction; });
-  e.post(QEvent::MouseButtonRelease, e.cell(0, 5), Qt::LeftButton, Qt::NoButton);
-  QTest::mousePress(e.view, Qt::LeftButton, Qt::NoModifier, e.cell(0, 5));
+  e.pressUntilReleased(e.cell(0, 5));
   EXPECT_EQ(runs, 0);
   EXPECT_EQ(e.steps().size(), 3u);
 }

@@ -13,6 +13,25 @@
 #include "app/Orvella3.h"
 #endif
 #include "support/ModalGuard.h"
+#include "ui/DocView.h"
+
+namespace {
+
+// What one test leaves behind in the process must not reach the next.
+class BetweenTests : public ::testing::EmptyTestEventListener {
+  // Each test's first window opens where a fresh run's does, not where
+  // the windows of the tests before left the cascade.
+  void OnTestStart(const ::testing::TestInfo&) override { DocView::restartCascade(); }
+  // A test that ends with a mouse button down (a press without its
+  // release, QTest's double click alone) hands every later test a drag it
+  // never began: it fails itself instead.
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    const Qt::MouseButtons down = QGuiApplication::mouseButtons();
+    if (down != Qt::NoButton) ADD_FAILURE() << "the test left mouse buttons down: " << int(down);
+  }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QTemporaryDir home;
@@ -38,6 +57,10 @@ int main(int argc, char** argv) {
 #endif
 #if ORVELLA_TEST_APP || ORVELLA_TEST_WIDGETS
   testsupport::installModalGuards();
+#endif
+#if ORVELLA_TEST_APP || ORVELLA_TEST_WIDGETS || ORVELLA_TEST_GUI
+  // Appended last, so told of a test's end before the printer reports it.
+  ::testing::UnitTest::GetInstance()->listeners().Append(new BetweenTests);
 #endif
   return RUN_ALL_TESTS();
 }

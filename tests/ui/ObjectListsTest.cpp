@@ -29,6 +29,7 @@
 #include "engine/JobTestSupport.h"
 #include "platform/NotificationCenter.h"
 #include "raster/UndoHistory.h"
+#include "support/MouseClicks.h"
 #include "ui/LayerSelIns.h"
 #include "ui/LayerSelInsCell.h"
 #include "ui/MarqueeSelIns.h"
@@ -231,7 +232,7 @@ TEST_F(ObjectLists, ClicksActByZoneAndModifier) {
 
 TEST_F(ObjectLists, RenamingIsOneUndoStep) {
   document->clearEdited();
-  QTest::mouseDClick(list(), Qt::LeftButton, {}, at(3, 100));
+  testsupport::doubleClick(list(), at(3, 100));
   QLineEdit* field = list()->fieldEditor();
   ASSERT_NE(field, nullptr);
   EXPECT_EQ(field->text().toStdString(), l0->name());

@@ -76,8 +76,13 @@ class ToolsTest : public ::testing::Test {
       t += 320;
     }
     const QPoint last = path.empty() ? from : path.back();
-    QTimer::singleShot(t, pending.get(), [this, last, mods] { QTest::mouseRelease(bitmap(), Qt::LeftButton, mods, last); });
+    auto released = std::make_shared<bool>(false);
+    QTimer::singleShot(t, pending.get(), [this, last, mods, released] {
+      QTest::mouseRelease(bitmap(), Qt::LeftButton, mods, last);
+      *released = true;
+    });
     QTest::mousePress(bitmap(), Qt::LeftButton, pressMods, from);
+    untilReleased(released, t);
   }
 
   // A drag as a quick hand makes it: moves a few milliseconds apart and the
@@ -91,8 +96,20 @@ class ToolsTest : public ::testing::Test {
         QApplication::sendEvent(bitmap(), &move);
       });
     }
-    QTimer::singleShot(30, pending.get(), [this, to, mods] { QTest::mouseRelease(bitmap(), Qt::LeftButton, mods, to); });
+    auto released = std::make_shared<bool>(false);
+    QTimer::singleShot(30, pending.get(), [this, to, mods, released] {
+      QTest::mouseRelease(bitmap(), Qt::LeftButton, mods, to);
+      *released = true;
+    });
     QTest::mousePress(bitmap(), Qt::LeftButton, mods, from);
+    untilReleased(released, 30);
+  }
+
+  // A tool that ends its drag before the release (or runs none) leaves the
+  // rest of the gesture queued: the hand lets go all the same, so the
+  // button is up again before the next step, and before the next test.
+  static void untilReleased(const std::shared_ptr<bool>& released, int queuedMs) {
+    EXPECT_TRUE(QTest::qWaitFor([&released] { return *released; }, queuedMs + 5000)) << "the release never came";
   }
 
   // A click whose release is queued before the press, so that a tool

@@ -360,8 +360,8 @@ TEST(Cascade, EveryWindowLiesInsideTheScreensFreeArea) {
   std::vector<std::shared_ptr<Document>> documents;
   bool wrapped = false;
   QPoint last(-1, -1);
-  // The cascade point is left where earlier windows put it: open until it
-  // has gone back once (a few times the height of the area in steps).
+  // Open until the cascade has gone back once (a few times the height of
+  // the area in steps).
   std::vector<QSize> sizes = {QSize(300, 200), QSize(3000, 3000)};
   sizes.resize(40, QSize(700, 500));
   for (QSize size : sizes) {
