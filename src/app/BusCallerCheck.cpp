@@ -25,8 +25,9 @@ BusCallerCheck::BusCallerCheck(const QDBusConnection& bus, QObject* parent) : QO
 
 void BusCallerCheck::check(const QString& sender, Verdict verdict) {
   // Only a unique name (":1.42") says who is calling.
-  if (!sender.startsWith(QLatin1Char(':'))) return verdict(false);
-  if (auto known = users_.find(sender); known != users_.end()) return verdict(known->second == ::getuid());
+  if (!sender.startsWith(QLatin1Char(':'))) return verdict(Caller::Other);
+  if (auto known = users_.find(sender); known != users_.end())
+    return verdict(known->second == ::getuid() ? Caller::SessionUser : Caller::Other);
   std::vector<Verdict>& waiting = asking_[sender];
   waiting.push_back(std::move(verdict));
   if (waiting.size() > 1) return;  // already asked
@@ -46,13 +47,19 @@ void BusCallerCheck::answered(const QString& sender, QDBusPendingCallWatcher* ca
     if (users_.size() >= kMaxKnownCallers) users_.clear();
     users_[sender] = reply.value();
   }
-  const bool sessionUser = known && reply.value() == ::getuid();
+  Caller caller = Caller::Other;
+  if (known)
+    caller = reply.value() == ::getuid() ? Caller::SessionUser : Caller::Other;
+  else if (const QDBusError::ErrorType error = reply.error().type();
+           error == QDBusError::NoReply || error == QDBusError::Timeout || error == QDBusError::TimedOut ||
+           error == QDBusError::Disconnected)
+    caller = Caller::Unknown;
   std::vector<Verdict> waiting;
   if (auto at = asking_.find(sender); at != asking_.end()) {
     waiting.swap(at->second);
     asking_.erase(at);
   }
-  for (Verdict& verdict : waiting) verdict(sessionUser);
+  for (Verdict& verdict : waiting) verdict(caller);
 }
 
 void BusCallerCheck::nameOwnerChanged(const QString& name, const QString&, const QString& newOwner) {

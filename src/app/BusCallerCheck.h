@@ -17,9 +17,11 @@ class BusCallerCheck : public QObject {
   Q_OBJECT
 
  public:
-  // Called with true for the session's user, false for anyone else and for
-  // a caller the bus cannot name.
-  using Verdict = std::function<void(bool sessionUser)>;
+  // The session's user; anyone else, or a caller the bus says is gone; or
+  // not known, when the bus gave no answer in time (a slow bus is no proof
+  // of a stranger: the call may come again).
+  enum class Caller { SessionUser, Other, Unknown };
+  using Verdict = std::function<void(Caller caller)>;
 
   BusCallerCheck(const QDBusConnection& bus, QObject* parent);
 

@@ -26,9 +26,13 @@ void Orvella3Instance::OpenFiles(const QStringList& paths) {
   }
   setDelayedReply(true);
   ++checking_;
-  callers_->check(message().service(), [this, call = message(), paths](bool sessionUser) {
+  callers_->check(message().service(), [this, call = message(), paths](BusCallerCheck::Caller caller) {
     --checking_;
-    if (!sessionUser) {
+    if (caller == BusCallerCheck::Caller::Unknown) {
+      bus_.send(call.createErrorReply(QDBusError::LimitsExceeded, QStringLiteral("busy")));
+      return;
+    }
+    if (caller != BusCallerCheck::Caller::SessionUser) {
       bus_.send(call.createErrorReply(QDBusError::AccessDenied, QStringLiteral("not the session's user")));
       return;
     }

@@ -53,9 +53,13 @@ void Orvella3Services::take(Service service, const QByteArray& image, const QStr
   ++checking_;
   Call call{service, message(), image, type};
   const QString sender = call.message.service();
-  callers_->check(sender, [this, call = std::move(call)](bool sessionUser) mutable {
+  callers_->check(sender, [this, call = std::move(call)](BusCallerCheck::Caller caller) mutable {
     --checking_;
-    if (!sessionUser) {
+    if (caller == BusCallerCheck::Caller::Unknown) {
+      bus_.send(call.message.createErrorReply(QString::fromLatin1(kServicesError), QStringLiteral("busy")));
+      return;
+    }
+    if (caller != BusCallerCheck::Caller::SessionUser) {
       bus_.send(call.message.createErrorReply(QDBusError::AccessDenied, QStringLiteral("not the session's user")));
       return;
     }

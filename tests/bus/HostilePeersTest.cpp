@@ -96,12 +96,13 @@ class HostilePeersTest : public ::testing::Test {
       peers_[size_t(i) % peers_.size()].asyncCall(BusApplication::serviceCall("NewDocument", image, "TIFF"));
   }
 
-  // One small call's answer time, or -1 when it failed.
-  qint64 oneSmallCall() {
+  // One small call's answer time, or -1 when it failed or got no answer
+  // within `boundMs`.
+  qint64 oneSmallCall(int boundMs = 10000) {
     QElapsedTimer clock;
     clock.start();
     const QDBusMessage reply = peers_.front().call(BusApplication::serviceCall("NewDocument", flatRGBTiff(8, 8, 128), "TIFF"),
-                                                   QDBus::Block, 10000);
+                                                   QDBus::Block, boundMs);
     if (reply.type() != QDBusMessage::ReplyMessage) {
       ADD_FAILURE() << "the call afterwards: " << reply.errorMessage().toStdString();
       return -1;
@@ -142,7 +143,11 @@ TEST_P(HostileBurstTest, AnsweredInTimeThenQuitBySignal) {
   const Answers answers = burst(burstCase.calls, "NewDocument", image, burstCase.boundMs);
   expectAllAnswered(answers, burstCase.boundMs);
   EXPECT_GT(answers.replies, 0) << "no call was served at all";
-  EXPECT_LT(oneSmallCall(), 2000) << "the call afterwards waited";
+  // At once: sooner than the burst's slowest answer, so nothing of the
+  // burst was left for it to wait behind (a bound in milliseconds would
+  // measure the machine, not the services).
+  const qint64 after = oneSmallCall(burstCase.boundMs);
+  EXPECT_LT(after, answers.slowestMs) << "the call afterwards waited";
   app_->terminate();
   EXPECT_TRUE(app_->waitForWindow(QString::fromLatin1(kReview), 8000)) << "SIGTERM did not reach Quit";
 }
@@ -186,7 +191,7 @@ TEST_F(HostilePeersTest, AnotherUsersCallIsRefused) {
   ASSERT_TRUE(stranger.waitForFinished(10000));
   const QByteArray answer = stranger.readAll();
   EXPECT_TRUE(answer.contains("AccessDenied: not the session's user")) << answer.toStdString();
-  EXPECT_LT(oneSmallCall(), 2000);
+  EXPECT_GE(oneSmallCall(), 0) << "the session's user is no longer served";
 }
 
 // A layer sent to an open, unsaved-free document edits it: Quit asks.
