@@ -31,6 +31,7 @@
 #include "platform/PropertyList.h"
 #include "app/AppTestSupport.h"
 #include "support/ModalAnswers.h"
+#include "support/TestSupport.h"
 #include "ui/DocWindow.h"
 
 namespace {
@@ -174,7 +175,7 @@ TEST(Application, ABurstOfMainWindowChangesAnnouncesTheLastContextOnce) {
 TEST(Application, AQuitCancelledInTheReviewLeavesEverythingAsItWas) {
   apptest::freshDefaults({"NotFirstLaunch"});
   Orvella3Hooks& hooks = Orvella3Hooks::shared();
-  const Orvella3Hooks saved = hooks;
+  const testsupport::Restore restore([&hooks, saved = hooks] { hooks = saved; });
   std::vector<std::string> calls;
   hooks.reviewUnsavedForQuit = [&](const std::string& title) {
     calls.push_back("review " + title);
@@ -190,7 +191,6 @@ TEST(Application, AQuitCancelledInTheReviewLeavesEverythingAsItWas) {
   EXPECT_FALSE(terminating);
   EXPECT_TRUE(DocWindow::isReleasing());
   EXPECT_TRUE(boolForKey("NotFirstLaunch"));  // the global state was remembered before the review
-  hooks = saved;
 }
 
 TEST(Application, AnExceptionInAnEventIsReportedAndTheLoopGoesOn) {
@@ -244,7 +244,7 @@ TEST(ApplicationLaunch, FilesThatArriveEarlyOpenAfterLaunchingInArrivalOrder) {
   apptest::freshDefaults({"AutoloadOams", "SchedulerClosed", "NotFirstLaunch"});
   registerBool("FirstTimeSetup", true);
   Orvella3Hooks& hooks = Orvella3Hooks::shared();
-  const Orvella3Hooks saved = hooks;
+  const testsupport::Restore restore([&hooks, saved = hooks] { hooks = saved; });
   std::vector<std::string> opened;
   hooks.openDocuments = [&](const std::vector<std::string>& paths) {
     for (const auto& path : paths) opened.push_back("document " + path);
@@ -307,7 +307,6 @@ TEST(ApplicationLaunch, FilesThatArriveEarlyOpenAfterLaunchingInArrivalOrder) {
   EXPECT_TRUE(app().menuWindow()->isVisible());
   // The first launch opens the scheduler's panel.
   EXPECT_TRUE(Scheduler::sharedInstance().isPanelOpen());
-  hooks = saved;
 }
 
 }  // namespace

@@ -147,7 +147,7 @@ testsupport::ModalAnswers::Answer answerPanel(QString& startedIn, const QString&
 
 TEST(ActionSetPanels, EachRemembersTheFolderOfItsLastSuccess) {
   Orvella3Hooks& hooks = Orvella3Hooks::shared();
-  const auto saved = hooks.openActionSet;
+  const testsupport::Restore restore([&hooks, saved = hooks.openActionSet] { hooks.openActionSet = saved; });
   std::vector<std::string> opened;
   hooks.openActionSet = [&](const std::string& path) { opened.push_back(path); };
   const QString root = QString::fromStdString(testsupport::makeTempDir("sets"));
@@ -177,7 +177,6 @@ TEST(ActionSetPanels, EachRemembersTheFolderOfItsLastSuccess) {
   EXPECT_EQ(started, root + "/second");
   EXPECT_EQ(opened.size(), 2u);
   EXPECT_EQ(answers.asked(), 4);
-  hooks.openActionSet = saved;
 }
 
 }  // namespace

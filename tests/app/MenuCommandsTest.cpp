@@ -169,7 +169,7 @@ TEST_F(MenuCommands, MinimizeCanvasShrinksTheCanvasToTheLayers) {
 
 TEST_F(MenuCommands, SaveActionSetAsAndFindGoToTheActionManager) {
   Orvella3Hooks& hooks = Orvella3Hooks::shared();
-  const Orvella3Hooks saved = hooks;
+  const testsupport::Restore restore([&hooks, saved = hooks] { hooks = saved; });
   const std::string folder = testsupport::makeTempDir("sets");
   std::filesystem::create_directory(folder + "/Mine.omx3");
   std::vector<std::string> calls;
@@ -202,7 +202,6 @@ TEST_F(MenuCommands, SaveActionSetAsAndFindGoToTheActionManager) {
 
   menuItem("MenuControl", "MenuFindOAM")->trigger();
   EXPECT_EQ(calls.back(), "find");
-  hooks = saved;
 }
 
 }  // namespace

@@ -551,6 +551,7 @@ TEST_F(ToolsTest, ABezierPathTakesAPointPerClickAndItsKnobsDrag) {
 TEST_F(ToolsTest, AFillClickSelectsTheColourRangeWithThePaneTolerances) {
   paletteOf(view)->selectTool(ToolPalette::kFill);
   const auto saved = ToolEvents::fillTolerances();
+  const testsupport::Restore restore([saved] { ToolEvents::setFillTolerances(saved); });
   // The centre of the top layer's rings: a disc of one colour.
   const QPoint p = localOf(view->toProcessLayer()->boundingBox().center());
   ToolEvents::FillTolerances everything;
