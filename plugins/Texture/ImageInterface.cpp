@@ -10,6 +10,7 @@
 #include "TextureParameters.h"
 #include "engine/EngineData.h"
 #include "kit/LibraryPaths.h"
+#include "kit/ModalDialogs.h"
 #include "kit/StringPaths.h"
 #include "platform/ClassRegistry.h"
 #include "raster/HVBitmap.h"
@@ -57,7 +58,7 @@ void ImageInterface::setFilename() {
   panel.setFileMode(QFileDialog::ExistingFile);
   panel.setAcceptMode(QFileDialog::AcceptOpen);
   if (!name.empty()) panel.selectFile(QString::fromStdString(name));
-  if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) return;
+  if (ModalDialogs::run(panel) != QDialog::Accepted || panel.selectedFiles().isEmpty()) return;
   nameField->setText(QString::fromStdString(fieldTextForChosenPath(panel.selectedFiles().first().toStdString())));
 }
 

@@ -40,6 +40,7 @@
 #include "document/LayerEnvironment.h"
 #include "engine/ActionData.h"
 #include "engine/Interface.h"
+#include "kit/ModalDialogs.h"
 #include "kit/StringPaths.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PropertyList.h"
@@ -168,9 +169,9 @@ ActionManager* ActionManager::newManagerWithActionsInPath(const std::string& pat
         confirmed = deleteConfirmation()(full);
       } else {
         const QString message = text("ReplaceSet2").arg(QString::fromStdString(abbreviated));
-        confirmed = QMessageBox::warning(nullptr, text("ReplaceSet1"), message,
-                                         QMessageBox::Yes | QMessageBox::Cancel,
-                                         QMessageBox::Cancel) == QMessageBox::Yes;
+        QMessageBox box(QMessageBox::Warning, text("ReplaceSet1"), message, QMessageBox::Yes | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Cancel);
+        confirmed = ModalDialogs::run(box) == QMessageBox::Yes;
       }
     } else {
       QApplication::beep();
@@ -579,8 +580,9 @@ bool ActionManager::saveToPath(const std::string& path, bool fullCopy) {
   }
   if (!ok && qobject_cast<QApplication*>(QCoreApplication::instance()) && !QCoreApplication::closingDown()) {
     // The set is the user's work: a failed save must not pass unseen.
-    QMessageBox::warning(panel_, text("SaveSetFailed1"),
-                         text("SaveSetFailed2").arg(QString::fromStdString(rootPath_)));
+    QMessageBox box(QMessageBox::Warning, text("SaveSetFailed1"),
+                    text("SaveSetFailed2").arg(QString::fromStdString(rootPath_)), QMessageBox::Ok, panel_);
+    ModalDialogs::run(box);
   }
   return ok;
 }

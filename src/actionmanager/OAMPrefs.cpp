@@ -20,6 +20,7 @@
 #include "app/Orvella3Hooks.h"
 #include "app/PreferencesDefaults.h"
 #include "document/LayerEnvironment.h"
+#include "kit/ModalDialogs.h"
 #include "kit/StringPaths.h"
 
 namespace {
@@ -194,9 +195,9 @@ QFont OAMPrefs::browserFont() {
 }
 
 void OAMPrefs::setFont() {
-  bool ok = false;
-  const QFont font = QFontDialog::getFont(&ok, browserFont(), insBox_, text("OAMPrefsFont"));
-  if (ok) changeFont(font);
+  QFontDialog panel(browserFont(), insBox_);
+  panel.setWindowTitle(text("OAMPrefsFont"));
+  if (ModalDialogs::run(panel) == QDialog::Accepted) changeFont(panel.selectedFont());
 }
 
 void OAMPrefs::changeFont(const QFont& font) {

@@ -17,6 +17,7 @@
 #include "app/SaveParameters.h"
 #include "document/LayerEnvironment.h"
 #include "kit/HVDefaults.h"
+#include "kit/ModalDialogs.h"
 #include "kit/StringPaths.h"
 
 using namespace SaveParameters;
@@ -27,11 +28,6 @@ const char* const batchSaveDirKey = "batchSaveDir";
 
 QString text(const std::string& key) { return QString::fromStdString(LayerEnvironment::current().localizedString(key)); }
 
-BatchIO::FolderPanelRunner& folderPanelRunner() {
-  static BatchIO::FolderPanelRunner runner;
-  return runner;
-}
-
 // The folder field as the defaults helpers read and set controls.
 struct Field {
   QLineEdit* field;
@@ -40,8 +36,6 @@ struct Field {
 };
 
 }  // namespace
-
-void BatchIO::setFolderPanelRunner(FolderPanelRunner runner) { folderPanelRunner() = std::move(runner); }
 
 BatchIO& BatchIO::sharedInstance() {
   static auto* shared = new BatchIO;  // for the rest of the run
@@ -116,7 +110,7 @@ void BatchIO::changeExportLocation() {
     QFileDialog panel(batchPanel_, text("BatchDir"), QString::fromStdString(current));
     panel.setFileMode(QFileDialog::Directory);
     panel.setOption(QFileDialog::ShowDirsOnly, true);
-    const bool chosen = folderPanelRunner() ? folderPanelRunner()(panel) : panel.exec() == QDialog::Accepted;
+    const bool chosen = ModalDialogs::run(panel) == QDialog::Accepted;
     if (chosen && !panel.selectedFiles().isEmpty()) {
       exportDir_->setText(panel.selectedFiles().first());
       HVRegisterStringFrom(batchSaveDirKey, Field{exportDir_});
@@ -132,7 +126,7 @@ PlistValue BatchIO::saveSettingsForBatch() {
   batchPanel_->adjustSize();
   centerPanelOnScreen(batchPanel_);
   exportController_->updateToReflectEngineData(nullptr);
-  const int result = batchPanel_->exec();
+  const int result = ModalDialogs::run(*batchPanel_);
   batchPanel_->hide();
   if (result == 0) return PlistValue();
   PlistValue info = exportController_->outputInfo();

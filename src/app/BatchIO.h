@@ -10,7 +10,6 @@
 // thread only.
 #include <QObject>
 
-#include <functional>
 #include <string>
 
 #include "platform/PropertyList.h"
@@ -19,14 +18,11 @@ class OutputController;
 class QButtonGroup;
 class QCheckBox;
 class QDialog;
-class QFileDialog;
 class QLineEdit;
 class QPushButton;
 
 class BatchIO : public QObject {
  public:
-  using FolderPanelRunner = std::function<bool(QFileDialog& panel)>;
-
   static BatchIO& sharedInstance();
 
   // The panel; nil when cancelled. Otherwise the chosen format's
@@ -48,9 +44,6 @@ class BatchIO : public QObject {
   QButtonGroup* exportTarget() const { return exportTarget_; }
   QPushButton* saveButton() const { return save_; }
   QPushButton* cancelButton() const { return cancel_; }
-
-  // How the folder panel runs (tests answer it); the default runs it modally.
-  static void setFolderPanelRunner(FolderPanelRunner runner);
 
  private:
   BatchIO();

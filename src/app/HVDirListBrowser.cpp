@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "kit/ModalDialogs.h"
 #include "kit/StringPaths.h"
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
@@ -53,7 +54,7 @@ void HVDirListBrowser::add() {
   panel.setFileMode(QFileDialog::Directory);
   panel.setOption(QFileDialog::ShowDirsOnly, false);
   panel.setDirectory(QString::fromStdString(defaultDir_));
-  if (panel.exec() == QDialog::Accepted) {
+  if (ModalDialogs::run(panel) == QDialog::Accepted) {
     for (const QString& chosen : panel.selectedFiles())
       if (isAcceptableDirectory(chosen.toStdString())) addName(chosen.toStdString());
     defaultDir_ = panel.directory().absolutePath().toStdString();

@@ -18,6 +18,7 @@
 #include "app/SaveParameters.h"
 #include "document/Document.h"
 #include "document/LayerEnvironment.h"
+#include "kit/ModalDialogs.h"
 #include "kit/StringPaths.h"
 
 using namespace SaveParameters;
@@ -174,7 +175,7 @@ PlistValue IOManager::outputInfoForDocument(Document& document, bool takeName) {
   savePanel_->setDirectory(QString::fromStdString(folder));
   savePanel_->selectFile(
       QString::fromStdString(stringByDeletingPathExtension(lastPathComponent(document.documentName()))));
-  const bool confirmed = panelRunner() ? panelRunner()(*savePanel_) : savePanel_->exec() == QDialog::Accepted;
+  const bool confirmed = panelRunner() ? panelRunner()(*savePanel_) : ModalDialogs::run(*savePanel_) == QDialog::Accepted;
   if (!confirmed || savePanel_->selectedFiles().isEmpty()) return PlistValue();
 
   saveOldDefaultSettings();

@@ -32,6 +32,7 @@
 #include "engine/ParameterInspector.h"
 #include "engine/Scheduler.h"
 #include "kit/FilledFormat.h"
+#include "kit/ModalDialogs.h"
 #include "kit/StringPaths.h"
 #include "platform/BitmapImageRep.h"
 #include "platform/Bundle.h"
@@ -163,7 +164,7 @@ QFileDialog* IOManager::openPanel() {
 
 void IOManager::runOpenPanel() {
   QFileDialog* dialog = openPanel();
-  if (dialog->exec() != QDialog::Accepted) return;
+  if (ModalDialogs::run(*dialog) != QDialog::Accepted) return;
   std::vector<std::string> paths;
   for (const QString& file : dialog->selectedFiles()) paths.push_back(file.toStdString());
   openDocuments(paths);
@@ -342,7 +343,7 @@ void IOManager::showAlert(const std::string& title, const std::string& message) 
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
   QMessageBox box(QMessageBox::Warning, QString::fromStdString(title), QString::fromStdString(message));
   box.addButton(QString::fromStdString(localized("OK")), QMessageBox::AcceptRole);
-  box.exec();
+  ModalDialogs::run(box);
 }
 
 void IOManager::alertFailure(const PlistValue& parameters) {

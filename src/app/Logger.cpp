@@ -26,6 +26,7 @@
 #include "app/PreferencesDefaults.h"
 #include "document/Document.h"
 #include "document/LayerEnvironment.h"
+#include "kit/ModalDialogs.h"
 #include "kit/StringPaths.h"
 
 namespace {
@@ -105,7 +106,7 @@ void Logger::setLogName() {
   QFileDialog dialog(box_, QString::fromStdString(localized("LoggerTitle")));
   dialog.setFileMode(QFileDialog::AnyFile);  // a file not there yet may be named
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  if (ModalDialogs::run(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   setLogFileName(dialog.selectedFiles().front().toStdString());
 }
 

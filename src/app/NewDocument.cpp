@@ -2,7 +2,6 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -26,10 +25,12 @@
 #include "kit/HVDefaults.h"
 #include "kit/HVMeasurementUnit.h"
 #include "kit/MemoryManagement.h"
+#include "kit/ModalDialogs.h"
 #include "platform/NumberText.h"
 #include "platform/Pasteboard.h"
 #include "raster/HVBitmapRectangle.h"
 #include "raster/OBitmap.h"
+#include "ui/HVColorWell.h"
 
 namespace {
 
@@ -141,9 +142,7 @@ NewDocument::NewDocument() {
   docColor_->setObjectName("docColor");
   docColor_->setFixedSize(56, 26);
   QObject::connect(docColor_, &QPushButton::clicked, panel_, [this] {
-    const QColor chosen = QColorDialog::getColor(color_.toQColor(), panel_, QObject::tr("Background"),
-                                                 QColorDialog::ShowAlphaChannel);
-    if (chosen.isValid()) setColor(Color::fromQColor(chosen));
+    if (auto chosen = HVColorWell::runColorPanel(color_, panel_, QObject::tr("Background"))) setColor(*chosen);
   });
   setColor(Color::whiteColor());
 
@@ -246,7 +245,7 @@ std::shared_ptr<OBitmap> NewDocument::runModal() {
   centerPanelOnScreen(panel_);
   width_->setFocus();
   width_->selectAll();
-  const int code = panel_->exec();
+  const int code = ModalDialogs::run(*panel_);
   panel_->hide();
   if (code == 0) return nullptr;
   return bitmapFromFields();

@@ -21,6 +21,7 @@
 #include "document/Layer.h"
 #include "engine/Scheduler.h"
 #include "kit/CoalescedNotifications.h"
+#include "kit/ModalDialogs.h"
 #include "kit/StringPaths.h"
 #include "ui/DocView.h"
 #include "ui/SelectionInspector.h"
@@ -102,7 +103,7 @@ void Orvella3::openOAM() {
   panel.setFileMode(QFileDialog::Directory);
   panel.setOption(QFileDialog::ShowDirsOnly, false);
   showFilePanelColumnsWhole(panel);
-  if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) return;
+  if (ModalDialogs::run(panel) != QDialog::Accepted || panel.selectedFiles().isEmpty()) return;
   const std::string path = panel.selectedFiles().first().toStdString();
   if (!QString::fromStdString(path).endsWith(QStringLiteral(".omx3"))) return QApplication::beep();
   openFolder_ = panel.directory().absolutePath().toStdString();
@@ -117,7 +118,7 @@ void Orvella3::newOAM() {
   panel.setAcceptMode(QFileDialog::AcceptSave);
   panel.setDefaultSuffix(QStringLiteral("omx3"));
   showFilePanelColumnsWhole(panel);
-  if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) return;
+  if (ModalDialogs::run(panel) != QDialog::Accepted || panel.selectedFiles().isEmpty()) return;
   newFolder_ = panel.directory().absolutePath().toStdString();
   hooks.openActionSet(panel.selectedFiles().first().toStdString());
 }
@@ -133,7 +134,7 @@ void Orvella3::saveOAMAs() {
   panel.setDefaultSuffix(QStringLiteral("omx3"));
   panel.selectFile(set.fileName());
   showFilePanelColumnsWhole(panel);
-  if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) return;
+  if (ModalDialogs::run(panel) != QDialog::Accepted || panel.selectedFiles().isEmpty()) return;
   QString chosen = panel.selectedFiles().first();
   if (!chosen.endsWith(QStringLiteral(".omx3"))) chosen += QStringLiteral(".omx3");
   hooks.saveActiveActionSet(chosen.toStdString());

@@ -11,6 +11,7 @@
 
 #include "app/DocMgrPanel.h"
 #include "document/Document.h"
+#include "kit/ModalDialogs.h"
 #include "kit/StringPaths.h"
 
 namespace {
@@ -93,7 +94,7 @@ bool Quitter::runModal() {
   browser_->selectAll();
   centerPanelOnScreen(panel_);
   browser_->setFocus();
-  const int ending = panel_->exec();
+  const int ending = ModalDialogs::run(*panel_);
   panel_->hide();
 
   DocumentList documents;

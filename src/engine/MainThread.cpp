@@ -15,6 +15,7 @@
 #include "engine/Engine.h"
 #include "engine/PreviewThread.h"
 #include "engine/Scheduler.h"
+#include "kit/ModalDialogs.h"
 #include "platform/MainThreadChannel.h"
 
 namespace {
@@ -107,7 +108,7 @@ int MainThread::runAlertPanel(const std::string& title, const std::string& messa
   QPushButton* third =
       otherButton.empty() ? nullptr : box.addButton(QString::fromStdString(otherButton), QMessageBox::ActionRole);
   box.setDefaultButton(first);
-  box.exec();
+  ModalDialogs::run(box);
   const auto* chosen = box.clickedButton();
   if (chosen == first) return 1;
   if (second && chosen == second) return 0;

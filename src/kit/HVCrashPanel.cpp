@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QThread>
 
+#include "kit/ModalDialogs.h"
 #include "platform/MainThreadChannel.h"
 
 bool HVCanShowCrashPanel() {
@@ -22,12 +23,12 @@ bool HVRunCrashPanel(const std::string& title, const std::string& body, const st
   QPushButton* quit = box.addButton(QStringLiteral("Exit"), QMessageBox::DestructiveRole);
   box.setDefaultButton(resume);
   box.setEscapeButton(resume);
-  box.exec();
+  ModalDialogs::run(box);
   return box.clickedButton() != quit;
 }
 
 void HVAbortModal() {
-  if (!HVCanShowCrashPanel()) return;
+  if (!HVCanShowCrashPanel() || ModalDialogs::rejectRunning()) return;
   QWidget* modal = QApplication::activeModalWidget();
   if (!modal) return;
   if (auto* dialog = qobject_cast<QDialog*>(modal))

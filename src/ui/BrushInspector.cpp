@@ -23,6 +23,7 @@
 #include "document/LayerEnvironment.h"
 #include "document/RectangularBrushShape.h"
 #include "kit/HVDefaults.h"
+#include "kit/ModalDialogs.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Pasteboard.h"
 #include "platform/PropertyList.h"
@@ -354,5 +355,5 @@ void BrushInspector::saveBrush() {
       if (!writeBrushFile(path)) QApplication::beep();
     });
   }
-  savePanel_->open();
+  ModalDialogs::open(*savePanel_);
 }

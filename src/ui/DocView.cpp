@@ -28,6 +28,7 @@
 #include "document/LayerGroup.h"
 #include "document/Marquee.h"
 #include "document/MarqueeGroup.h"
+#include "kit/ModalDialogs.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SharedColorPanel.h"
 #include "raster/HVDisplayBitmap.h"
@@ -568,7 +569,7 @@ bool DocView::windowShouldClose() {
   QPushButton* cancel = box.addButton(qLocalized("Cancel"), QMessageBox::RejectRole);
   box.setDefaultButton(save);
   box.setEscapeButton(cancel);  // closing the alert never discards the changes
-  box.exec();
+  ModalDialogs::run(box);
   if (!document_) return false;
   if (box.clickedButton() == dontSave) {
     document_->clearEdited();

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include "kit/ModalDialogs.h"
+
 HVColorWell::HVColorWell(QWidget* parent, const Color& color) : QPushButton(parent) {
   setFixedSize(44, 24);
   connect(this, &QPushButton::clicked, this, [this] { choose(); });
@@ -30,8 +32,16 @@ void HVColorWell::setColor(const std::optional<Color>& color) {
 }
 
 void HVColorWell::choose() {
-  const QColor chosen = QColorDialog::getColor(color_.toQColor(), this, QString(), QColorDialog::ShowAlphaChannel);
-  if (!chosen.isValid()) return;
-  setColor(Color::fromQColor(chosen));
+  const std::optional<Color> chosen = runColorPanel(color_, this);
+  if (!chosen) return;
+  setColor(chosen);
   if (onChange_) onChange_(color_);
+}
+
+std::optional<Color> HVColorWell::runColorPanel(const Color& initial, QWidget* parent, const QString& title) {
+  QColorDialog panel(initial.toQColor(), parent);
+  if (!title.isEmpty()) panel.setWindowTitle(title);
+  panel.setOption(QColorDialog::ShowAlphaChannel);
+  if (ModalDialogs::run(panel) != QDialog::Accepted || !panel.selectedColor().isValid()) return std::nullopt;
+  return Color::fromQColor(panel.selectedColor());
 }

@@ -17,6 +17,8 @@ class HVColorWell : public QPushButton {
   // Nil leaves the well as it is.
   void setColor(const std::optional<Color>& color);
   void setOnChange(std::function<void(const Color&)> onChange) { onChange_ = std::move(onChange); }
+  // The colour dialog, with alpha, on `initial`; nil when cancelled.
+  static std::optional<Color> runColorPanel(const Color& initial, QWidget* parent, const QString& title = {});
 
  private:
   void choose();

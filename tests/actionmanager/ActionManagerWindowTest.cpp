@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include "ActionManagerTestSupport.h"
+#include "support/ModalAnswers.h"
 #include "support/SliderFocus.h"
 #include "actionmanager/AMBrowserMatrix.h"
 #include "actionmanager/ActionShelf.h"
@@ -458,20 +459,14 @@ namespace {
 TEST_F(Window, AFailedSaveIsShownToTheUser) {
   ActionManager* m = open(set);
   writeText(base / "plain.txt", "a file, not a folder");
-  QString shown;
-  QTimer watcher;
-  QObject::connect(&watcher, &QTimer::timeout, [&] {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-        shown = box->text();
-        box->reject();
-      }
-  });
-  watcher.start(10);
+  testsupport::AlertSeen shown;
+  testsupport::ModalAnswers answers{testsupport::clickInAlert("OK", &shown)};
   EXPECT_FALSE(m->saveToPath((base / "plain.txt" / "Inside.omx3").string(), false));
-  EXPECT_TRUE(shown.contains("Inside.omx3")) << shown.toStdString();
+  ASSERT_TRUE(shown.shown);
+  EXPECT_TRUE(shown.text.contains("Inside.omx3")) << shown.text.toStdString();
   // Back where it can be saved, so closing it passes quietly.
   EXPECT_TRUE(m->saveToPath(set.string(), false));
+  EXPECT_EQ(answers.asked(), 1);
 }
 
 }  // namespace

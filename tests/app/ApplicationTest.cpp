@@ -30,6 +30,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/PropertyList.h"
 #include "app/AppTestSupport.h"
+#include "support/ModalAnswers.h"
 #include "ui/DocWindow.h"
 
 namespace {
@@ -66,9 +67,12 @@ TEST(Application, FirstTimeQuestionSetsTheModeAndTheActionSetOnce) {
   for (const Case& c : {Case{"Novice", false, "Basic.omx3"}, Case{"Expert", true, "Expert.omx3"}}) {
     SCOPED_TRACE(c.button);
     apptest::freshDefaults({"FirstTimeSetup", "expertMode", "AutoloadOams"});
-    apptest::AlertAnswer seen;
-    apptest::answerNextAlert(c.button, seen);
-    app().firstTimeSetup();
+    testsupport::AlertSeen seen;
+    {
+      testsupport::ModalAnswers answers{testsupport::clickInAlert(c.button, &seen)};
+      app().firstTimeSetup();
+      EXPECT_EQ(answers.asked(), 1);
+    }
     ASSERT_TRUE(seen.shown);
     EXPECT_EQ(seen.title, "Welcome to Orvella3");
     EXPECT_EQ(boolForKey("expertMode"), c.expert);
@@ -80,11 +84,9 @@ TEST(Application, FirstTimeQuestionSetsTheModeAndTheActionSetOnce) {
     EXPECT_EQ(sets->asArray(), PlistValue::Array{PlistValue(tilde)});
 
     // A second start asks nothing and changes nothing.
-    apptest::AlertAnswer again;
-    apptest::answerNextAlert(c.expert ? "Novice" : "Expert", again, 5);
+    testsupport::ModalAnswers again{testsupport::clickInAlert(c.expert ? "Novice" : "Expert")};
     app().firstTimeSetup();
-    QTest::qWait(200);
-    EXPECT_FALSE(again.shown);
+    EXPECT_EQ(again.asked(), 0);
     EXPECT_EQ(boolForKey("expertMode"), c.expert);
   }
 }

@@ -36,6 +36,7 @@
 #include "document/LayerFixtures.h"
 #include "document/QueueDocument.h"
 #include "engine/ActionData.h"
+#include "support/ModalAnswers.h"
 #include "support/ModuleTestSupport.h"
 #include "ui/WindowFixtures.h"
 
@@ -71,7 +72,7 @@ std::shared_ptr<EngineData> convolution(bool box) {
   return data;
 }
 
-// The batch save panel, answered once it is up: the format chosen with the
+// The batch save panel as a user answers it: the format chosen with the
 // keyboard, the target with a click, the folder typed, then Save or Cancel.
 struct PanelAnswer {
   int formatSteps = 1;  // Down presses from the first (native) format: 1 is TIFF
@@ -81,14 +82,10 @@ struct PanelAnswer {
   bool shown = false;
 };
 
-void answerBatchPanel(PanelAnswer& answer) {
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, &answer] {
+testsupport::ModalAnswers::Answer answerBatchPanel(PanelAnswer& answer) {
+  return [&answer](QDialog& dialog) {
     BatchIO& io = BatchIO::sharedInstance();
-    if (!io.batchPanel()->isVisible()) return;
-    timer->stop();
-    timer->deleteLater();
+    ASSERT_EQ(&dialog, io.batchPanel());
     answer.shown = true;
     QComboBox* format = io.exportController()->saveType();
     for (int i = 0; i < answer.formatSteps; ++i) QTest::keyClick(format, Qt::Key_Down);
@@ -102,8 +99,7 @@ void answerBatchPanel(PanelAnswer& answer) {
     if (io.keepBackup()->isChecked() != answer.backup)
       QTest::mouseClick(io.keepBackup(), Qt::LeftButton, {}, QPoint(6, io.keepBackup()->height() / 2));
     QTest::mouseClick(answer.save ? io.saveButton() : io.cancelButton(), Qt::LeftButton);
-  });
-  timer->start();
+  };
 }
 
 void dropFiles(QWidget* target, const std::vector<std::string>& paths) {
@@ -221,7 +217,7 @@ TEST_F(BatchQueue, DroppedTiffsWithTwoQueuedOperationsAreSavedIntoTheChosenFolde
 
   PanelAnswer answer;
   answer.folder = out;
-  answerBatchPanel(answer);
+  testsupport::ModalAnswers answers{answerBatchPanel(answer)};
   QTest::mouseClick(panel()->execButton(), Qt::LeftButton);
   ASSERT_TRUE(answer.shown);
   ASSERT_TRUE(spinUntil([&] { return manager->pendingBatchDocuments() == 0 && manager->allDocuments().empty(); }));
@@ -265,7 +261,7 @@ TEST_F(BatchQueue, ABatchNeverReplacesAFileButNumbersItsOutputOrKeepsTheOldFileA
 
     PanelAnswer answer;
     answer.backup = c.backup;  // next to the source, under the source's own name
-    answerBatchPanel(answer);
+    testsupport::ModalAnswers answers{answerBatchPanel(answer)};
     QTest::mouseClick(panel()->execButton(), Qt::LeftButton);
     ASSERT_TRUE(answer.shown);
     ASSERT_TRUE(spinUntil([&] { return manager->pendingBatchDocuments() == 0 && manager->allDocuments().empty(); }));
@@ -328,7 +324,7 @@ TEST_F(BatchQueue, AQueueDocumentWithoutOperationsIsStillSavedUnchanged) {
   showQueueWithAllSelected(1);
   PanelAnswer answer;
   answer.folder = out;
-  answerBatchPanel(answer);
+  testsupport::ModalAnswers answers{answerBatchPanel(answer)};
   QTest::mouseClick(panel()->execButton(), Qt::LeftButton);
   ASSERT_TRUE(answer.shown);
   ASSERT_TRUE(spinUntil([&] { return manager->pendingBatchDocuments() == 0 && manager->allDocuments().empty(); }));
@@ -347,7 +343,7 @@ TEST_F(BatchQueue, CancellingTheSavePanelLeavesTheQueueAsItWas) {
   manager->processEngine(convolution(false));
   PanelAnswer answer;
   answer.save = false;
-  answerBatchPanel(answer);
+  testsupport::ModalAnswers answers{answerBatchPanel(answer)};
   QTest::mouseClick(panel()->execButton(), Qt::LeftButton);
   ASSERT_TRUE(answer.shown);
   ASSERT_EQ(manager->allDocuments().size(), 1u);
@@ -417,6 +413,7 @@ TEST_F(BatchQueue, ThePanelsAreTidy) {
   }
   BatchIO& io = BatchIO::sharedInstance();
   io.batchPanel()->adjustSize();
+  docmgrtest::ShownAsPlainWindow shown(io.batchPanel());
   docmgrtest::expectTidyLayout(io.batchPanel());
   // The folder field and its button are usable only for a folder target
   // (the shared panel keeps the target an earlier batch chose).
@@ -427,7 +424,6 @@ TEST_F(BatchQueue, ThePanelsAreTidy) {
   EXPECT_TRUE(io.chooseButton()->isEnabled());
   QTest::mouseClick(io.exportTarget()->button(0), Qt::LeftButton, {}, QPoint(6, 6));
   EXPECT_FALSE(io.chooseButton()->isEnabled());
-  io.batchPanel()->hide();
 }
 
 // Not a check: the queue with three documents, one selected with its queued

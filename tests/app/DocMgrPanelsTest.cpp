@@ -14,6 +14,7 @@
 #include "app/NewDocument.h"
 #include "app/Quitter.h"
 #include "document/QueueDocument.h"
+#include "support/ModalAnswers.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ TEST_F(DocMgrPanelsTest, DocumentPanelListsSelectsAndOpensDocuments) {
 TEST_F(DocMgrPanelsTest, NewDocumentDialogIsTidy) {
   NewDocument& dialog = NewDocument::sharedInstance();
   dialog.panel()->setWindowTitle("New Document");
+  docmgrtest::ShownAsPlainWindow shown(dialog.panel());
   docmgrtest::expectTidyLayout(dialog.panel());
   const std::vector<QWidget*> controls{dialog.width(),    dialog.height(),   dialog.dpi(),         dialog.alpha(),
                                        dialog.docColor(), dialog.okButton(), dialog.cancelButton()};
@@ -74,15 +76,16 @@ TEST_F(DocMgrPanelsTest, NewDocumentDialogIsTidy) {
   EXPECT_LT(dialog.width()->y(), dialog.height()->y());
   EXPECT_LT(dialog.height()->y(), dialog.dpi()->y());
   EXPECT_EQ(dialog.width()->x(), dialog.height()->x());
-  dialog.panel()->hide();
 }
 
 TEST_F(DocMgrPanelsTest, ReviewPanelIsTidy) {
   auto a = open("/p/first document with a long name.tiff");
   auto b = open("/p/b.tiff");
-  QTimer::singleShot(0, [] {
+  testsupport::ModalAnswers answers{[](QDialog& panel) {
     Quitter* q = Quitter::existing();
     ASSERT_NE(q, nullptr);
+    ASSERT_EQ(&panel, q->panel());
+    docmgrtest::ShownAsPlainWindow shown(q->panel());
     docmgrtest::expectTidyLayout(q->panel());
     EXPECT_EQ(q->browser()->count(), 2);
     EXPECT_FALSE(q->titleField()->text().isEmpty());
@@ -90,8 +93,9 @@ TEST_F(DocMgrPanelsTest, ReviewPanelIsTidy) {
     EXPECT_LT(q->browser()->y(), q->saveButton()->y());
     EXPECT_TRUE(q->saveButton()->isDefault());
     QTest::mouseClick(q->cancelButton(), Qt::LeftButton);
-  });
+  }};
   EXPECT_FALSE(Quitter::newList({a, b}, nullptr, "Some documents have unsaved changes."));
+  EXPECT_EQ(answers.asked(), 1);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "app/NewDocument.h"
 #include "app/Quitter.h"
 #include "document/QueueDocument.h"
+#include "support/ModalAnswers.h"
 
 namespace {
 
@@ -37,16 +38,15 @@ TEST_F(DocMgrShot, DISABLED_ShowPanels) {
 
   NewDocument& dialog = NewDocument::sharedInstance();
   dialog.panel()->setWindowTitle("New Document");
-  dialog.panel()->setModal(false);
-  dialog.panel()->show();
+  docmgrtest::ShownAsPlainWindow newDocument(dialog.panel());
   dialog.panel()->move(320, 40);
 
-  QTimer::singleShot(ms, [] {
-    if (Quitter* q = Quitter::existing()) q->panel()->done(Quitter::noQuit);
-  });
+  testsupport::ModalAnswers answers{[ms](QDialog& review) {
+    docmgrtest::ShownAsPlainWindow shown(&review);
+    QTest::qWait(ms);
+    review.done(Quitter::noQuit);
+  }};
   Quitter::newList(manager->allDocuments(), nullptr, "Some documents have unsaved changes. Save them before quitting?");
-  dialog.panel()->hide();
-  dialog.panel()->setModal(true);
   queued->close();
 }
 

@@ -155,6 +155,27 @@ class DocMgrFixture : public ::testing::Test {
   LayerEnvironment* previousEnvironment = nullptr;
 };
 
+// Shows a modal dialog as a plain window while it lives, for looking at its
+// layout (a modal window would hold every other); then hides it and gives
+// it its modality back.
+class ShownAsPlainWindow {
+ public:
+  explicit ShownAsPlainWindow(QWidget* window) : window_(window), modality_(window->windowModality()) {
+    window_->setWindowModality(Qt::NonModal);
+    window_->show();
+  }
+  ~ShownAsPlainWindow() {
+    window_->hide();
+    window_->setWindowModality(modality_);
+  }
+  ShownAsPlainWindow(const ShownAsPlainWindow&) = delete;
+  ShownAsPlainWindow& operator=(const ShownAsPlainWindow&) = delete;
+
+ private:
+  QWidget* window_;
+  Qt::WindowModality modality_;
+};
+
 // Every visible control of the shown window lies inside it, gets at least
 // the width and height its text needs, and overlaps no other control.
 inline void expectTidyLayout(QWidget* window) {

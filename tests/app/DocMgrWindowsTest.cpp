@@ -1,8 +1,6 @@
 // The document manager behind real document windows: the Save answer of a
 // window's close question saves through the manager's save job and closes
 // the window only once the file is written.
-#include <QAbstractButton>
-#include <QMessageBox>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -10,18 +8,17 @@
 #include <fstream>
 
 #include "app/DocMgrTestSupport.h"
+#include "support/ModalAnswers.h"
 #include "support/TestSupport.h"
 #include "ui/DocView.h"
 
 namespace {
 
-void answerCloseQuestion(const QString& button) {
-  QTimer::singleShot(0, [button] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    ASSERT_TRUE(box);
-    for (QAbstractButton* b : box->buttons())
-      if (b->text() == button) QTest::mouseClick(b, Qt::LeftButton);
-  });
+// Closes the window; its close question, which must come, is answered with Save.
+void closeSaving(QWidget* window) {
+  testsupport::ModalAnswers answers{testsupport::clickInAlert("Save")};
+  window->close();
+  EXPECT_EQ(answers.asked(), 1) << "the close question";
 }
 
 class DocMgrWindowsTest : public docmgrtest::DocMgrFixture {
@@ -48,8 +45,7 @@ TEST_F(DocMgrWindowsTest, SavingFromTheCloseQuestionWaitsForTheSave) {
   doc->touch();
 
   // The save panel cancelled: the window stays, the document edited.
-  answerCloseQuestion("Save");
-  window->close();
+  closeSaving(window);
   QApplication::processEvents();
   EXPECT_EQ(doc->documentViews().size(), 1u);
   EXPECT_TRUE(doc->isEdited());
@@ -57,8 +53,7 @@ TEST_F(DocMgrWindowsTest, SavingFromTheCloseQuestionWaitsForTheSave) {
   // A write that fails: the window stays, the document edited.
   std::ofstream(folder + "/plain-file") << "not a folder";
   answer.setObjectForKey("OutputFileName", folder + "/plain-file/x.ovdoc");
-  answerCloseQuestion("Save");
-  window->close();
+  closeSaving(window);
   EXPECT_TRUE(docmgrtest::spinUntil([&] { return doc->isIdle(); }));
   QTest::qWait(20);
   EXPECT_EQ(doc->documentViews().size(), 1u);
@@ -67,8 +62,7 @@ TEST_F(DocMgrWindowsTest, SavingFromTheCloseQuestionWaitsForTheSave) {
   // Saved: the file is written, then the window goes.
   answer.setObjectForKey("OutputFileName", folder + "/closed.ovdoc");
   answer.setObjectForKey("IOTakeName", "1");
-  answerCloseQuestion("Save");
-  window->close();
+  closeSaving(window);
   EXPECT_TRUE(docmgrtest::spinUntil([&] { return doc->documentViews().empty(); }));
   EXPECT_TRUE(std::filesystem::exists(folder + "/closed.ovdoc"));
   EXPECT_FALSE(doc->isEdited());

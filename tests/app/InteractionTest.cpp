@@ -18,6 +18,7 @@
 #include "app/Orvella3Hooks.h"
 #include "document/Layer.h"
 #include "platform/NotificationCenter.h"
+#include "support/ModalAnswers.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -131,17 +132,17 @@ TEST(NewLayer, AnchorIsTheCurrentLayersCentreElseTheCentrePoint) {
   EXPECT_EQ(Orvella3::newLayerAnchor(&layer), QPointF(40.5, -12.25));
 }
 
-// Answers the next file panel: notes the folder it starts in, then
-// chooses the path (or cancels with an empty one).
-void answerNextPanel(QString& startedIn, const QString& choice) {
-  QTimer::singleShot(0, [&startedIn, choice] {
-    auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+// Answers a file panel: notes the folder it starts in, then chooses the
+// path (or cancels with an empty one).
+testsupport::ModalAnswers::Answer answerPanel(QString& startedIn, const QString& choice) {
+  return [&startedIn, choice](QDialog& dialog) {
+    auto* panel = qobject_cast<QFileDialog*>(&dialog);
     ASSERT_TRUE(panel);
     startedIn = panel->directory().absolutePath();
     if (choice.isEmpty()) return panel->reject();
     panel->selectFile(choice);
     static_cast<QDialog*>(panel)->accept();  // the OK button
-  });
+  };
 }
 
 TEST(ActionSetPanels, EachRemembersTheFolderOfItsLastSuccess) {
@@ -158,22 +159,24 @@ TEST(ActionSetPanels, EachRemembersTheFolderOfItsLastSuccess) {
   ASSERT_TRUE(QDir().mkpath(catalogues));
 
   QString started;
-  answerNextPanel(started, root + "/first/One.omx3");
+  testsupport::ModalAnswers answers;
+  answers.add(answerPanel(started, root + "/first/One.omx3"));
   app.openOAM();
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(QDir(QString::fromStdString(opened[0])).absolutePath(), root + "/first/One.omx3");
-  answerNextPanel(started, {});
+  answers.add(answerPanel(started, {}));
   app.openOAM();
   EXPECT_EQ(started, root + "/first") << "the open panel forgot its folder";
 
   // The new-set panel keeps a folder of its own.
-  answerNextPanel(started, root + "/second/Two.omx3");
+  answers.add(answerPanel(started, root + "/second/Two.omx3"));
   app.newOAM();
   EXPECT_EQ(started, catalogues);
-  answerNextPanel(started, {});
+  answers.add(answerPanel(started, {}));
   app.newOAM();
   EXPECT_EQ(started, root + "/second");
   EXPECT_EQ(opened.size(), 2u);
+  EXPECT_EQ(answers.asked(), 4);
   hooks.openActionSet = saved;
 }
 

@@ -22,6 +22,7 @@
 #include "document/Document.h"
 #include "document/Layer.h"
 #include "document/LayerGroup.h"
+#include "support/ModalAnswers.h"
 #include "support/TestSupport.h"
 #include "ui/DocView.h"
 #include "ui/WindowFixtures.h"
@@ -185,15 +186,16 @@ TEST_F(MenuCommands, SaveActionSetAsAndFindGoToTheActionManager) {
 
   active = folder + "/Mine.omx3";
   QString startedIn, proposed;
-  QTimer::singleShot(0, [&] {
-    auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+  testsupport::ModalAnswers answers{[&](QDialog& dialog) {
+    auto* panel = qobject_cast<QFileDialog*>(&dialog);
     ASSERT_TRUE(panel);
     startedIn = panel->directory().absolutePath();
     proposed = panel->selectedFiles().value(0);
     panel->selectFile(QString::fromStdString(folder + "/Copy"));
-    static_cast<QDialog*>(panel)->accept();  // the OK button
-  });
+    dialog.accept();  // the OK button
+  }};
   app().saveOAMAs();
+  EXPECT_EQ(answers.asked(), 1);
   EXPECT_EQ(startedIn.toStdString(), folder);
   EXPECT_EQ(QFileInfo(proposed).fileName(), "Mine.omx3");
   EXPECT_EQ(calls, (std::vector<std::string>{"save " + folder + "/Copy.omx3"}));

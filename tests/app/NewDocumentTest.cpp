@@ -17,6 +17,7 @@
 #include "kit/HVDefaults.h"
 #include "platform/Pasteboard.h"
 #include "raster/OBitmap.h"
+#include "support/ModalAnswers.h"
 
 namespace {
 
@@ -42,15 +43,17 @@ void fill(NewDocument& dialog, const Fields& f) {
   if (dialog.alpha()->isChecked() != f.alpha) QTest::mouseClick(dialog.alpha(), Qt::LeftButton);
 }
 
-// Runs `run` while the dialog, once it is up, is handed to `act`.
+// Runs `run`; the dialog it runs, once, is handed to `act`.
 template <class Run>
 auto whileDialogRuns(std::function<void(NewDocument&)> act, Run run) {
-  QTimer::singleShot(0, [act] {
+  testsupport::ModalAnswers answers{[act](QDialog& panel) {
     NewDocument& dialog = NewDocument::sharedInstance();
-    EXPECT_TRUE(dialog.panel()->isVisible());
+    EXPECT_EQ(&panel, dialog.panel());
     act(dialog);
-  });
-  return run();
+  }};
+  auto result = run();
+  EXPECT_EQ(answers.asked(), 1);
+  return result;
 }
 
 void clickOK(NewDocument& dialog) { QTest::mouseClick(dialog.okButton(), Qt::LeftButton); }

@@ -14,6 +14,7 @@
 #include "app/Quitter.h"
 #include "document/QueueDocument.h"
 #include "engine/ServiceDocument.h"
+#include "support/ModalAnswers.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -33,11 +34,12 @@ struct Seen {
   std::vector<int> selected;
 };
 
-// Answers the review, when it comes up, by toggling rows and pressing a button.
-void answerReview(Seen& seen, std::vector<int> toggle, QPushButton* (Quitter::*button)() const) {
-  QTimer::singleShot(0, [&seen, toggle, button] {
+// Answers the review by toggling rows and pressing a button.
+testsupport::ModalAnswers::Answer answerReview(Seen& seen, std::vector<int> toggle,
+                                               QPushButton* (Quitter::*button)() const) {
+  return [&seen, toggle, button](QDialog& panel) {
     Quitter* q = Quitter::existing();
-    ASSERT_TRUE(q && q->panel()->isVisible());
+    ASSERT_TRUE(q && q->panel() == &panel);
     seen.shown = true;
     seen.title = q->titleField()->text().toStdString();
     seen.rows.clear();
@@ -48,7 +50,7 @@ void answerReview(Seen& seen, std::vector<int> toggle, QPushButton* (Quitter::*b
     }
     for (int row : toggle) toggleRow(q->browser(), row);
     QTest::mouseClick((q->*button)(), Qt::LeftButton);
-  });
+  };
 }
 
 class QuitterTest : public docmgrtest::DocMgrFixture {
@@ -78,7 +80,7 @@ TEST_F(QuitterTest, ReviewsOnlyEditedPlainDocuments) {
   EXPECT_EQ(Quitter::reviewedDocuments(all), (Docs{plain, other}));
 
   Seen seen;
-  answerReview(seen, {}, &Quitter::cancelButton);
+  testsupport::ModalAnswers answers{answerReview(seen, {}, &Quitter::cancelButton)};
   EXPECT_FALSE(Quitter::newList(all, nullptr, "Quit now?"));
   EXPECT_TRUE(seen.shown);
   EXPECT_EQ(seen.title, "Quit now?");
@@ -123,7 +125,7 @@ TEST_F(QuitterTest, TheThreeEndings) {
     const Docs docs{edited("/p/one.tiff"), edited("/p/two.tiff"), edited("/p/three.tiff")};
     Docs given;
     Seen seen;
-    answerReview(seen, c.toggle, c.button);
+    testsupport::ModalAnswers answers{answerReview(seen, c.toggle, c.button)};
     const bool goOn = Quitter::newList(
         docs,
         [&](const Docs& d) {
@@ -132,6 +134,7 @@ TEST_F(QuitterTest, TheThreeEndings) {
         },
         "t");
     EXPECT_EQ(goOn, c.goOn) << c.what;
+    EXPECT_TRUE(seen.shown) << c.what;
     Docs expected;
     for (int row : c.savedRows) expected.push_back(docs[size_t(row)]);
     EXPECT_EQ(given, expected) << c.what;
@@ -163,8 +166,9 @@ TEST_F(QuitterTest, CloseAllSavesWaitsAndKeepsWhatWasNotSaved) {
   };
 
   Seen seen;
-  answerReview(seen, {}, &Quitter::saveButton);
+  testsupport::ModalAnswers answers{answerReview(seen, {}, &Quitter::saveButton)};
   manager->closeAll();
+  EXPECT_TRUE(seen.shown);
   EXPECT_EQ(seen.title, "Close everything?");
   EXPECT_EQ(seen.rows, (std::vector<std::string>{"/p/saved.tiff", "/p/refused.tiff"}));
   EXPECT_TRUE(std::filesystem::exists(folder + "/saved.ovdoc"));
@@ -173,8 +177,9 @@ TEST_F(QuitterTest, CloseAllSavesWaitsAndKeepsWhatWasNotSaved) {
   EXPECT_TRUE(isOpen(saved) && isOpen(refused) && isOpen(unedited)) << "Close All stopped";
 
   // Closing without saving closes the reviewed documents and then the rest.
-  answerReview(seen, {}, &Quitter::noSaveButton);
+  answers.add(answerReview(seen, {}, &Quitter::noSaveButton));
   manager->closeAll();
+  EXPECT_EQ(answers.asked(), 2);
   EXPECT_EQ(seen.rows, (std::vector<std::string>{"/p/refused.tiff"}));
   EXPECT_FALSE(isOpen(saved) || isOpen(refused) || isOpen(unedited));
   EXPECT_TRUE(manager->allDocuments().empty());

@@ -1,5 +1,6 @@
 #include "kit/HVError.h"
 #include "kit/HVException.h"
+#include "kit/ModalDialogs.h"
 #include "kit/SymbolNames.h"
 
 #include <signal.h>
@@ -7,11 +8,9 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -42,21 +41,13 @@ bool handlesCrashes(int signo) {
   return action.sa_handler == handle_signal;
 }
 
-// Answers the crash panel, when it comes up inside a report, with the button
-// of the given text; records what the panel showed.
+// Answers every crash panel a report runs with the button of the given
+// text, as long as it lives; records what the panel showed.
 struct PanelDriver {
   explicit PanelDriver(const QString& answer, std::function<void()> whileShown = {}) {
-    clock.start();
-    timer.setInterval(5);
-    QObject::connect(&timer, &QTimer::timeout, [this, answer, whileShown] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box) {
-        if (clock.elapsed() > 30000 && QApplication::activeModalWidget()) {
-          ADD_FAILURE() << "not the crash panel";
-          QApplication::activeModalWidget()->close();
-        }
-        return;
-      }
+    previous = ModalDialogs::setAnswerer([this, answer, whileShown](QDialog& dialog) {
+      auto* box = qobject_cast<QMessageBox*>(&dialog);
+      ASSERT_TRUE(box) << "not the crash panel: " << dialog.metaObject()->className();
       ++shown;
       title = box->windowTitle();
       text = box->text();
@@ -68,15 +59,14 @@ struct PanelDriver {
       }
       defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
       if (whileShown) whileShown();
-      if (choice)
-        choice->click();
-      else
-        box->close();
+      ASSERT_TRUE(choice) << "the panel has no button " << answer.toStdString();
+      choice->click();
     });
-    timer.start();
   }
-  QTimer timer;
-  QElapsedTimer clock;
+  ~PanelDriver() { ModalDialogs::setAnswerer(std::move(previous)); }
+  PanelDriver(const PanelDriver&) = delete;
+  PanelDriver& operator=(const PanelDriver&) = delete;
+  ModalDialogs::Answerer previous;
   int shown = 0;
   QString title, text, defaultButton;
   QStringList buttons;
@@ -341,17 +331,21 @@ TEST_F(CrashReporting, TryToContinueEndsTheModalLoopAndHandlesCrashesAgain) {
   pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
   HVError::stopHandlingCrashes();
 
+  // A dialog runs when the user asks to go on; nothing else would end it.
   QDialog dialog;
-  bool timedOut = false;
-  QTimer::singleShot(0, [] { HVError::tryToContinue(); });
-  QTimer::singleShot(30000, &dialog, [&] {
-    timedOut = true;
-    dialog.accept();
+  bool endedByIt = false;
+  const ModalDialogs::Answerer previous = ModalDialogs::setAnswerer([&endedByIt](QDialog& running) {
+    bool ended = false;
+    QObject scope;  // the connection goes with the answer
+    QObject::connect(&running, &QDialog::finished, &scope, [&ended] { ended = true; });
+    HVError::tryToContinue();
+    endedByIt = ended && running.result() == QDialog::Rejected;
   });
   CaptureStderr();
-  const int result = dialog.exec();
+  const int result = ModalDialogs::run(dialog);
   const std::string out = GetCapturedStderr();
-  EXPECT_FALSE(timedOut);
+  ModalDialogs::setAnswerer(previous);
+  EXPECT_TRUE(endedByIt);
   EXPECT_EQ(result, QDialog::Rejected);
   EXPECT_NE(out.find("Trying to continue...\n"), std::string::npos);
   sigset_t now;

@@ -2,47 +2,56 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "app/IOManager.h"
+#include <string>
+
+#include "kit/ModalDialogs.h"
 
 namespace testsupport {
 
 namespace {
 
-// Longer than any test takes to answer a dialog it opened on purpose.
-constexpr int kUnansweredMs = 10000;
+std::string described(const QWidget& window) {
+  std::string text = std::string(window.metaObject()->className()) + " \"" + window.windowTitle().toStdString() + "\"";
+  if (auto* box = qobject_cast<const QMessageBox*>(&window)) text += ": " + box->text().toStdString();
+  return text;
+}
+
+// Fails the test for every modal window that shows, then ends it.
+class ShownModals : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
+    auto* window = static_cast<QWidget*>(watched);
+    auto* dialog = qobject_cast<QDialog*>(window);
+    if (!window->isWindow() || (window->windowModality() == Qt::NonModal && !(dialog && dialog->isModal())))
+      return false;
+    ADD_FAILURE() << "a real modal window opened: " << described(*window);
+    // Once shown: a dialog's own loop starts only after its show.
+    QPointer<QWidget> shown(window);
+    QTimer::singleShot(0, [shown] {
+      if (!shown) return;
+      if (auto* dialog = qobject_cast<QDialog*>(shown.data()))
+        dialog->reject();
+      else
+        shown->close();
+    });
+    return false;
+  }
+};
 
 }  // namespace
 
 void installModalGuards() {
-  IOManager::setAlertPresenter([](const std::string& title, const std::string& message) {
-    ADD_FAILURE() << "a real alert would open: \"" << title << "\": " << message;
+  ModalDialogs::setAnswerer([](QDialog& dialog) {
+    ADD_FAILURE() << "a real modal dialog would open: " << described(dialog);
   });
-  auto* watch = new QTimer(qApp);  // lives as long as the application
-  watch->setInterval(500);
-  auto seen = std::make_shared<QPointer<QWidget>>();
-  auto clock = std::make_shared<QElapsedTimer>();
-  QObject::connect(watch, &QTimer::timeout, [seen, clock] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || modal != seen->data()) {
-      *seen = modal;
-      clock->start();
-      return;
-    }
-    if (clock->elapsed() < kUnansweredMs) return;
-    ADD_FAILURE() << "a real modal dialog stayed open unanswered: " << modal->metaObject()->className() << " \""
-                  << modal->windowTitle().toStdString() << "\"";
-    *seen = nullptr;
-    if (auto* dialog = qobject_cast<QDialog*>(modal))
-      dialog->reject();
-    else
-      modal->close();
-  });
-  watch->start();
+  qApp->installEventFilter(new ShownModals(qApp));  // lives as long as the application
 }
 
 }  // namespace testsupport

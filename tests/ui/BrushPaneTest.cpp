@@ -45,6 +45,7 @@
 #include "ui/SyncInspector.h"
 #include "ui/ToolPalette.h"
 #include "InspectorFixtures.h"
+#include "support/ModalAnswers.h"
 #include "support/SliderFocus.h"
 
 namespace {
@@ -176,19 +177,23 @@ TEST_F(BrushPane, SavingWritesTheFieldsAndTheKindListsIt) {
   type(pane().widthField(), "12");
   type(pane().heightField(), "8");
   type(pane().smoothField(), "2");
+  testsupport::ModalAnswers answers{
+      [](QDialog& panel) {
+        EXPECT_EQ(panel.windowTitle(), "Save Brush");
+        panel.reject();  // cancelled: nothing written
+      },
+      [](QDialog& panel) {
+        auto* name = panel.findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        QTest::keyClicks(name, "square");
+        QTest::keyClick(name, Qt::Key_Return);
+        EXPECT_EQ(panel.result(), QDialog::Accepted);
+      }};
   QTest::mouseClick(pane().saveButton(), Qt::LeftButton);
-  QFileDialog* panel = pane().savePanel();
-  ASSERT_NE(panel, nullptr);
-  ASSERT_TRUE(panel->isVisible());
-  EXPECT_EQ(panel->windowTitle(), "Save Brush");
-  panel->reject();  // cancelled: nothing written
+  EXPECT_EQ(answers.asked(), 1);
   EXPECT_TRUE(QDir(QString::fromStdString(folder)).entryList(QDir::Files).isEmpty());
   QTest::mouseClick(pane().saveButton(), Qt::LeftButton);
-  auto* name = panel->findChild<QLineEdit*>("fileNameEdit");
-  ASSERT_NE(name, nullptr);
-  QTest::keyClicks(name, "square");
-  QTest::keyClick(name, Qt::Key_Return);
-  EXPECT_FALSE(panel->isVisible());
+  EXPECT_EQ(answers.asked(), 2);
   const auto written = PropertyList::readFile(folder + "/square.ovbrush");
   ASSERT_TRUE(written);
   EXPECT_EQ(written->objectForKey("BrushType").asString(), "1");

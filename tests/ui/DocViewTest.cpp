@@ -24,6 +24,7 @@
 #include "kit/MemoryManagement.h"
 #include "platform/NotificationCenter.h"
 #include "raster/OBitmap.h"
+#include "support/ModalAnswers.h"
 #include "ui/BitmapView.h"
 #include "ui/CoverView.h"
 #include "ui/DocView.h"
@@ -221,30 +222,25 @@ TEST_F(DocViewTest, TheSelectionRedrawRunsWhileTheWindowIsMain) {
   EXPECT_FALSE(view->isMain());
 }
 
-// Answers the close question when it comes up.
-void answerAlert(const QString& button) {
-  QTimer::singleShot(0, [button] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    ASSERT_TRUE(box);
-    for (QAbstractButton* b : box->buttons())
-      if (b->text() == button) QTest::mouseClick(b, Qt::LeftButton);
-  });
+// Closes the window; its close question, which must come, is answered with the button.
+bool closeAnswering(QWidget* window, const QString& button) {
+  testsupport::ModalAnswers answers{testsupport::clickInAlert(button)};
+  const bool closed = window->close();
+  EXPECT_EQ(answers.asked(), 1) << "the close question";
+  return closed;
 }
 
 TEST_F(DocViewTest, TheCloseQuestion) {
   document->touch();
   ASSERT_TRUE(view->docWindow()->isWindowModified());
-  answerAlert("Cancel");
-  EXPECT_FALSE(view->docWindow()->close());
+  EXPECT_FALSE(closeAnswering(view->docWindow(), "Cancel"));
   EXPECT_EQ(document->documentViews().size(), 1u);
   EXPECT_TRUE(document->isEdited());
   // Save without a document manager cannot save: the window stays.
-  answerAlert("Save");
-  EXPECT_FALSE(view->docWindow()->close());
+  EXPECT_FALSE(closeAnswering(view->docWindow(), "Save"));
   // A save that fails leaves window and document as they were.
   DocView::setAutosaver([](Document&) { return true; });
-  answerAlert("Save");
-  EXPECT_FALSE(view->docWindow()->close());
+  EXPECT_FALSE(closeAnswering(view->docWindow(), "Save"));
   QApplication::processEvents();
   EXPECT_EQ(document->documentViews().size(), 1u);
   // A save that succeeds closes the window afterwards, also when the saver
@@ -256,8 +252,7 @@ TEST_F(DocViewTest, TheCloseQuestion) {
     loop.exec();
     return true;
   });
-  answerAlert("Save");
-  EXPECT_FALSE(view->docWindow()->close());  // not at once
+  EXPECT_FALSE(closeAnswering(view->docWindow(), "Save"));  // not at once
   QApplication::processEvents();
   EXPECT_TRUE(document->documentViews().empty());
   DocView::setAutosaver(nullptr);
@@ -269,8 +264,7 @@ TEST_F(DocViewTest, DontSaveClosesAndOneOfTwoWindowsClosesWithoutAsking) {
   DocView* second = uifixtures::viewOf(*document, 1);
   EXPECT_TRUE(second->docWindow()->close());  // no question: another window shows the document
   ASSERT_EQ(document->documentViews().size(), 1u);
-  answerAlert("Don't Save");
-  EXPECT_TRUE(view->docWindow()->close());
+  EXPECT_TRUE(closeAnswering(view->docWindow(), "Don't Save"));
   EXPECT_TRUE(document->documentViews().empty());
   EXPECT_FALSE(document->isEdited());
 }
