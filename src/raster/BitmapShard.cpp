@@ -38,7 +38,7 @@ void swapBytes(unsigned char* a, unsigned char* b, size_t n) {
 
 }  // namespace
 
-BitmapShard::BitmapShard(const BitmapImageRep& bitmap, int x, int y, int width, int height)
+BitmapShard::BitmapShard(const BitmapImageRep& bitmap, int x, int y, int width, int height, Bytes spare)
     : space_(bitmap.colorSpaceName()),
       xOffset_(x),
       yOffset_(y),
@@ -51,7 +51,7 @@ BitmapShard::BitmapShard(const BitmapImageRep& bitmap, int x, int y, int width, 
       alpha_(bitmap.hasAlpha()),
       planar_(bitmap.isPlanar()) {
   shardBytes_ = static_cast<size_t>(size());
-  shardData_ = allocateBytes(shardBytes_);
+  shardData_ = spare && spare.get_deleter().length == shardBytes_ ? std::move(spare) : allocateBytes(shardBytes_);
   if (!shardData_) throw std::bad_alloc();
   rebuildPlanes();
   for (int p = 0; p < cnt_; ++p)
@@ -61,14 +61,14 @@ BitmapShard::BitmapShard(const BitmapImageRep& bitmap, int x, int y, int width, 
 BitmapShard::Bytes BitmapShard::allocateBytes(size_t count) {
   if (count >= kMappedFrom) {
     void* pages = ::mmap(nullptr, count, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (pages != MAP_FAILED) return Bytes(static_cast<unsigned char*>(pages), Freer{count});
+    if (pages != MAP_FAILED) return Bytes(static_cast<unsigned char*>(pages), Freer{count, true});
   }
-  return Bytes(new (std::nothrow) unsigned char[count], Freer{0});
+  return Bytes(new (std::nothrow) unsigned char[count], Freer{count, false});
 }
 
 void BitmapShard::Freer::operator()(unsigned char* bytes) const {
   if (mapped)
-    ::munmap(bytes, mapped);
+    ::munmap(bytes, length);
   else
     delete[] bytes;
 }
@@ -157,7 +157,7 @@ bool BitmapShard::swapWithBitmap(BitmapImageRep& bitmap) {
   return true;
 }
 
-bool BitmapShard::spill(const std::shared_ptr<ScratchFile>& file) {
+bool BitmapShard::spill(const std::shared_ptr<ScratchFile>& file, Bytes* freed) {
   std::unique_lock<std::shared_mutex> hold(lock_);
   if (!shardData_) return true;
   if (!file) return false;
@@ -165,6 +165,7 @@ bool BitmapShard::spill(const std::shared_ptr<ScratchFile>& file) {
   if (at < 0) return false;
   scratch_ = file;
   scratchOffset_ = at;
+  if (freed) *freed = std::move(shardData_);
   shardData_.reset();
   rebuildPlanes();
   return true;

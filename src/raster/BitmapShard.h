@@ -25,10 +25,23 @@ class ScratchFile;
 
 class BitmapShard : public Archivable {
  public:
+  // The memory of a tile's bytes. Big tiles get pages of their own, back to
+  // the system the moment they are freed (a heap chunk freed by another
+  // thread than the one that made it stays in that thread's arena).
+  struct Freer {
+    size_t length;  // bytes
+    bool mapped;    // pages of their own, else from the heap
+    void operator()(unsigned char* bytes) const;
+  };
+  using Bytes = std::unique_ptr<unsigned char[], Freer>;
+  // Null when memory is short.
+  static Bytes allocateBytes(size_t count);
+
   BitmapShard() = default;  // for archives
   // Saves the tile at (x, y) (lower-left, y from the bottom) of width ×
-  // height pixels, clipped to the bitmap.
-  BitmapShard(const BitmapImageRep& bitmap, int x, int y, int width, int height);
+  // height pixels, clipped to the bitmap, into `spare` when that has the
+  // tile's length (the memory of a spilled tile), else into new memory.
+  BitmapShard(const BitmapImageRep& bitmap, int x, int y, int width, int height, Bytes spare = nullptr);
   BitmapShard(const BitmapShard&) = delete;
   BitmapShard& operator=(const BitmapShard&) = delete;
 
@@ -49,10 +62,10 @@ class BitmapShard : public Archivable {
   // tile could not be read back (the bitmap is left as it is).
   bool swapWithBitmap(BitmapImageRep& bitmap);
 
-  // Writes the saved bytes to the file and frees their memory; false (the
-  // bytes stay in memory) when they could not be written. A spilled tile
-  // answers true.
-  bool spill(const std::shared_ptr<ScratchFile>& file);
+  // Writes the saved bytes to the file and frees their memory, or hands it
+  // to `freed` for another tile; false (the bytes stay in memory) when they
+  // could not be written. A spilled tile answers true.
+  bool spill(const std::shared_ptr<ScratchFile>& file, Bytes* freed = nullptr);
   bool isSpilled() const;
   // Rows read back from scratch files by any tile so far.
   static int64_t scratchReads();
@@ -79,16 +92,6 @@ class BitmapShard : public Archivable {
   // With lock_ held: the bytes of one tile row of every plane from the
   // file, plane after plane, into `row` (cnt_ × bpr_ bytes).
   bool readSpilledRow(int i, unsigned char* row) const;
-
-  // Big tiles get pages of their own, back to the system the moment they
-  // are freed (a heap chunk freed by another thread than the one that made
-  // it stays in that thread's arena). Null when memory is short.
-  struct Freer {
-    size_t mapped;  // the length of a mapping; 0: from the heap
-    void operator()(unsigned char* bytes) const;
-  };
-  using Bytes = std::unique_ptr<unsigned char[], Freer>;
-  static Bytes allocateBytes(size_t count);
 
   // Guards the bytes' place: shared by reads, exclusive for a spill or swap.
   mutable std::shared_mutex lock_;

@@ -67,7 +67,17 @@ void BitmapUndoEntry::createShardRow(int x, int y, int count) {
   for (int c = first; c <= last; ++c) {
     const size_t cell = static_cast<size_t>(row) * tilesWide_ + c;
     if (shard_[cell]) continue;  // saved once, with the pixels from before the first change
-    auto shard = std::make_shared<BitmapShard>(*bitmap_, c * tileWidth_, row * tileHeight_, tileWidth_, tileHeight_);
+    BitmapShard::Bytes spare;
+    if (spareCount_.load(std::memory_order_relaxed) > 0) {
+      std::lock_guard<std::mutex> hold(spareLock_);
+      if (!spare_.empty()) {
+        spare = std::move(spare_.back());
+        spare_.pop_back();
+        spareCount_.fetch_sub(1, std::memory_order_relaxed);
+      }
+    }
+    auto shard = std::make_shared<BitmapShard>(*bitmap_, c * tileWidth_, row * tileHeight_, tileWidth_, tileHeight_,
+                                               std::move(spare));
     size_.fetch_add(shard->size(), std::memory_order_relaxed);
     shardCount_.fetch_add(1, std::memory_order_relaxed);
     published_[cell].store(shard.get(), std::memory_order_release);
@@ -107,16 +117,26 @@ void BitmapUndoEntry::finishRowsBelow(int y) {
   }
   // Each caller takes the next finished tile row nobody has taken, so bands
   // spill side by side.
-  for (;;) {
-    int row = spilledTileRows_.load();
-    do {
-      if (row >= finishedTileRows_.load()) return;
-    } while (!spilledTileRows_.compare_exchange_weak(row, row + 1));
+  const bool last = rows == tilesHigh_;  // no tile is saved after this
+  for (int row = spilledTileRows_.load();;) {
+    if (row >= finishedTileRows_.load()) break;
+    if (!spilledTileRows_.compare_exchange_weak(row, row + 1)) continue;
     for (int c = 0; c < tilesWide_; ++c) {
       const std::shared_ptr<BitmapShard>& shard = shard_[static_cast<size_t>(row) * tilesWide_ + c];
-      if (shard && !shard->isSpilled() && shard->spill(scratch_))
-        scratchBytes_.fetch_add(shard->size(), std::memory_order_relaxed);
+      BitmapShard::Bytes freed;
+      if (!shard || shard->isSpilled() || !shard->spill(scratch_, last ? nullptr : &freed)) continue;
+      scratchBytes_.fetch_add(shard->size(), std::memory_order_relaxed);
+      if (!freed) continue;
+      std::lock_guard<std::mutex> hold(spareLock_);
+      spare_.push_back(std::move(freed));
+      spareCount_.fetch_add(1, std::memory_order_relaxed);
     }
+    row = spilledTileRows_.load();
+  }
+  if (last) {
+    std::lock_guard<std::mutex> hold(spareLock_);
+    spare_.clear();
+    spareCount_.store(0, std::memory_order_relaxed);
   }
 }
 

@@ -114,6 +114,11 @@ class BitmapUndoEntry : public UndoEntry {
   std::mutex scratchLock_;
   std::shared_ptr<ScratchFile> scratch_;  // made at the first spill, under scratchLock_
   std::atomic<int64_t> scratchBytes_{0};
+  // The memory of spilled tiles, for the tiles saved next (no fresh pages
+  // to fault in); freed once every row is finished.
+  std::mutex spareLock_;
+  std::vector<BitmapShard::Bytes> spare_;
+  std::atomic<int> spareCount_{0};
   int tilesWide_ = 0;
   int tileWidth_ = 0;
   int tilesHigh_ = 0;
