@@ -16,7 +16,7 @@
 // getrusage. A child's figure carries its parent's peak when the parent
 // exec's it, so the peers are started by a small intermediate process of
 // this program (--peak-run) that answers their figure. The aim is at most
-// 2.5 × the image's bytes.
+// 2 × the image's bytes (peak_x).
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
