@@ -9,7 +9,6 @@
 // (spill); reads and swaps then go through the file, and a swap whose
 // write-back fails keeps the bytes in memory, so the pixels are never lost.
 // Reads may run on several threads while one spills.
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
