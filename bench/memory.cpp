@@ -2,10 +2,12 @@
 // multiple of the image's bytes (48 MB), for a copy, the 3 × 3 convolution
 // and halving with Lanczos 3; each task runs in a fresh process of this
 // program (re-started with --peak-child), as the application works: the
-// file opened as a layer's bitmap; the convolution run in place as the
-// action engine runs it (the bitmap its own source, the rows it changes
-// saved to its undo entry), the resize run by its engine on a document
-// holding the layer; the result saved as a TIFF. Counters:
+// file opened as a layer's bitmap of a document; the convolution run in
+// place by its action engine (the bitmap its own source, the rows it
+// changes saved to its undo entry, which the history keeps), in one pass
+// and in 8 bands, and once with its undo entry kept in memory (no scratch
+// file) for comparison; the resize run by its engine; the result saved as a
+// TIFF. Counters:
 //   peak_x      the child's own high-water mark (VmHWM) over the image's bytes
 //   work_x      the same less its resident size before the work
 //   base_MB     the child's resident size before the work (code and libraries)
@@ -14,13 +16,14 @@
 // getrusage. A child's figure carries its parent's peak when the parent
 // exec's it, so the peers are started by a small intermediate process of
 // this program (--peak-run) that answers their figure. The aim is at most
-// 2.5 × the image's bytes.
+// 2 × the image's bytes (peak_x).
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <cstring>
@@ -35,7 +38,6 @@
 #include "raster/BitmapUndoEntry.h"
 #include "platform/UserDefaults.h"
 #include "raster/ResamplingKernel.h"
-#include "support/ActionRun.h"
 #include "support/BenchImages.h"
 #include "support/ModifierBench.h"
 #include "support/ModuleTestSupport.h"
@@ -63,7 +65,7 @@ void resetHighWater() {
 }
 
 std::shared_ptr<EngineData> taskData(const std::string& task) {
-  if (task == "convolution3x3") {
+  if (task.rfind("convolution3x3", 0) == 0) {
     if (!testsupport::loadBuiltModule("Edge")) return nullptr;
     auto data = ActionData::engineDataForRootName(convolution::rootName);
     convolution::writeDefaults(*data);
@@ -91,6 +93,7 @@ std::shared_ptr<EngineData> taskData(const std::string& task) {
 int child(const std::string& task, const std::string& in, const std::string& out, const std::string& report) {
   std::shared_ptr<EngineData> data;
   if (task != "copy" && !(data = taskData(task))) return 2;
+  if (task == "convolution3x3-memory") BitmapUndoEntry::setSpillThreshold(INT64_MAX);
   const long base = statusKB("VmRSS:");
   resetHighWater();  // a fresh process's mark is its own already; this only drops the start-up
   bool ok = false;
@@ -98,16 +101,11 @@ int child(const std::string& task, const std::string& in, const std::string& out
     std::shared_ptr<OBitmap> bitmap = peers::readTIFF(in);
     if (bitmap && !data) {
       ok = peers::writeTIFF(*bitmap, out);
-    } else if (bitmap && task == "convolution3x3") {
-      bitmap->beginOperation();
-      const bool ran =
-          benchactions::runAction("ConvolutionAction", std::static_pointer_cast<ActionData>(data), bitmap, bitmap);
-      const std::shared_ptr<BitmapUndoEntry> undo = bitmap->endOperation();  // kept, as the history keeps it
-      ok = ran && undo && peers::writeTIFF(*bitmap, out);
     } else if (bitmap) {
       modifierbench::Bench bench(std::move(bitmap));
       bool written = false;
-      ok = bench.run(*data, [&](OBitmap& result) { written = peers::writeTIFF(result, out); }) && written;
+      const int bands = task == "convolution3x3-bands" ? 8 : 1;
+      ok = bench.run(*data, [&](OBitmap& result) { written = peers::writeTIFF(result, out); }, bands) && written;
     }
   }
   const long high = statusKB("VmHWM:");
@@ -193,6 +191,8 @@ const std::vector<std::string> oneThread{"VIPS_CONCURRENCY=1"};
 
 void BM_PeakCopy(benchmark::State& state) { ours(state, "copy"); }
 void BM_PeakConvolution3x3(benchmark::State& state) { ours(state, "convolution3x3"); }
+void BM_PeakConvolution3x3Bands(benchmark::State& state) { ours(state, "convolution3x3-bands"); }
+void BM_PeakConvolution3x3InMemory(benchmark::State& state) { ours(state, "convolution3x3-memory"); }
 void BM_PeakHalveLanczos3(benchmark::State& state) { ours(state, "halve-lanczos3"); }
 
 void BM_PeakVipsCopy(benchmark::State& state) {
@@ -217,6 +217,8 @@ BENCHMARK(BM_PeakCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations
 BENCHMARK(BM_PeakVipsCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_PeakTiffcp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_PeakConvolution3x3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PeakConvolution3x3Bands)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PeakConvolution3x3InMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_PeakVipsConv3x3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_PeakHalveLanczos3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_PeakVipsResizeHalfLanczos3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -130,6 +130,7 @@ void ConvolutionAction::preLaunchExecThread() {
     for (WindowTag& tag : tags) tag = {std::numeric_limits<int>::min(), 0, 0};
   computeBoundingBox();
   makePlan();
+  reach_ = cache->wrapMode() == PixelCache::kWrapTile ? -1 : std::max(kCentre - vmin, vmax - kCentre);
 }
 
 template <int P>

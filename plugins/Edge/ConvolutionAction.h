@@ -14,6 +14,9 @@ class PixelCache;
 class ConvolutionAction : public Action {
  public:
   bool rowsAreIndependent() const override { return true; }
+  // The rows of the non-zero weights; -1 when the edge rule repeats the
+  // image (the first rows then read the last).
+  int sourceRowReach() const override { return reach_; }
   ConvolutionAction() = default;
 
   void initWithEngineData(const std::shared_ptr<ActionData>& data) override;
@@ -51,6 +54,7 @@ class ConvolutionAction : public Action {
 
   // Fixed for the run in preLaunchExecThread.
   int windowWidth_ = 0;  // pixels of one buffer row
+  int reach_ = -1;
   int rowOffsets_[9] = {};  // window rows v that carry a weight
   // Source row y sits in window row y mod 9 of its buffer, kept with where
   // it was read from: the next row down fetches one new row. By pixel size

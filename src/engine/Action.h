@@ -43,6 +43,11 @@ class Action : public PixelSource {
   // cut into bands computed side by side, each by an instance of its own,
   // with the same result as one pass.
   virtual bool rowsAreIndependent() const { return false; }
+  // Asked after preLaunchExecThread: how many rows above and below its own
+  // a row's result reads of the source (0: its own row only); −1 when it
+  // may read any row. The engine lets the saved tiles of rows no row left
+  // to compute reaches leave memory. The base may read anywhere.
+  virtual int sourceRowReach() const { return -1; }
   // Subclasses call the base version first, then read their own parameters.
   virtual void initWithEngineData(const std::shared_ptr<ActionData>& data);
   virtual void preLaunchMainThread();

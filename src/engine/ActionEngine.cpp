@@ -1,6 +1,7 @@
 #include "engine/ActionEngine.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
@@ -188,31 +189,44 @@ void ActionEngine::runEngine() {
   const int y0 = std::max(0, mask.processMinY());
   const int y1 = std::min(action_->getSource()->height() - 1, mask.processMaxY());
   if (y0 > y1 || abort_) return;
-  if (!bandActions_.empty()) return runBands(y0, y1);
-  const double rows = static_cast<double>(y1) - y0 + 1;
-  for (int y = y0; y <= y1 && !abort_; ++y) {
-    progress_ = (y - y0) / rows;
-    if (actionMode_ == kMaskMode)
-      action_->maskRow(y, *maskMap_);
-    else
-      action_->compositeRow(y);
-    scanLine_ = y;
-    if (paused_) waitPause();
+  // An apply run writes each row once, upwards: the saved tiles of the rows
+  // it has finished with may leave memory, the rest once it ends. A brush
+  // comes back to its rows.
+  OBitmap* const bitmap =
+      actionMode_ == kApplyMode ? dynamic_cast<OBitmap*>(action_->getDestination().get()) : nullptr;
+  const int reach = bitmap ? action_->sourceRowReach() : -1;
+  if (!bandActions_.empty()) {
+    runBands(y0, y1, reach);
+  } else {
+    const double rows = static_cast<double>(y1) - y0 + 1;
+    for (int y = y0; y <= y1 && !abort_; ++y) {
+      progress_ = (y - y0) / rows;
+      if (actionMode_ == kMaskMode)
+        action_->maskRow(y, *maskMap_);
+      else
+        action_->compositeRow(y);
+      scanLine_ = y;
+      if (reach >= 0) bitmap->finishRowsBelow(y + 1 - reach);
+      if (paused_) waitPause();
+    }
   }
+  if (bitmap) bitmap->finishRowsBelow(INT_MAX);
 }
 
-void ActionEngine::runBands(int y0, int y1) {
+void ActionEngine::runBands(int y0, int y1, int reach) {
   auto bitmap = std::dynamic_pointer_cast<OBitmap>(action_->getDestination());
   const Mask& mask = *action_->getMask();
   const int bands = bands_;
   BandWorkers& workers = BandWorkers::shared();
-  // Every tile a band may write is saved before any band writes, so each
-  // band reads the pixels from before the run wherever it reads.
-  if (bitmap) {
-    const int x0 = std::max(0, mask.processMinX());
-    const int x1 = std::min(bitmap->pixelsWide() - 1, mask.processMaxX());
+  // Every tile a band may write is saved before any band writes there, and
+  // before any band reads there, so each band reads the pixels from before
+  // the run wherever it reads. With a known reach each chunk first saves
+  // the tile rows its rows and their neighbourhood lie in (so the saved
+  // tiles in memory follow the bands up the layer); else all at once.
+  const int x0 = std::max(0, mask.processMinX());
+  const int x1 = bitmap ? std::min(bitmap->pixelsWide() - 1, mask.processMaxX()) : x0;
+  if (bitmap && reach < 0)
     workers.run(bands, [&](int band) { bitmap->createUndoPart(x0, x1 - x0 + 1, y0, y1, band, bands); });
-  }
   const int rows = y1 - y0 + 1;
   // Several chunks a band, so bands that run slower share the rest.
   const int chunkRows = std::max(fewestBandRows.load() / 4, rows / (bands * 4));
@@ -224,6 +238,8 @@ void ActionEngine::runBands(int y0, int y1) {
     if (band > 0) action.preLaunchExecThread();
     for (int chunk; !abort_ && (chunk = nextChunk.fetch_add(1)) < chunks;) {
       const int first = y0 + chunk * chunkRows, last = std::min(y1, first + chunkRows - 1);
+      if (bitmap && reach >= 0)
+        bitmap->createUndoRows(x0, x1 - x0 + 1, std::max(y0, first - reach), std::min(y1, last + reach));
       for (int y = first; y <= last && !abort_; ++y) {
         action.compositeRow(y);
         if (paused_) waitPause();
@@ -232,6 +248,7 @@ void ActionEngine::runBands(int y0, int y1) {
       const int done = std::min(y1, front.finish(chunk, chunkRows) - 1);
       for (int seen = scanLine_.load(); done > seen && !scanLine_.compare_exchange_weak(seen, done);) {
       }
+      if (bitmap && reach >= 0) bitmap->finishRowsBelow(done + 1 - reach);
     }
     if (band > 0) action.postEndExecThread();
   });

@@ -121,7 +121,8 @@ class ActionEngine : public Engine {
   std::vector<std::shared_ptr<Action>> bandActions_;
   int bands_ = 1;
   void prepareBands(const std::shared_ptr<OBitmap>& bitmap);
-  void runBands(int y0, int y1);
+  // `reach`: the action's sourceRowReach, or −1 when the bitmap's tiles stay.
+  void runBands(int y0, int y1, int reach);
   // The layer's placement when the job started: the worker places the new
   // selection by it without reading the layer the main thread may move.
   HVAffineTransform layerTransform_;

@@ -16,6 +16,8 @@ class OBitmap;
 class ChannelMapAction : public Action {
  public:
   bool rowsAreIndependent() const override { return true; }
+  // A pixel's own channels only.
+  int sourceRowReach() const override { return 0; }
   // Sets wantsRow: the result buffer arrives holding the source pixels.
   void initWithEngineData(const std::shared_ptr<ActionData>& data) override;
   // The outputs for red, green, blue, alpha, cyan, magenta, yellow and

@@ -91,6 +91,11 @@ double SeparableConvolutionAction::kernelHeight() { return kernelWidth(); }
 
 double SeparableConvolutionAction::verticalKernelAt(double offset) { return horizontalKernelAt(offset); }
 
+int SeparableConvolutionAction::sourceRowReach() const {
+  if (!cache_ || cache_->wrapMode() == PixelCache::kWrapTile) return -1;
+  return kernelHeight_ / 2;
+}
+
 void SeparableConvolutionAction::preLaunchExecThread() {
   Action::preLaunchExecThread();
   kernelWidth_ = kernelSize(kernelWidth());

@@ -23,6 +23,8 @@ class PixelCache;
 class SeparableConvolutionAction : public Action {
  public:
   bool rowsAreIndependent() const override { return true; }
+  // Half the vertical kernel; -1 when the edge rule repeats the image.
+  int sourceRowReach() const override;
   // --- what a subclass overrides ---
   // The horizontal size, rounded to the nearest integer, at least 1; 3 here.
   virtual double kernelWidth();

@@ -1,19 +1,11 @@
 #include "kit/LibraryPaths.h"
 
-#include <cstdlib>
 #include <filesystem>
 
+#include "platform/BaseFolders.h"
+
 std::string userLibraryPath() {
-  std::filesystem::path base;
-  // Read each time: the environment is the only setting and tests change it.
-  const char* data = std::getenv("XDG_DATA_HOME");
-  if (data && *data == '/') {
-    base = data;
-  } else {
-    const char* home = std::getenv("HOME");
-    base = std::filesystem::path(home && *home ? home : "/") / ".local" / "share";
-  }
-  return (base / "Hollvane" / "Orvella").string();
+  return (std::filesystem::path(baseFolder("XDG_DATA_HOME", ".local/share")) / "Hollvane" / "Orvella").string();
 }
 
 std::string modulePath() { return userLibraryPath() + "/Modules"; }

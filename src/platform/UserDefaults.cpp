@@ -1,5 +1,6 @@
 #include "platform/UserDefaults.h"
 
+#include "platform/BaseFolders.h"
 #include "platform/NumberText.h"
 
 #include <cstdlib>
@@ -9,15 +10,7 @@
 namespace {
 
 std::string standardPath() {
-  std::filesystem::path base;
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  if (config && *config == '/') {
-    base = config;
-  } else {
-    const char* home = std::getenv("HOME");
-    base = std::filesystem::path(home && *home ? home : "/") / ".config";
-  }
-  return (base / "Orvella3" / "Orvella3.plist").string();
+  return (std::filesystem::path(baseFolder("XDG_CONFIG_HOME", ".config")) / "Orvella3" / "Orvella3.plist").string();
 }
 
 }  // namespace

@@ -4,7 +4,16 @@
 #include <climits>
 #include <type_traits>
 
+#include "kit/ScratchFile.h"
 #include "raster/OBitmap.h"
+
+namespace {
+// Below this an entry stays in memory: small edits undo at once.
+std::atomic<int64_t> gSpillThreshold{int64_t(4) << 20};
+}  // namespace
+
+void BitmapUndoEntry::setSpillThreshold(int64_t bytes) { gSpillThreshold.store(bytes); }
+int64_t BitmapUndoEntry::spillThreshold() { return gSpillThreshold.load(); }
 
 BitmapUndoEntry::BitmapUndoEntry(std::shared_ptr<OBitmap> bitmap) : bitmap_(std::move(bitmap)) {
   if (bitmap_) setGrid(gridFor(*bitmap_));
@@ -35,6 +44,8 @@ void BitmapUndoEntry::setGrid(const Grid& grid) {
   shard_.assign(cells, nullptr);
   published_ = std::make_unique<std::atomic<const BitmapShard*>[]>(cells);
   for (size_t i = 0; i < cells; ++i) published_[i].store(nullptr, std::memory_order_relaxed);
+  rowState_ = std::make_unique<std::atomic<uint8_t>[]>(static_cast<size_t>(tilesHigh_));
+  for (int r = 0; r < tilesHigh_; ++r) rowState_[static_cast<size_t>(r)].store(0, std::memory_order_relaxed);
   shardCount_.store(0, std::memory_order_relaxed);
   size_.store(4 * static_cast<int64_t>(cells), std::memory_order_relaxed);
 }
@@ -56,11 +67,76 @@ void BitmapUndoEntry::createShardRow(int x, int y, int count) {
   for (int c = first; c <= last; ++c) {
     const size_t cell = static_cast<size_t>(row) * tilesWide_ + c;
     if (shard_[cell]) continue;  // saved once, with the pixels from before the first change
-    auto shard = std::make_shared<BitmapShard>(*bitmap_, c * tileWidth_, row * tileHeight_, tileWidth_, tileHeight_);
+    BitmapShard::Bytes spare;
+    if (spareCount_.load(std::memory_order_relaxed) > 0) {
+      std::lock_guard<std::mutex> hold(spareLock_);
+      if (!spare_.empty()) {
+        spare = std::move(spare_.back());
+        spare_.pop_back();
+        spareCount_.fetch_sub(1, std::memory_order_relaxed);
+      }
+    }
+    auto shard = std::make_shared<BitmapShard>(*bitmap_, c * tileWidth_, row * tileHeight_, tileWidth_, tileHeight_,
+                                               std::move(spare));
     size_.fetch_add(shard->size(), std::memory_order_relaxed);
     shardCount_.fetch_add(1, std::memory_order_relaxed);
     published_[cell].store(shard.get(), std::memory_order_release);
     shard_[cell] = std::move(shard);
+  }
+}
+
+void BitmapUndoEntry::createShardRows(int x, int width, int y0, int y1) {
+  if (!bitmap_ || tileHeight_ <= 0) return;
+  y0 = std::max(y0, 0);
+  y1 = std::min(y1, bitmap_->pixelsHigh() - 1);
+  for (int r = y0 / tileHeight_; y0 <= y1 && r <= y1 / tileHeight_; ++r) {
+    std::atomic<uint8_t>& state = rowState_[static_cast<size_t>(r)];
+    uint8_t seen = 0;
+    if (state.compare_exchange_strong(seen, 1, std::memory_order_acq_rel)) {
+      createShardRow(x, r * tileHeight_, width);
+      state.store(2, std::memory_order_release);
+      state.notify_all();
+      continue;
+    }
+    while (seen != 2) {
+      state.wait(seen, std::memory_order_acquire);
+      seen = state.load(std::memory_order_acquire);
+    }
+  }
+}
+
+void BitmapUndoEntry::finishRowsBelow(int y) {
+  if (!bitmap_ || tileHeight_ <= 0) return;
+  const int rows = y >= bitmap_->pixelsHigh() ? tilesHigh_ : std::max(y, 0) / tileHeight_;
+  for (int seen = finishedTileRows_.load(); rows > seen && !finishedTileRows_.compare_exchange_weak(seen, rows);) {
+  }
+  if (size() < spillThreshold()) return;
+  {
+    std::lock_guard<std::mutex> hold(scratchLock_);
+    if (!scratch_) scratch_ = std::make_shared<ScratchFile>();
+  }
+  // Each caller takes the next finished tile row nobody has taken, so bands
+  // spill side by side.
+  const bool last = rows == tilesHigh_;  // no tile is saved after this
+  for (int row = spilledTileRows_.load();;) {
+    if (row >= finishedTileRows_.load()) break;
+    if (!spilledTileRows_.compare_exchange_weak(row, row + 1)) continue;
+    for (int c = 0; c < tilesWide_; ++c) {
+      const std::shared_ptr<BitmapShard>& shard = shard_[static_cast<size_t>(row) * tilesWide_ + c];
+      BitmapShard::Bytes freed;
+      if (!shard || shard->isSpilled() || !shard->spill(scratch_, last ? nullptr : &freed)) continue;
+      scratchBytes_.fetch_add(shard->size(), std::memory_order_relaxed);
+      if (!freed) continue;
+      std::lock_guard<std::mutex> hold(spareLock_);
+      spare_.push_back(std::move(freed));
+      spareCount_.fetch_add(1, std::memory_order_relaxed);
+    }
+    row = spilledTileRows_.load();
+  }
+  if (last) {
+    std::lock_guard<std::mutex> hold(spareLock_);
+    spare_.clear();
+    spareCount_.store(0, std::memory_order_relaxed);
   }
 }
 
@@ -105,11 +181,15 @@ bool BitmapUndoEntry::handlesBitmap(const BitmapImageRep* bitmap) const {
 
 void BitmapUndoEntry::swapShards() {
   if (!bitmap_) return;
+  // A spilled tile the file will not take back stays in memory: count again.
+  int64_t spilled = 0;
   for (size_t i = shard_.size(); i-- > 0;)
     if (shard_[i]) {
       shard_[i]->swapWithBitmap(*bitmap_);
       bitmap_->pixelsChanged(shard_[i]->yOffset(), shard_[i]->pixelsHigh());
+      if (shard_[i]->isSpilled()) spilled += shard_[i]->size();
     }
+  scratchBytes_.store(spilled, std::memory_order_relaxed);
 }
 
 void BitmapUndoEntry::performUndo() {

@@ -8,10 +8,20 @@
 // While the operation runs, the worker thread saves tiles and reads them
 // with no lock while other threads may read the table: each cell is
 // published atomically, once, and never changes until the entry is freed.
-// Tiles are saved by one thread at a time (one operation per document).
+// Tiles are saved by one thread at a time (one operation per document),
+// or tile row by tile row from several (createShardRows).
+//
+// A big entry keeps its tiles out of memory: once its saved bytes reach the
+// spill threshold, the tiles of the rows the operation has finished with go
+// to a scratch file of its own, and undo and redo exchange them through it.
+// A tile the file will not take stays in memory. size() counts every saved
+// byte wherever it lies, so the history's budget and the undo pane's sizes
+// do not depend on where the bytes are (and the budget bounds the scratch
+// files too).
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +31,7 @@
 #include "raster/UndoEntry.h"
 
 class OBitmap;
+class ScratchFile;
 
 class BitmapUndoEntry : public UndoEntry {
  public:
@@ -30,6 +41,20 @@ class BitmapUndoEntry : public UndoEntry {
 
   // Saves every tile under the run (y from the bottom) not saved yet.
   void createShardRow(int x, int y, int count);
+  // Saves the tiles under columns x … x + width − 1 of the tile rows that
+  // hold rows y0 … y1, each tile row once, from several threads at once:
+  // a tile row is saved by one of them while the others wait for it.
+  void createShardRows(int x, int width, int y0, int y1);
+  // The operation will neither read nor write rows below y again (y from
+  // the bottom; past the top: the whole bitmap). Once the saved bytes reach
+  // the spill threshold, the tiles of the tile rows wholly below y go to
+  // the scratch file. Any thread; several at once.
+  void finishRowsBelow(int y);
+  // Bytes of saved tiles that are in the scratch file, not in memory.
+  int64_t scratchBytes() const { return scratchBytes_.load(std::memory_order_relaxed); }
+  // Saved bytes from which an entry spills (4 MB); tests lower it.
+  static void setSpillThreshold(int64_t bytes);
+  static int64_t spillThreshold();
   // Whether every tile under the run is saved.
   bool hasShardRow(int x, int y, int count) const;
   // Overwrites the parts of `pixels` that lie in saved tiles with the saved
@@ -82,6 +107,18 @@ class BitmapUndoEntry : public UndoEntry {
   std::atomic<int> shardCount_{0};
   std::vector<std::shared_ptr<BitmapShard>> shard_;          // owns the saved tiles
   std::unique_ptr<std::atomic<const BitmapShard*>[]> published_;  // what readers see
+  // Per tile row for createShardRows: 0 not yet, 1 being saved, 2 saved.
+  std::unique_ptr<std::atomic<uint8_t>[]> rowState_;
+  std::atomic<int> finishedTileRows_{0};  // tile rows the operation is done with
+  std::atomic<int> spilledTileRows_{0};   // tile rows taken by a spilling thread
+  std::mutex scratchLock_;
+  std::shared_ptr<ScratchFile> scratch_;  // made at the first spill, under scratchLock_
+  std::atomic<int64_t> scratchBytes_{0};
+  // The memory of spilled tiles, for the tiles saved next (no fresh pages
+  // to fault in); freed once every row is finished.
+  std::mutex spareLock_;
+  std::vector<BitmapShard::Bytes> spare_;
+  std::atomic<int> spareCount_{0};
   int tilesWide_ = 0;
   int tileWidth_ = 0;
   int tilesHigh_ = 0;

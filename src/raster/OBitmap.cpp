@@ -20,7 +20,7 @@ struct Rows<RGBAPixel> {
   static void put(const HVBitmap::Cache& c, const RGBAPixel* p, int x, int row, int n) {
     HVPutRowRGBA(c.data, p, x, row, n, c.bpr, c.bps, c.spp, c.space, c.planar, c.alpha);
   }
-  static void saved(const BitmapShard& s, RGBAPixel* p, int x, int y, int n) { s.getRGBAPixel(p, x, y, n); }
+  static bool saved(const BitmapShard& s, RGBAPixel* p, int x, int y, int n) { return s.getRGBAPixel(p, x, y, n); }
 };
 
 template <>
@@ -31,7 +31,7 @@ struct Rows<CMYKAPixel> {
   static void put(const HVBitmap::Cache& c, const CMYKAPixel* p, int x, int row, int n) {
     HVPutRowCMYKA(c.data, p, x, row, n, c.bpr, c.bps, c.spp, c.space, c.planar);
   }
-  static void saved(const BitmapShard& s, CMYKAPixel* p, int x, int y, int n) { s.getCMYKAPixel(p, x, y, n); }
+  static bool saved(const BitmapShard& s, CMYKAPixel* p, int x, int y, int n) { return s.getCMYKAPixel(p, x, y, n); }
 };
 
 template <>
@@ -43,7 +43,7 @@ struct Rows<RGB8Pixel> {
   static void put(const HVBitmap::Cache& c, const RGB8Pixel* p, int x, int row, int n) {
     HVPutRowRGB8(c.data, p, x, row, n, c.bpr, layout(c));
   }
-  static void saved(const BitmapShard& s, RGB8Pixel* p, int x, int y, int n) { s.getRGB8Pixel(p, x, y, n); }
+  static bool saved(const BitmapShard& s, RGB8Pixel* p, int x, int y, int n) { return s.getRGB8Pixel(p, x, y, n); }
 };
 
 // Writes compare at most this many pixels at a time, in a fixed buffer.
@@ -91,10 +91,9 @@ void OBitmap::getPixels(Pixel* pixels, int x, int y, int count) {
   int cell = (y / undo->tileHeight()) * undo->tilesWide() + x / tileWidth;
   int n = std::min(count, tileWidth - x % tileWidth);
   while (count > 0) {
-    if (const BitmapShard* shard = undo->shardAt(cell))
-      Rows<Pixel>::saved(*shard, pixels, x, y, n);
-    else
-      Rows<Pixel>::get(c, pixels, x, row, n);
+    // A tile whose scratch file fails to read answers what the bitmap holds.
+    const BitmapShard* shard = undo->shardAt(cell);
+    if (!shard || !Rows<Pixel>::saved(*shard, pixels, x, y, n)) Rows<Pixel>::get(c, pixels, x, row, n);
     pixels += n;
     x += n;
     count -= n;
@@ -212,6 +211,14 @@ void OBitmap::createUndoPart(int x, int width, int y0, int y1, int part, int par
   const int from = first + static_cast<int>(tiles * part / parts);
   const int to = first + static_cast<int>(tiles * (part + 1) / parts);
   for (int row = from; row < to; ++row) undo->createShardRow(x, row * tileHeight, width);
+}
+
+void OBitmap::createUndoRows(int x, int width, int y0, int y1) {
+  if (BitmapUndoEntry* undo = undo_.load(std::memory_order_acquire)) undo->createShardRows(x, width, y0, y1);
+}
+
+void OBitmap::finishRowsBelow(int y) {
+  if (BitmapUndoEntry* undo = undo_.load(std::memory_order_acquire)) undo->finishRowsBelow(y);
 }
 
 std::shared_ptr<BitmapUndoEntry> OBitmap::endOperation() {

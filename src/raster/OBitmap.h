@@ -68,6 +68,14 @@ class OBitmap : public HVBitmap,
   // read of those rows answers the pixels from before the operation,
   // whichever thread writes there.
   void createUndoPart(int x, int width, int y0, int y1, int part, int parts);
+  // For bands that save as they go: saves the tiles under columns x … x +
+  // width − 1 of the tile rows that hold rows y0 … y1, each tile row once;
+  // several threads may ask at once (one saves a tile row, the others wait
+  // for it).
+  void createUndoRows(int x, int width, int y0, int y1);
+  // The open operation will neither read nor write rows below y again: a
+  // big entry may move the tiles wholly below y to its scratch file.
+  void finishRowsBelow(int y);
   // The open entry, which the caller titles and adds to the document's
   // history; null when none is open.
   std::shared_ptr<BitmapUndoEntry> endOperation();

@@ -137,16 +137,7 @@ TEST(BitmapUndoEntry, EveryLayoutUndoesAndRedoesExactly) {
     const std::vector<uint8_t> afterPixels = readAll(*b);
     e->performUndo();
     EXPECT_EQ(rawBytes(*b), before);
-    std::vector<uint8_t> throughTiles = readAll(*b);
-    const size_t rowBytes = throughTiles.size() / static_cast<size_t>(b->height());
-    for (int y = 0; y < b->height(); ++y) {
-      uint8_t* row = throughTiles.data() + rowBytes * static_cast<size_t>(y);
-      if (b->isCMYKA())
-        e->getCMYKAPixel(reinterpret_cast<CMYKAPixel*>(row), 0, y, b->width());
-      else
-        e->getRGBAPixel(reinterpret_cast<RGBAPixel*>(row), 0, y, b->width());
-    }
-    EXPECT_EQ(throughTiles, afterPixels);
+    EXPECT_EQ(readThrough(*e, *b), afterPixels);
   }
 }
 

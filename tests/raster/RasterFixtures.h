@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Color.h"
+#include "raster/BitmapUndoEntry.h"
 #include "raster/OBitmap.h"
 #include "support/Bitmaps.h"
 
@@ -49,6 +50,21 @@ inline std::vector<uint8_t> readAll(OBitmap& b) {
       b.getCMYKAPixel(reinterpret_cast<CMYKAPixel*>(row), 0, y, w);
     else
       b.getRGBAPixel(reinterpret_cast<RGBAPixel*>(row), 0, y, w);
+  }
+  return out;
+}
+
+// readAll with every pixel the record saved taken from the record, as the
+// undo brush reads it.
+inline std::vector<uint8_t> readThrough(const BitmapUndoEntry& e, OBitmap& b) {
+  std::vector<uint8_t> out = readAll(b);
+  const size_t rowBytes = out.size() / static_cast<size_t>(b.height());
+  for (int y = 0; y < b.height(); ++y) {
+    uint8_t* row = out.data() + rowBytes * static_cast<size_t>(y);
+    if (b.isCMYKA())
+      e.getCMYKAPixel(reinterpret_cast<CMYKAPixel*>(row), 0, y, b.width());
+    else
+      e.getRGBAPixel(reinterpret_cast<RGBAPixel*>(row), 0, y, b.width());
   }
   return out;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Running a modifier the way its job runs it, on one thread, for the
-// benchmarks: the five hooks in order on a document holding one layer,
+// Running a modifier (or an action's engine) the way its job runs it, for
+// the benchmarks: the five hooks in order on a document holding one layer,
 // then undo, so every iteration starts from the same layer.
 #include <benchmark/benchmark.h>
 
@@ -53,18 +53,22 @@ class Bench {
   Layer& layer() { return *layer_; }
 
   // One run of the data's engine, the result handed to `result` before it
-  // is undone; false when it did not change the layer.
-  bool run(const EngineData& data, const std::function<void(OBitmap&)>& result = {}) {
+  // is undone; false when it did not change the layer. An action's engine
+  // changes the layer's bitmap in place: then the answer is whether it left
+  // an undo step. `bands`: the engine's band limit.
+  bool run(const EngineData& data, const std::function<void(OBitmap&)>& result = {}, int bands = 1) {
     auto engine = data.engineForLevel(1);
     if (!engine) return false;
     const auto before = layer_->bitmap();
+    const bool couldUndo = doc_->canUndo();
+    engine->setBandLimit(bands);
     engine->setDocument(doc_.get());
     engine->preLaunchMainThread();
     engine->preLaunchExecThread();
     engine->runEngine();
     engine->postEndExecThread();
     engine->postEndMainThread();
-    const bool changed = layer_->bitmap() != before;
+    const bool changed = layer_->bitmap() != before || (!couldUndo && doc_->canUndo());
     benchmark::DoNotOptimize(layer_->bitmap()->planes()[0]);
     if (changed && result) result(*layer_->bitmap());
     doc_->undo();

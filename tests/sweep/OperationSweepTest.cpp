@@ -18,7 +18,10 @@
 #include "engine/Scheduler.h"
 #include "kit/MemoryManagement.h"
 #include "platform/Color.h"
+#include "raster/BitmapShard.h"
+#include "raster/BitmapUndoEntry.h"
 #include "raster/OBitmap.h"
+#include "raster/UndoHistory.h"
 #include "support/Bitmaps.h"
 #include "support/ModuleTestSupport.h"
 
@@ -157,18 +160,26 @@ TEST_F(OperationSweep, EveryActionOverEveryLayoutKeepsTheLayer) {
 
 // A run cut into bands on several threads gives the bytes of one pass, and
 // undoes to the layer, for every action over every layout (an action whose
-// rows depend on each other still runs in one pass).
+// rows depend on each other still runs in one pass). Every undo record here
+// keeps its tiles in the scratch file, and no operation reads a tile back
+// from it while it runs (the rows it let go were finished).
 TEST_F(OperationSweep, EveryActionGivesTheSameBytesInBandsAsInOnePass) {
   const std::vector<std::string> roots = sweptRoots(manager());
   ASSERT_FALSE(roots.empty());
   struct CutSmallLayers {
     const int fewest = ActionEngine::minimumBandRows();
-    CutSmallLayers() { ActionEngine::setMinimumBandRows(1); }
+    const int64_t spill = BitmapUndoEntry::spillThreshold();
+    CutSmallLayers() {
+      ActionEngine::setMinimumBandRows(1);
+      BitmapUndoEntry::setSpillThreshold(0);
+    }
     ~CutSmallLayers() {
       ActionEngine::setMinimumBandRows(fewest);
+      BitmapUndoEntry::setSpillThreshold(spill);
       Scheduler::sharedInstance().threadPool().setThreadLimit(2);
     }
   } cutSmallLayers;
+  int64_t spilledRecords = 0;
   std::mt19937 rng(2026);
   std::map<std::string, bool> cut;
   for (const Layout& l : everyLayout()) {
@@ -192,9 +203,14 @@ TEST_F(OperationSweep, EveryActionGivesTheSameBytesInBandsAsInOnePass) {
           table->write(set, *data);
           auto engine = data->engineForLevel(1);
           ASSERT_TRUE(engine);
+          const int64_t scratchReads = BitmapShard::scratchReads();
           ASSERT_TRUE(swept.run(engine));
+          EXPECT_EQ(BitmapShard::scratchReads(), scratchReads) << "read back from the scratch file while running";
           auto* action = dynamic_cast<ActionEngine*>(engine.get());
           if (threads > 1 && action && action->bands() > 1) cut[root] = true;
+          const auto& levels = doc->undoHistory().undoLevels();
+          if (auto* record = levels.empty() ? nullptr : dynamic_cast<BitmapUndoEntry*>(levels.back().get()))
+            if (record->scratchBytes() > 0) ++spilledRecords;
           results.push_back(testsupport::planeContents(*swept.layer->bitmap()));
           ASSERT_TRUE(doc->canUndo());
           doc->undo();
@@ -207,6 +223,7 @@ TEST_F(OperationSweep, EveryActionGivesTheSameBytesInBandsAsInOnePass) {
   }
   // The operations a user waits for longest are cut.
   for (const char* root : {"GaussianBlur", "Convolution", "Scale"}) EXPECT_TRUE(cut[root]) << root;
+  EXPECT_GT(spilledRecords, 0);
 }
 
 // The shipped default preview picture is what an operation without a
