@@ -66,4 +66,5 @@ for b in "${binaries[@]}"; do
   tail -n 15 "$logs/$name.log"
 done
 echo "== whole-process run: $(( ${#binaries[@]} - failed )) of ${#binaries[@]} binaries passed (seed $seed)"
+(( failed == 0 )) || echo "== the same orders again: ORVELLA_WHOLE_SEED=$seed scripts/test.sh, or scripts/run-whole.sh $build $seed"
 (( failed == 0 ))

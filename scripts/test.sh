@@ -12,10 +12,10 @@ scripts/build.sh
 status=0
 ctest --preset default || status=$?
 # Beside ctest's one process per test: each binary once as a whole, its
-# tests shuffled, so that no test depends on or spoils another's state. The
-# order is the same on every run unless ORVELLA_WHOLE_SEED names another
-# (0: a fresh one), so that a red run is a fault and not a roll of the dice.
-scripts/run-whole.sh build "${ORVELLA_WHOLE_SEED:-1}" || status=$((status ? status : $?))
+# tests shuffled, so that no test depends on or spoils another's state. Each
+# run takes a fresh order, so that runs over time try many; run-whole prints
+# its seed, and ORVELLA_WHOLE_SEED=N replays the order of a red run.
+scripts/run-whole.sh build "${ORVELLA_WHOLE_SEED:-}" || status=$((status ? status : $?))
 
 # The two builds share the machine: half its processors each.
 jobs=$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))
