@@ -5,9 +5,9 @@
 // fresh coverage. Rendering footprints is measured on its own. A counting
 // global operator new checks that stamping and reading allocate nothing:
 // "allocations" counts every allocation inside the timed stroke and must be 0.
-#include "document/BrushMask.h"
-#include "document/EllipticBrushShape.h"
-#include "document/Mask.h"
+#include "document/masks/BrushMask.h"
+#include "document/masks/EllipticBrushShape.h"
+#include "document/masks/Mask.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,9 +10,9 @@
 #include <random>
 #include <vector>
 
-#include "document/Mask.h"
-#include "engine/ActionData.h"
-#include "engine/ChannelMapAction.h"
+#include "document/masks/Mask.h"
+#include "engine/core/ActionData.h"
+#include "engine/core/ChannelMapAction.h"
 #include "platform/Color.h"
 #include "raster/OBitmap.h"
 

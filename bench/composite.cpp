@@ -2,9 +2,9 @@
 // inverts in place, blended through a selection of soft edges (every weight
 // 0..255 across a row) at intensity 1.0 and 0.5, for a few operators and
 // filters. One iteration composites every row once.
-#include "document/Mask.h"
-#include "engine/Action.h"
-#include "engine/ActionData.h"
+#include "document/masks/Mask.h"
+#include "engine/core/Action.h"
+#include "engine/core/ActionData.h"
 #include "platform/Color.h"
 #include "raster/OBitmap.h"
 

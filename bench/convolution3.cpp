@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "Edge/ConvolutionParameters.h"
-#include "engine/Action.h"
-#include "engine/ActionData.h"
+#include "engine/core/Action.h"
+#include "engine/core/ActionData.h"
 #include "platform/ClassRegistry.h"
 #include "raster/OBitmap.h"
 #include "support/BenchImages.h"

@@ -18,7 +18,7 @@
 
 #include "Edge/ConvolutionParameters.h"
 #include "Smooth/SmoothParameters.h"
-#include "engine/ActionData.h"
+#include "engine/core/ActionData.h"
 #include "raster/OBitmap.h"
 #include "support/ActionRun.h"
 #include "support/BenchImages.h"

@@ -15,13 +15,13 @@
 #include <memory>
 #include <random>
 
-#include "document/Document.h"
-#include "document/Layer.h"
+#include "document/documents/Document.h"
+#include "document/layers/Layer.h"
 #include "raster/OBitmap.h"
-#include "ui/BitmapScroll.h"
-#include "ui/BitmapView.h"
-#include "ui/DocView.h"
-#include "ui/DocWindow.h"
+#include "ui/window/BitmapScroll.h"
+#include "ui/window/BitmapView.h"
+#include "ui/window/DocView.h"
+#include "ui/window/DocWindow.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // A texture formula of about twenty operations over the variables of one
 // pixel, evaluated the way a module does: once per pixel of a row.
-#include "engine/HVFunctionParser.h"
+#include "engine/numerics/HVFunctionParser.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,10 +3,10 @@
 // iteration reads all 4000 rows. A counting global operator new checks that
 // the span calls allocate nothing: "allocations" counts every allocation
 // made inside the timed loop and must be 0.
-#include "document/BitmapMask.h"
-#include "document/IntensityMap.h"
-#include "document/MaskGroup.h"
-#include "document/MutableIntensityMap.h"
+#include "document/masks/BitmapMask.h"
+#include "document/masks/IntensityMap.h"
+#include "document/masks/MaskGroup.h"
+#include "document/masks/MutableIntensityMap.h"
 
 #include <benchmark/benchmark.h>
 

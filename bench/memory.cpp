@@ -34,7 +34,7 @@
 
 #include "Edge/ConvolutionParameters.h"
 #include "Resample/ResampleParameters.h"
-#include "engine/ActionData.h"
+#include "engine/core/ActionData.h"
 #include "raster/BitmapUndoEntry.h"
 #include "platform/UserDefaults.h"
 #include "raster/ResamplingKernel.h"

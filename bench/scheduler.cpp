@@ -10,10 +10,10 @@
 #include <memory>
 #include <vector>
 
-#include "document/Document.h"
-#include "document/Layer.h"
-#include "engine/Engine.h"
-#include "engine/ThreadPool.h"
+#include "document/documents/Document.h"
+#include "document/layers/Layer.h"
+#include "engine/core/Engine.h"
+#include "engine/jobs/ThreadPool.h"
 #include "kit/MemoryManagement.h"
 #include "raster/OBitmap.h"
 

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "document/BezierMarquee.h"
-#include "document/MarqueeGroup.h"
-#include "document/Mask.h"
+#include "document/masks/Mask.h"
+#include "document/selections/BezierMarquee.h"
+#include "document/selections/MarqueeGroup.h"
 
 namespace {
 

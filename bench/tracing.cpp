@@ -2,8 +2,8 @@
 // map holding a disc and a field of blobs into a BezierTracer, a 4000-point
 // lasso stroke with early collapse, and a 1000 × 1000 map through a 30°
 // rotation (a turn-free reduction: two shear passes).
-#include "document/BezierTracer.h"
-#include "document/MutableIntensityMap.h"
+#include "document/masks/MutableIntensityMap.h"
+#include "document/selections/BezierTracer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,10 +1,10 @@
 // Parameter-file text (".ovaction" / ".ovengine" content) into the data
 // reader, and every nested value that modules read from it: splines, colour
 // spreads and formulas.
-#include "engine/ActionData.h"
-#include "engine/HVColorSpread.h"
-#include "engine/HVConstantSpline.h"
-#include "engine/HVFunctionParser.h"
+#include "engine/core/ActionData.h"
+#include "engine/numerics/HVColorSpread.h"
+#include "engine/numerics/HVConstantSpline.h"
+#include "engine/numerics/HVFunctionParser.h"
 
 #include <cmath>
 #include <cstddef>

@@ -11,9 +11,9 @@
 #include <unordered_set>
 
 #include "support/FuzzSeeds.h"
-#include "document/Layer.h"
-#include "document/LayerArray.h"
-#include "document/LayerGroup.h"
+#include "document/layers/Layer.h"
+#include "document/layers/LayerArray.h"
+#include "document/layers/LayerGroup.h"
 #include "platform/Color.h"
 #include "raster/OBitmap.h"
 

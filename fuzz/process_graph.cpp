@@ -13,7 +13,7 @@
 
 #include "Process/ActionData+Process.h"
 #include "Process/ProcessGraphCheck.h"
-#include "engine/ActionData.h"
+#include "engine/core/ActionData.h"
 #include "support/FuzzSeeds.h"
 #include "support/ProcessGraphData.h"
 

@@ -13,13 +13,13 @@
 #include <string>
 
 #include "support/FuzzSeeds.h"
-#include "document/BezierMarquee.h"
-#include "document/Mask.h"
-#include "document/MarqueeArray.h"
-#include "document/MarqueeGroup.h"
-#include "document/PathMarquee.h"
-#include "document/TextMarquee.h"
-#include "document/UserPath.h"
+#include "document/selections/BezierMarquee.h"
+#include "document/masks/Mask.h"
+#include "document/selections/MarqueeArray.h"
+#include "document/selections/MarqueeGroup.h"
+#include "document/selections/PathMarquee.h"
+#include "document/selections/TextMarquee.h"
+#include "document/selections/UserPath.h"
 #include "platform/Archiver.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Orvella3Services.h"
+#include "app/services/Orvella3Services.h"
 #include "platform/BitmapImageRep.h"
 #include "platform/Color.h"
 #include "platform/Pasteboard.h"

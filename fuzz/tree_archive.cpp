@@ -8,9 +8,9 @@
 #include <string>
 
 #include "support/FuzzSeeds.h"
-#include "document/GroupRoot.h"
-#include "document/LayerGroup.h"
-#include "document/TransformObject.h"
+#include "document/layers/LayerGroup.h"
+#include "document/objects/GroupRoot.h"
+#include "document/objects/TransformObject.h"
 #include "platform/Archiver.h"
 
 namespace {

@@ -3,6 +3,7 @@
 # Layers, lowest first (a layer may include its own and any lower one):
 #   platform <- kit <- raster <- document <- engine <- app, ui, actionmanager <- plugins
 # app, ui and actionmanager are one layer and may include each other.
+# A subsystem's subfolders (src/ui/window, src/engine/jobs, ...) belong to its layer.
 set -euo pipefail
 cd "${1:-"$(dirname "$0")/.."}"
 

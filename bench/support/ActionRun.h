@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/Action.h"
-#include "engine/ActionData.h"
+#include "engine/core/Action.h"
+#include "engine/core/ActionData.h"
 #include "platform/ClassRegistry.h"
 #include "raster/OBitmap.h"
 

@@ -38,7 +38,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/DocumentWriter.h"
+#include "app/io/DocumentWriter.h"
 #include "platform/BitmapImageRep.h"
 #include "platform/Color.h"
 #include "platform/TIFFImageCodec.h"

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "document/Document.h"
-#include "document/Layer.h"
-#include "document/LayerGroup.h"
+#include "document/documents/Document.h"
+#include "document/layers/Layer.h"
+#include "document/layers/LayerGroup.h"
 #include "platform/Color.h"
 #include "raster/OBitmap.h"
 

@@ -3,7 +3,7 @@
 // once for the actions, the panels, the sweep and the tests.
 #include <string>
 
-#include "engine/ParameterTable.h"
+#include "engine/modules/ParameterTable.h"
 #include "kit/HVMeasurementUnit.h"
 #include "raster/PixelRow.h"
 

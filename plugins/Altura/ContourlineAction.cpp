@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "AlturaParameters.h"
-#include "engine/ActionData.h"
-#include "engine/ActionResolution.h"
+#include "engine/core/ActionData.h"
+#include "engine/core/ActionResolution.h"
 #include "kit/HVMeasurementUnit.h"
 #include "platform/ClassRegistry.h"
 #include "raster/PixelCache.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Action.h"
+#include "engine/core/Action.h"
 
 class ContourlineAction : public Action {
  public:

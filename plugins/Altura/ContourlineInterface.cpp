@@ -5,10 +5,10 @@
 #include <QWidget>
 
 #include "AlturaParameters.h"
-#include "engine/EngineData.h"
-#include "engine/InterfaceNibs.h"
+#include "engine/core/EngineData.h"
+#include "engine/modules/InterfaceNibs.h"
 #include "platform/ClassRegistry.h"
-#include "ui/HVColorWell.h"
+#include "ui/widgets/HVColorWell.h"
 
 OV_REGISTER_CLASS(ContourlineInterface, Interface)
 

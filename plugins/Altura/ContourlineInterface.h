@@ -3,7 +3,7 @@
 // built from the table, and colour wells for the line and the background.
 #include <QPointer>
 
-#include "engine/ParameterRowsInterface.h"
+#include "engine/modules/ParameterRowsInterface.h"
 
 class HVColorWell;
 

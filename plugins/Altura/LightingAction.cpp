@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "AlturaParameters.h"
-#include "document/Layer.h"
-#include "engine/ActionData.h"
-#include "engine/ActionResolution.h"
+#include "document/layers/Layer.h"
+#include "engine/core/ActionData.h"
+#include "engine/core/ActionResolution.h"
 #include "kit/HVMaths.h"
 #include "platform/ClassRegistry.h"
 #include "raster/PixelCache.h"

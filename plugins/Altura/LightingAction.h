@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/Action.h"
+#include "engine/core/Action.h"
 
 class LightingAction : public Action {
  public:

@@ -4,8 +4,8 @@
 #include <QButtonGroup>
 
 #include "AlturaParameters.h"
-#include "engine/EngineData.h"
-#include "engine/InterfaceNibs.h"
+#include "engine/core/EngineData.h"
+#include "engine/modules/InterfaceNibs.h"
 #include "platform/ClassRegistry.h"
 
 OV_REGISTER_CLASS(LightingInterface, Interface)

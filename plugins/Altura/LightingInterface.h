@@ -2,7 +2,7 @@
 // The lighting panel: the light terms and steepness in percent, the light's
 // azimuth and elevation in degrees, and the result kind as a radio group
 // stored by its name.
-#include "engine/ParameterRowsInterface.h"
+#include "engine/modules/ParameterRowsInterface.h"
 
 class LightingInterface : public ParameterRowsInterface {
  public:

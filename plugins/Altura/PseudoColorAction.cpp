@@ -1,9 +1,9 @@
 #include "PseudoColorAction.h"
 
 #include "AlturaParameters.h"
-#include "engine/ActionData.h"
-#include "engine/HVColorSpread.h"
-#include "engine/HVConstantSpline.h"
+#include "engine/core/ActionData.h"
+#include "engine/numerics/HVColorSpread.h"
+#include "engine/numerics/HVConstantSpline.h"
 #include "kit/HVMaths.h"
 #include "platform/ClassRegistry.h"
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <memory>
 
-#include "engine/Action.h"
+#include "engine/core/Action.h"
 
 class HVColorSpread;
 

@@ -5,10 +5,10 @@
 #include <QWidget>
 
 #include "AlturaParameters.h"
-#include "engine/ActionData.h"
-#include "engine/HVColorSpread.h"
-#include "engine/HVColorSpreadView.h"
-#include "engine/InterfaceNibs.h"
+#include "engine/core/ActionData.h"
+#include "engine/modules/HVColorSpreadView.h"
+#include "engine/modules/InterfaceNibs.h"
+#include "engine/numerics/HVColorSpread.h"
 #include "platform/ClassRegistry.h"
 
 OV_REGISTER_CLASS(PseudoColorInterface, Interface)

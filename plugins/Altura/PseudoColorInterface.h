@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "engine/Interface.h"
+#include "engine/modules/Interface.h"
 
 class HVColorSpreadView;
 class QCheckBox;

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "BasicParameters.h"
-#include "engine/ActionData.h"
+#include "engine/core/ActionData.h"
 #include "platform/ClassRegistry.h"
 #include "raster/PixelColor.h"
 

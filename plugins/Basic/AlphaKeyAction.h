@@ -3,7 +3,7 @@
 // colour gets the least opacity that explains it (raised by the removal
 // factor) and the key colour taken out of its components. Alpha is only
 // ever lowered.
-#include "engine/Action.h"
+#include "engine/core/Action.h"
 
 class AlphaKeyAction : public Action {
  public:

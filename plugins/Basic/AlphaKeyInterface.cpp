@@ -2,9 +2,9 @@
 
 #include "BasicParameters.h"
 #include "ColorWellRow.h"
-#include "engine/EngineData.h"
+#include "engine/core/EngineData.h"
 #include "platform/ClassRegistry.h"
-#include "ui/HVColorWell.h"
+#include "ui/widgets/HVColorWell.h"
 
 OV_REGISTER_CLASS(AlphaKeyInterface, Interface)
 

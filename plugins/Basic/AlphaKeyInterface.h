@@ -1,7 +1,7 @@
 #pragma once
 // The alpha key's panel: the key colour's well and the removal limit in
 // percent (a field and a slider following each other).
-#include "engine/ParameterRowsInterface.h"
+#include "engine/modules/ParameterRowsInterface.h"
 
 class HVColorWell;
 

@@ -5,7 +5,7 @@
 // beside the table's.
 #include <string>
 
-#include "engine/ParameterTable.h"
+#include "engine/modules/ParameterTable.h"
 #include "platform/Color.h"
 
 namespace colorfill {

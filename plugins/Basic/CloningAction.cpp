@@ -5,8 +5,8 @@
 
 #include "BasicParameters.h"
 #include "CloningInterface.h"
-#include "document/Layer.h"
-#include "engine/ActionData.h"
+#include "document/layers/Layer.h"
+#include "engine/core/ActionData.h"
 #include "platform/ClassRegistry.h"
 #include "raster/OBitmap.h"
 #include "raster/PixelColor.h"

@@ -5,7 +5,7 @@
 // target pixel t is source point + T(t − destination point), T mapping
 // target-layer offsets to source-layer offsets. Without a source the
 // stroke changes nothing.
-#include "engine/Action.h"
+#include "engine/core/Action.h"
 #include "raster/HVAffineTransform.h"
 
 #include <vector>

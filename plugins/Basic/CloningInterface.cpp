@@ -1,7 +1,7 @@
 #include "CloningInterface.h"
 
 #include "BasicParameters.h"
-#include "document/Layer.h"
+#include "document/layers/Layer.h"
 #include "platform/ClassRegistry.h"
 
 OV_REGISTER_CLASS(CloningInterface, Interface)

@@ -5,7 +5,7 @@
 // where the brush stands for that point. Selecting any entry in an action
 // manager forgets the source. The source layer is kept alive while it is
 // the source, even when its document drops it. Main thread only.
-#include "engine/ParameterRowsInterface.h"
+#include "engine/modules/ParameterRowsInterface.h"
 
 #include <memory>
 

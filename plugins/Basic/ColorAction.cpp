@@ -3,7 +3,7 @@
 #include <QApplication>
 
 #include "BasicParameters.h"
-#include "engine/ActionData.h"
+#include "engine/core/ActionData.h"
 #include "platform/ClassRegistry.h"
 #include "platform/SharedColorPanel.h"
 

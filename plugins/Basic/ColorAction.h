@@ -2,7 +2,7 @@
 // Colour fill: every input value maps to the fill colour's component, so
 // each result pixel is the fill colour, alpha included; the pipeline lays
 // it into the layer through the selection and the intensity.
-#include "engine/ChannelMapAction.h"
+#include "engine/core/ChannelMapAction.h"
 
 class ColorAction : public ChannelMapAction {
  public:

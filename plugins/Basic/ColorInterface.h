@@ -1,7 +1,7 @@
 #pragma once
 // The colour fill's panel: the switch that takes the shared colour panel's
 // colour and the well of the fill colour, usable only while the switch is off.
-#include "engine/ParameterRowsInterface.h"
+#include "engine/modules/ParameterRowsInterface.h"
 
 class HVColorWell;
 

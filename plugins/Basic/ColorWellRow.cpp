@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "ui/HVColorWell.h"
+#include "ui/widgets/HVColorWell.h"
 
 namespace basicpanels {
 

@@ -2,9 +2,9 @@
 
 #include "DocFormatParameters.h"
 #include "ExportTypeUndoEntry.h"
-#include "document/Document.h"
-#include "document/Layer.h"
-#include "engine/EngineData.h"
+#include "document/documents/Document.h"
+#include "document/layers/Layer.h"
+#include "engine/core/EngineData.h"
 #include "platform/ClassRegistry.h"
 #include "raster/UndoHistory.h"
 

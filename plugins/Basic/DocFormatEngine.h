@@ -3,7 +3,7 @@
 // document's default export settings become the ones copied from the data
 // at creation (none when the data has none), as one undo step. All of it
 // happens on the main thread.
-#include "engine/Engine.h"
+#include "engine/core/Engine.h"
 #include "platform/PropertyList.h"
 
 class DocFormatEngine : public Engine {

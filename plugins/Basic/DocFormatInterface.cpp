@@ -5,8 +5,8 @@
 #include <QWidget>
 
 #include "DocFormatParameters.h"
-#include "app/OutputController.h"
-#include "engine/EngineData.h"
+#include "app/io/OutputController.h"
+#include "engine/core/EngineData.h"
 #include "platform/ClassRegistry.h"
 
 OV_REGISTER_CLASS(DocFormatInterface, Interface)

@@ -3,7 +3,7 @@
 // which writes the engine's name and the export settings into the data.
 #include <QPointer>
 
-#include "engine/Interface.h"
+#include "engine/modules/Interface.h"
 
 class OutputController;
 

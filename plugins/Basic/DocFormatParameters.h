@@ -3,7 +3,7 @@
 // export settings the format chooser writes.
 #include <string>
 
-#include "engine/ParameterTable.h"
+#include "engine/modules/ParameterTable.h"
 
 namespace docformat {
 

@@ -1,6 +1,6 @@
 #include "ExportTypeUndoEntry.h"
 
-#include "document/Document.h"
+#include "document/documents/Document.h"
 
 ExportTypeUndoEntry::ExportTypeUndoEntry(Document* document)
     : document_(document), format_(document ? document->defaultExportSettings() : PlistValue()) {}

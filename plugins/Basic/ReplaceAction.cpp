@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "BasicParameters.h"
-#include "engine/ActionData.h"
+#include "engine/core/ActionData.h"
 #include "platform/ClassRegistry.h"
 #include "raster/PixelColor.h"
 

@@ -2,7 +2,7 @@
 // Colour replacement: pixels whose brightness, saturation and hue lie
 // within the tolerances of the source colour's become the destination
 // colour; the others become the others colour when asked, else stay.
-#include "engine/Action.h"
+#include "engine/core/Action.h"
 
 class ReplaceAction : public Action {
  public:

@@ -5,8 +5,8 @@
 // usable only while the switch is on). Dragging over a document with the
 // custom tool picks the source colour: the mean of the colours passed
 // over, with tolerances that take all of them in.
-#include "engine/ParameterRowsInterface.h"
-#include "engine/PickedColors.h"
+#include "engine/modules/ParameterRowsInterface.h"
+#include "engine/modules/PickedColors.h"
 
 class HVColorWell;
 

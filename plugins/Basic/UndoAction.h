@@ -6,7 +6,7 @@
 //
 // The history's entries and its position are taken on the main thread when
 // the run starts: the worker never reads the live history.
-#include "engine/Action.h"
+#include "engine/core/Action.h"
 
 #include <vector>
 

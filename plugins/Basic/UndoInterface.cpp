@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "BasicParameters.h"
-#include "engine/ActionData.h"
+#include "engine/core/ActionData.h"
 #include "platform/ClassRegistry.h"
 
 OV_REGISTER_CLASS(UndoInterface, Interface)

@@ -2,7 +2,7 @@
 // The undo brush's panel: the undo level (a field and a slider) and the
 // switch that adds the undo brushes made since the brush was selected, so
 // that each new stroke reaches past the entries the earlier ones added.
-#include "engine/ParameterRowsInterface.h"
+#include "engine/modules/ParameterRowsInterface.h"
 
 class UndoInterface : public ParameterRowsInterface {
  public:

@@ -1,7 +1,7 @@
 #pragma once
 // Brightness, contrast and midtone correction of the intensity curve:
 // f(x) = a + m (a - a²) + b with a = (x - ½) k + ½.
-#include "engine/ChannelMapAction.h"
+#include "engine/core/ChannelMapAction.h"
 
 class BrightnessAction : public ChannelMapAction {
  public:

@@ -1,7 +1,7 @@
 #include "ChannelConversionAction.h"
 
 #include "CorrectionParameters.h"
-#include "engine/ActionData.h"
+#include "engine/core/ActionData.h"
 #include "kit/HVMaths.h"
 #include "platform/ClassRegistry.h"
 #include "raster/PixelRow.h"

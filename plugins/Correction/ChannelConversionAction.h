@@ -4,7 +4,7 @@
 // The RGB form works on red, green, blue and alpha, the CMYK form on cyan,
 // magenta, yellow, black and alpha; pixels of the other model are mixed as
 // their complements.
-#include "engine/Action.h"
+#include "engine/core/Action.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "ChannelConversionInterface.h"
 
 #include "CorrectionParameters.h"
-#include "engine/ActionData.h"
+#include "engine/core/ActionData.h"
 #include "platform/ClassRegistry.h"
 #include "platform/NumberText.h"
 

@@ -2,8 +2,8 @@
 // The panels of the channel mixers: a grid of percentages, one row per
 // input (the last the offset), one column per output. Zero weights show as
 // empty cells, so the shape of the mix stands out.
-#include "engine/Interface.h"
-#include "engine/ParameterTable.h"
+#include "engine/modules/Interface.h"
+#include "engine/modules/ParameterTable.h"
 
 #include <QPointer>
 

@@ -2,7 +2,7 @@
 // Cyan, magenta and yellow filtration: each shifts one channel against the
 // other two so that the weighted intensity stays, plus an overall
 // luminosity offset.
-#include "engine/ChannelMapAction.h"
+#include "engine/core/ChannelMapAction.h"
 
 class ColorEnlargerAction : public ChannelMapAction {
  public:

@@ -3,7 +3,7 @@
 // point operation or a per-pixel operation on the colour channels. Each
 // root R has the classes R + "Action" and R + "Interface", which the module
 // registers as it brings them.
-#include "engine/BundleMain.h"
+#include "engine/modules/BundleMain.h"
 
 class Correction : public BundleMain {
  public:

@@ -1,7 +1,7 @@
 #pragma once
 // One curve for red, green and blue alike; inks through its mirror image.
 #include "SplineCurve.h"
-#include "engine/ChannelMapAction.h"
+#include "engine/core/ChannelMapAction.h"
 
 class CorrectionCurveAction : public ChannelMapAction {
  public:

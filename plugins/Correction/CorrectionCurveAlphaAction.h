@@ -1,7 +1,7 @@
 #pragma once
 // One curve for alpha alone.
 #include "SplineCurve.h"
-#include "engine/ChannelMapAction.h"
+#include "engine/core/ChannelMapAction.h"
 
 class CorrectionCurveAlphaAction : public ChannelMapAction {
  public:

@@ -1,7 +1,7 @@
 #include "CorrectionCurveCMYKAction.h"
 
 #include "CorrectionParameters.h"
-#include "engine/ActionData.h"
+#include "engine/core/ActionData.h"
 #include "platform/ClassRegistry.h"
 
 OV_REGISTER_CLASS(CorrectionCurveCMYKAction, Action)

@@ -2,7 +2,7 @@
 // A curve each for cyan, magenta, yellow and black ink; red, green and blue
 // through their mirror images. Black has no counterpart on RGB layers.
 #include "SplineCurve.h"
-#include "engine/ChannelMapAction.h"
+#include "engine/core/ChannelMapAction.h"
 
 class CorrectionCurveCMYKAction : public ChannelMapAction {
  public:

@@ -1,7 +1,7 @@
 #pragma once
 // A curve each for red, green and blue; inks through their mirror images.
 #include "SplineCurve.h"
-#include "engine/ChannelMapAction.h"
+#include "engine/core/ChannelMapAction.h"
 
 class CorrectionCurveRGBAction : public ChannelMapAction {
  public:

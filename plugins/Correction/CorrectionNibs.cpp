@@ -12,8 +12,8 @@
 #include "HueShiftInterface.h"
 #include "SaturationInterface.h"
 #include "ToneInterface.h"
-#include "engine/HVSplineView.h"
-#include "engine/InterfaceNibs.h"
+#include "engine/modules/HVSplineView.h"
+#include "engine/modules/InterfaceNibs.h"
 
 #include <QComboBox>
 #include <QDoubleValidator>

@@ -1,10 +1,10 @@
 #pragma once
 // The parameters of the Correction module's roots, declared once in their
-// tables (engine/ParameterTable.h): the actions, the panels, the sweep and
+// tables (engine/modules/ParameterTable.h): the actions, the panels, the sweep and
 // the tests take keys, defaults and ranges from here. Each table's order is
 // the order of the panel's rows and of the written defaults.
-#include "engine/EngineData.h"
-#include "engine/ParameterTable.h"
+#include "engine/core/EngineData.h"
+#include "engine/modules/ParameterTable.h"
 
 #include <string>
 

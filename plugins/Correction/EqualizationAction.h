@@ -3,7 +3,7 @@
 // so that the result's levels spread evenly; the equalized value is then
 // placed in the output range.
 #include "LayerLevelCounts.h"
-#include "engine/ChannelMapAction.h"
+#include "engine/core/ChannelMapAction.h"
 
 class EqualizationAction : public ChannelMapAction {
  public:

@@ -2,7 +2,7 @@
 
 #include "CorrectionParameters.h"
 #include "LayerLevelCounts.h"
-#include "engine/ActionData.h"
+#include "engine/core/ActionData.h"
 #include "platform/ClassRegistry.h"
 
 #include <cmath>

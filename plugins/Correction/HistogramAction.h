@@ -2,7 +2,7 @@
 // Levels: a black point and a white point found by cutting a share of the
 // samples off each end of the layer's histogram; the levels between them
 // are stretched to the output range and bent by the midpoint shift.
-#include "engine/ChannelMapAction.h"
+#include "engine/core/ChannelMapAction.h"
 
 class HistogramAction : public ChannelMapAction {
  public:

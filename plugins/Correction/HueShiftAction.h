@@ -1,7 +1,7 @@
 #pragma once
 // Turns the hue of every pixel by an angle; each pixel keeps its largest
 // and smallest channel, grey pixels stay.
-#include "engine/Action.h"
+#include "engine/core/Action.h"
 
 class HueShiftAction : public Action {
  public:

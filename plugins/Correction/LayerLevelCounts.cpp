@@ -1,7 +1,7 @@
 #include "LayerLevelCounts.h"
 
-#include "document/Layer.h"
-#include "engine/Action.h"
+#include "document/layers/Layer.h"
+#include "engine/core/Action.h"
 #include "raster/HVImageHistogram.h"
 #include "raster/OBitmap.h"
 #include "raster/PixelRow.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Scales each channel's distance from the pixel's grey level by one factor,
 // through a table by grey level and channel value.
-#include "engine/Action.h"
+#include "engine/core/Action.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "SingleSliderInterface.h"
 
-#include "engine/EngineData.h"
+#include "engine/core/EngineData.h"
 #include "platform/Bundle.h"
 #include "platform/NumberText.h"
 

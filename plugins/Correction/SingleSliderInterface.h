@@ -4,8 +4,8 @@
 // the panel's state and the slider follows it; a slider the user moves
 // writes its whole number into the field. The data is written only when the
 // host asks.
-#include "engine/Interface.h"
-#include "engine/ParameterTable.h"
+#include "engine/modules/Interface.h"
+#include "engine/modules/ParameterTable.h"
 
 #include <QImage>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #include "SliderFieldInterface.h"
 
-#include "engine/EngineData.h"
+#include "engine/core/EngineData.h"
 #include "platform/NumberText.h"
 
 #include <QLineEdit>

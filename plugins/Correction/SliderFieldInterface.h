@@ -3,8 +3,8 @@
 // parameter of the root's table, a slider beside a text field. The fields
 // hold the panel's state; the sliders follow them. The data is written only
 // when the host asks (modifyDataToReflectSettings).
-#include "engine/Interface.h"
-#include "engine/ParameterTable.h"
+#include "engine/modules/Interface.h"
+#include "engine/modules/ParameterTable.h"
 
 #include <QMetaObject>
 #include <QPointer>

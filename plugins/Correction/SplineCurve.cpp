@@ -1,8 +1,8 @@
 #include "SplineCurve.h"
 
 #include "SplineKinds.h"
-#include "engine/EngineData.h"
-#include "engine/HVConstantSpline.h"
+#include "engine/core/EngineData.h"
+#include "engine/numerics/HVConstantSpline.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
 #include "SplineCurveInterface.h"
 
 #include "SplineKinds.h"
-#include "engine/EngineData.h"
-#include "engine/HVConstantSpline.h"
-#include "engine/HVGammaApproximation.h"
+#include "engine/core/EngineData.h"
+#include "engine/numerics/HVConstantSpline.h"
+#include "engine/numerics/HVGammaApproximation.h"
 
 #include <QComboBox>
 #include <QLineEdit>

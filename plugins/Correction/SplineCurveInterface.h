@@ -2,8 +2,8 @@
 // The curve panels: for each curve an editor, a pop-up of the five curve
 // kinds and a field showing the selected point's coordinates in percent.
 // The curves live in the editors until the host asks the panel for the data.
-#include "engine/HVSplineView.h"
-#include "engine/Interface.h"
+#include "engine/modules/HVSplineView.h"
+#include "engine/modules/Interface.h"
 #include "platform/Color.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "SplineKinds.h"
 
-#include "engine/HVConstantSpline.h"
-#include "engine/HVLinearSpline.h"
+#include "engine/numerics/HVConstantSpline.h"
+#include "engine/numerics/HVLinearSpline.h"
 #include "platform/ClassRegistry.h"
 #include "platform/PropertyList.h"
 

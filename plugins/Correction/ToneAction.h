@@ -3,7 +3,7 @@
 // factors, chosen by the channel and the side of grey it lies on: red above
 // and cyan below for red, green and magenta for green, blue and yellow for
 // blue. Inks are toned as their complements.
-#include "engine/Action.h"
+#include "engine/core/Action.h"
 
 #include <cstdint>
 #include <vector>

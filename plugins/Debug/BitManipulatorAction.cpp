@@ -1,7 +1,7 @@
 #include "BitManipulatorAction.h"
 
 #include "DebugParameters.h"
-#include "engine/ActionData.h"
+#include "engine/core/ActionData.h"
 #include "platform/ClassRegistry.h"
 
 OV_REGISTER_CLASS(BitManipulatorAction, Action)

@@ -4,7 +4,7 @@
 // two-element field). Alpha is untouched.
 #include <array>
 
-#include "engine/Action.h"
+#include "engine/core/Action.h"
 
 class BitManipulatorAction : public Action {
  public:

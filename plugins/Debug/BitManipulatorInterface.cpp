@@ -7,7 +7,7 @@
 #include <QWidget>
 
 #include "DebugParameters.h"
-#include "engine/EngineData.h"
+#include "engine/core/EngineData.h"
 #include "platform/ClassRegistry.h"
 
 OV_REGISTER_CLASS(BitManipulatorInterface, Interface)

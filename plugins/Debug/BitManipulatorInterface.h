@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "engine/Interface.h"
+#include "engine/modules/Interface.h"
 
 class QCheckBox;
 

@@ -1,7 +1,7 @@
 #pragma once
 // The principal class of the Debug module: diagnostic operations on the raw
 // values of a layer.
-#include "engine/BundleMain.h"
+#include "engine/modules/BundleMain.h"
 
 class Debug : public BundleMain {
  public:

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/ParameterTable.h"
+#include "engine/modules/ParameterTable.h"
 
 namespace bitmanipulator {
 

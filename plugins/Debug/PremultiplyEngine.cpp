@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "DebugParameters.h"
-#include "document/Layer.h"
-#include "engine/EngineData.h"
+#include "document/layers/Layer.h"
+#include "engine/core/EngineData.h"
 #include "platform/ClassRegistry.h"
 #include "raster/FullBitmapUndoEntry.h"
 #include "raster/OBitmap.h"

@@ -3,7 +3,7 @@
 // divides alpha out of them, into a new bitmap that replaces the layer's
 // under one undo entry. Only 8-bit meshed bitmaps of four samples with
 // alpha are served; any other layer is left alone and nothing is recorded.
-#include "engine/LayerModifierEngine.h"
+#include "engine/core/LayerModifierEngine.h"
 
 class PremultiplyEngine : public LayerModifierEngine {
  public:

@@ -3,7 +3,7 @@
 // alpha, tag 1 divide by it.
 #include <QPointer>
 
-#include "engine/Interface.h"
+#include "engine/modules/Interface.h"
 
 class QButtonGroup;
 

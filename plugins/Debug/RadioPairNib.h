@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "engine/Interface.h"
+#include "engine/modules/Interface.h"
 
 struct RadioCell {
   const char* title;

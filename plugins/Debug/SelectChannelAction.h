@@ -2,7 +2,7 @@
 // Every colour channel of a pixel takes the value of its brightest (or
 // darkest) channel: RGB the maximum (minimum); inks the minimum of C, M, Y
 // and K (the maximum of C, M, Y). Alpha and black are left as they are.
-#include "engine/Action.h"
+#include "engine/core/Action.h"
 
 class SelectChannelAction : public Action {
  public:

@@ -5,7 +5,7 @@
 
 #include "DebugParameters.h"
 #include "RadioPairNib.h"
-#include "engine/EngineData.h"
+#include "engine/core/EngineData.h"
 #include "platform/ClassRegistry.h"
 
 OV_REGISTER_CLASS(SelectChannelInterface, Interface)

@@ -3,7 +3,7 @@
 // channel, tag 1 the brightest.
 #include <QPointer>
 
-#include "engine/Interface.h"
+#include "engine/modules/Interface.h"
 
 class QButtonGroup;
 

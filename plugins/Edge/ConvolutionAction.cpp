@@ -2,7 +2,7 @@
 
 #include "ConvolutionParameters.h"
 #include "SeparableConvolution.h"
-#include "engine/ActionData.h"
+#include "engine/core/ActionData.h"
 #include "kit/HVMaths.h"
 #include "kit/SimdDispatch.h"
 #include "platform/ClassRegistry.h"

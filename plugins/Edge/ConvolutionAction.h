@@ -4,7 +4,7 @@
 // denominator; the colour channels, the alpha channel or both take it.
 // Only the bounding box of the non-zero weights is read and summed.
 #include "ConvolutionKernels.h"
-#include "engine/Action.h"
+#include "engine/core/Action.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "ConvolutionInterface.h"
 
-#include "engine/EngineData.h"
+#include "engine/core/EngineData.h"
 #include "platform/ClassRegistry.h"
 #include "platform/NumberText.h"
 

@@ -4,7 +4,7 @@
 // two mirror switches that copy each edit to the symmetric cells, so that
 // symmetric kernels take a quarter of the typing.
 #include "ConvolutionParameters.h"
-#include "engine/Interface.h"
+#include "engine/modules/Interface.h"
 
 #include <QMetaObject>
 #include <QPointer>

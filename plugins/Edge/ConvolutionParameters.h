@@ -1,9 +1,9 @@
 #pragma once
 // The parameters of the "Convolution" root, declared once in its table
-// (engine/ParameterTable.h): the action, its panel, the sweep and the tests
+// (engine/modules/ParameterTable.h): the action, its panel, the sweep and the tests
 // take keys, defaults and ranges from here.
-#include "engine/EngineData.h"
-#include "engine/ParameterTable.h"
+#include "engine/core/EngineData.h"
+#include "engine/modules/ParameterTable.h"
 
 #include <cstdio>
 #include <limits>

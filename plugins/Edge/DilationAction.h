@@ -5,7 +5,7 @@
 // element, every CMYKA ink the smallest (value + entry), alpha the largest
 // (value − entry). Entries are 0 inside and 255 outside the element.
 #include "EdgeWindow.h"
-#include "engine/Action.h"
+#include "engine/core/Action.h"
 #include "kit/HVMeasurementUnit.h"
 
 #include <cstdint>

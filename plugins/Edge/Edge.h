@@ -3,7 +3,7 @@
 // each result pixel from the source pixels around it. It only names the
 // operations; each root R has the classes R + "Action" and R + "Interface",
 // which the module registers as it brings them.
-#include "engine/BundleMain.h"
+#include "engine/modules/BundleMain.h"
 
 class Edge : public BundleMain {
  public:

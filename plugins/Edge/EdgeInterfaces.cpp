@@ -2,7 +2,7 @@
 
 #include "EdgeParameters.h"
 #include "GaussianSharpAction.h"
-#include "engine/InterfaceNibs.h"
+#include "engine/modules/InterfaceNibs.h"
 #include "platform/ClassRegistry.h"
 #include "platform/NumberText.h"
 

@@ -2,7 +2,7 @@
 // The panels of the Edge filters beside the convolution: each a
 // ParameterRowsInterface over its root's table. The erosion shares the
 // dilation's nib, the Prewitt and Abdou operators the Sobel one.
-#include "engine/ParameterRowsInterface.h"
+#include "engine/modules/ParameterRowsInterface.h"
 
 class QLabel;
 

@@ -1,11 +1,11 @@
 #pragma once
 // The parameters of the Edge filters beside the convolution, declared once
-// in their tables (engine/ParameterTable.h). Lengths are kept as
+// in their tables (engine/modules/ParameterTable.h). Lengths are kept as
 // measurement text with their unit; fractions are shown in percent.
-#include "engine/Action.h"
-#include "engine/ActionResolution.h"
-#include "engine/EngineData.h"
-#include "engine/ParameterTable.h"
+#include "engine/core/Action.h"
+#include "engine/core/ActionResolution.h"
+#include "engine/core/EngineData.h"
+#include "engine/modules/ParameterTable.h"
 #include "kit/HVMeasurementUnit.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "ExtremumAction.h"
 
 #include "EdgeParameters.h"
-#include "engine/ActionData.h"
+#include "engine/core/ActionData.h"
 #include "platform/ClassRegistry.h"
 
 #include <algorithm>

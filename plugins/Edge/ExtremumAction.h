@@ -4,7 +4,7 @@
 // opacity-weighted mean brightness, so soft transitions snap to one side.
 // An even size reaches one pixel further left (and down) than right (and up).
 #include "EdgeWindow.h"
-#include "engine/Action.h"
+#include "engine/core/Action.h"
 #include "kit/HVMeasurementUnit.h"
 
 class ExtremumAction : public Action {

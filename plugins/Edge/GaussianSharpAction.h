@@ -3,7 +3,7 @@
 // away from its blurred value by twice the difference, differences below
 // the noise level left alone, changes limited to the largest change. Alpha
 // is never changed; a deviation of 0 leaves the image as it is.
-#include "engine/SeparableConvolutionAction.h"
+#include "engine/core/SeparableConvolutionAction.h"
 
 class GaussianSharpAction : public SeparableConvolutionAction {
  public:

@@ -1,8 +1,8 @@
 #include "SharpAction.h"
 
 #include "EdgeParameters.h"
-#include "engine/ActionData.h"
-#include "engine/GaussianKernel.h"
+#include "engine/core/ActionData.h"
+#include "engine/numerics/GaussianKernel.h"
 #include "platform/ClassRegistry.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // away from its blurred value by the strength, through a 256 × 256 table
 // built once per run; differences up to the noise level stay, changes are
 // limited to the largest change. Alpha is never changed.
-#include "engine/SeparableConvolutionAction.h"
+#include "engine/core/SeparableConvolutionAction.h"
 
 #include <array>
 #include <cstdint>

@@ -5,7 +5,7 @@
 // as dark lines on white or as the opacity of white. Prewitt and Abdou
 // differ only in the weights.
 #include "EdgeWindow.h"
-#include "engine/Action.h"
+#include "engine/core/Action.h"
 #include "kit/HVMeasurementUnit.h"
 
 #include <cstdint>

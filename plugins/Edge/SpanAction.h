@@ -3,7 +3,7 @@
 // range (largest minus smallest) of that channel over a disc around the
 // pixel, giving dark lines where the image changes.
 #include "EdgeWindow.h"
-#include "engine/Action.h"
+#include "engine/core/Action.h"
 #include "kit/HVMeasurementUnit.h"
 
 #include <vector>

@@ -1,8 +1,8 @@
 #include "DiffusionAction.h"
 
 #include "DiffusionParameters.h"
-#include "engine/ActionData.h"
-#include "engine/ActionResolution.h"
+#include "engine/core/ActionData.h"
+#include "engine/core/ActionResolution.h"
 #include "kit/HVRandom.h"
 #include "platform/ClassRegistry.h"
 #include "raster/PixelCache.h"

@@ -2,7 +2,7 @@
 // Scatters the image: every pixel is a whole source pixel taken from a
 // pseudo-random place in a rectangle around it. The offset depends only on
 // the pixel's position, so the result is the same however rows are split.
-#include "engine/Action.h"
+#include "engine/core/Action.h"
 #include "kit/HVMeasurementUnit.h"
 
 class DiffusionAction : public Action {

@@ -1,7 +1,7 @@
 #include "DiffusionInterface.h"
 
 #include "DiffusionParameters.h"
-#include "engine/InterfaceNibs.h"
+#include "engine/modules/InterfaceNibs.h"
 #include "platform/ClassRegistry.h"
 
 OV_REGISTER_CLASS(DiffusionInterface, Interface)

@@ -1,7 +1,7 @@
 #pragma once
 // The diffusion's panel: the rectangle's width (row 0) and height (row 1)
 // as length rows.
-#include "engine/ParameterRowsInterface.h"
+#include "engine/modules/ParameterRowsInterface.h"
 
 class DiffusionInterface : public ParameterRowsInterface {
  public:

@@ -1,7 +1,7 @@
 #pragma once
 // The parameters of the "Diffusion" root, declared once in its table
-// (engine/ParameterTable.h): the rectangle each pixel is taken from.
-#include "engine/ParameterTable.h"
+// (engine/modules/ParameterTable.h): the rectangle each pixel is taken from.
+#include "engine/modules/ParameterTable.h"
 #include "kit/HVMeasurementUnit.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 // The principal class of the Effect module: its one root, "Diffusion".
-#include "engine/BundleMain.h"
+#include "engine/modules/BundleMain.h"
 
 class Effect : public BundleMain {
  public:

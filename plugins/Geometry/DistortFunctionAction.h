@@ -7,8 +7,8 @@
 // Everything constant along a row goes into a per-row copy of each formula,
 // so per pixel only x, r, a, d and the colours are evaluated, and only those
 // a formula uses.
-#include "engine/Action.h"
-#include "engine/HVFunctionParser.h"
+#include "engine/core/Action.h"
+#include "engine/numerics/HVFunctionParser.h"
 
 #include <memory>
 #include <string>

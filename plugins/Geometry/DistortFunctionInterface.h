@@ -3,7 +3,7 @@
 // names of what they answer (x', y' or r', a'), the centre in percent, the
 // free parameter as field and slider, Cartesian or polar, and a preview grid
 // moved by the formulas as they are typed.
-#include "engine/Interface.h"
+#include "engine/modules/Interface.h"
 
 #include <QMetaObject>
 #include <QPointer>

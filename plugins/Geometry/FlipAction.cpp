@@ -1,7 +1,7 @@
 #include "FlipAction.h"
 
 #include "GeometryParameters.h"
-#include "engine/ActionData.h"
+#include "engine/core/ActionData.h"
 #include "platform/ClassRegistry.h"
 
 #include <algorithm>

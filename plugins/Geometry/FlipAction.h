@@ -2,7 +2,7 @@
 // Mirrors the pixels of the bounds rectangle (clipped to the layer) left to
 // right, top to bottom or both, within that rectangle. Pixels outside it are
 // passed through. No resampling and no cache: each row is read once.
-#include "engine/Action.h"
+#include "engine/core/Action.h"
 
 class FlipAction : public Action {
  public:

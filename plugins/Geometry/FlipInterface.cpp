@@ -2,7 +2,7 @@
 
 #include "GeometryPanels.h"
 #include "GeometryParameters.h"
-#include "engine/ActionData.h"
+#include "engine/core/ActionData.h"
 #include "platform/ClassRegistry.h"
 
 #include <QAbstractButton>

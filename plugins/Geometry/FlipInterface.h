@@ -1,6 +1,6 @@
 #pragma once
 // The flip panel: which axes are mirrored and over which bounds.
-#include "engine/Interface.h"
+#include "engine/modules/Interface.h"
 
 #include <QPointer>
 

@@ -3,7 +3,7 @@
 // points (the eight-parameter homography, a[8] = 1), solved directly for
 // destination -> source. Where the denominator nearly vanishes the result
 // is transparent black.
-#include "engine/Action.h"
+#include "engine/core/Action.h"
 
 #include <array>
 #include <memory>

@@ -3,7 +3,7 @@
 // or clicked in the document one after the other, and a button that makes
 // the destination an axis-parallel rectangle.
 #include "PointMatrix.h"
-#include "engine/Interface.h"
+#include "engine/modules/Interface.h"
 
 #include <QMetaObject>
 #include <QObject>

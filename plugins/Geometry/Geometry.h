@@ -3,7 +3,7 @@
 // other positions (flip, offset, rotate, scale, distortion by formula and
 // the three- and four-point mappings). Each root R has the classes
 // R + "Action" and R + "Interface".
-#include "engine/BundleMain.h"
+#include "engine/modules/BundleMain.h"
 
 class Geometry : public BundleMain {
  public:

@@ -1,6 +1,6 @@
 #include "GeometryPanels.h"
 
-#include "engine/ActionData.h"
+#include "engine/core/ActionData.h"
 #include "platform/NumberText.h"
 
 #include <QBoxLayout>

@@ -1,8 +1,8 @@
 #pragma once
 // The parameters of the Geometry roots, declared once in their tables
-// (engine/ParameterTable.h). Centres are fractions of the bounds, shown in
+// (engine/modules/ParameterTable.h). Centres are fractions of the bounds, shown in
 // percent; lengths are measurement text with their unit.
-#include "engine/ParameterTable.h"
+#include "engine/modules/ParameterTable.h"
 #include "kit/HVMeasurementUnit.h"
 
 #include <string>

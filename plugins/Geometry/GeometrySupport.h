@@ -1,8 +1,8 @@
 #pragma once
 // What the Geometry actions share: the centre rule, the interpolating source
 // and refusing a run that cannot be computed.
-#include "engine/Action.h"
-#include "engine/Interface.h"
+#include "engine/core/Action.h"
+#include "engine/modules/Interface.h"
 #include "platform/ClassRegistry.h"
 #include "raster/PixelInterpolation.h"
 

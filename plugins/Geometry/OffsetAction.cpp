@@ -1,7 +1,7 @@
 #include "OffsetAction.h"
 
 #include "GeometryParameters.h"
-#include "engine/ActionData.h"
+#include "engine/core/ActionData.h"
 #include "kit/HVMaths.h"
 #include "platform/ClassRegistry.h"
 #include "raster/PixelCache.h"

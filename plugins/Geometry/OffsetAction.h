@@ -2,7 +2,7 @@
 // Shifts the content by a length in each direction. What fills the gap is
 // the row cache's wrap mode: transparent black, the repeated edge, or
 // (tiling) the part shifted out on the other side.
-#include "engine/Action.h"
+#include "engine/core/Action.h"
 #include "kit/HVMeasurementUnit.h"
 
 class OffsetAction : public Action {

@@ -1,10 +1,10 @@
 #include "OffsetInterface.h"
 
 #include "GeometryParameters.h"
-#include "engine/EngineData.h"
+#include "engine/core/EngineData.h"
 #include "kit/HVMaths.h"
 #include "platform/ClassRegistry.h"
-#include "ui/HVCircularSlider.h"
+#include "ui/widgets/HVCircularSlider.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -3,7 +3,7 @@
 // takes a length with any unit name and a slider in the row's unit, and a
 // dial showing the shift's direction; turning the dial turns the shift and
 // keeps its length.
-#include "engine/Interface.h"
+#include "engine/modules/Interface.h"
 #include "kit/HVMeasurementUnit.h"
 
 #include <QMetaObject>

@@ -2,8 +2,8 @@
 
 #include "GeometryPanels.h"
 #include "GeometryParameters.h"
-#include "document/Layer.h"
-#include "engine/EngineData.h"
+#include "document/layers/Layer.h"
+#include "engine/core/EngineData.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

@@ -3,7 +3,7 @@
 // the interpolated source at the inversely turned position, stepped along
 // the row by adding the cosine and sine. Quarter turns land on whole
 // pixels, so they move pixels exactly, whatever the kernel.
-#include "engine/Action.h"
+#include "engine/core/Action.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,10 +2,10 @@
 
 #include "GeometryPanels.h"
 #include "GeometryParameters.h"
-#include "engine/CentreClick.h"
-#include "engine/EngineData.h"
+#include "engine/core/EngineData.h"
+#include "engine/modules/CentreClick.h"
 #include "platform/ClassRegistry.h"
-#include "ui/HVCircularSlider.h"
+#include "ui/widgets/HVCircularSlider.h"
 
 #include <QGridLayout>
 #include <QLabel>

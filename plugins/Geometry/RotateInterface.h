@@ -2,7 +2,7 @@
 // The rotate panel: the angle on a dial from -180 to 180 degrees, the
 // centre in percent of the bounds, and the bounds. A click in the document
 // with the custom tool sets the centre.
-#include "engine/Interface.h"
+#include "engine/modules/Interface.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Scales the content about a centre inside the bounds: one interpolated run
 // per row, the kernels widened for factors below 1.
-#include "engine/Action.h"
+#include "engine/core/Action.h"
 
 #include <memory>
 

@@ -2,8 +2,8 @@
 
 #include "GeometryPanels.h"
 #include "GeometryParameters.h"
-#include "engine/CentreClick.h"
-#include "engine/EngineData.h"
+#include "engine/core/EngineData.h"
+#include "engine/modules/CentreClick.h"
 #include "kit/HVMaths.h"
 #include "platform/ClassRegistry.h"
 

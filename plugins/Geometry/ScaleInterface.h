@@ -2,7 +2,7 @@
 // The scale panel: the horizontal and vertical factors in percent, each a
 // field and a slider, the centre in percent of the bounds, and the bounds.
 // A click in the document with the custom tool sets the centre.
-#include "engine/Interface.h"
+#include "engine/modules/Interface.h"
 
 #include <QMetaObject>
 #include <QPointer>

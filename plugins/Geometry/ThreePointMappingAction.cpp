@@ -2,7 +2,7 @@
 
 #include "GeometryParameters.h"
 #include "GeometrySupport.h"
-#include "engine/ActionData.h"
+#include "engine/core/ActionData.h"
 #include "kit/HVLinearSolvers.h"
 #include "platform/ClassRegistry.h"
 #include "raster/ResamplingKernel.h"

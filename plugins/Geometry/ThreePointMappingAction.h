@@ -2,7 +2,7 @@
 // The affine map that takes three source points onto three destination
 // points, solved directly for destination -> source, read through the
 // interpolator with kernels widened for the map's shrinking.
-#include "engine/Action.h"
+#include "engine/core/Action.h"
 
 #include <memory>
 

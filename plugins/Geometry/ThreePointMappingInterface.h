@@ -2,7 +2,7 @@
 // The three-point panel: three source points and their destinations, typed
 // or clicked in the document one after the other.
 #include "PointMatrix.h"
-#include "engine/Interface.h"
+#include "engine/modules/Interface.h"
 
 class ThreePointMappingInterface : public Interface {
  public:

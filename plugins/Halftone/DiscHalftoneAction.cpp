@@ -5,9 +5,9 @@
 
 #include "HalftoneParameters.h"
 #include "HalftoneScreen.h"
-#include "document/Layer.h"
-#include "engine/ActionData.h"
-#include "engine/ActionResolution.h"
+#include "document/layers/Layer.h"
+#include "engine/core/ActionData.h"
+#include "engine/core/ActionResolution.h"
 #include "kit/HVMaths.h"
 #include "platform/ClassRegistry.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // The principal class of the Halftone module: ordered dithers and screens.
-#include "engine/BundleMain.h"
+#include "engine/modules/BundleMain.h"
 
 class Halftone : public BundleMain {
  public:

@@ -3,7 +3,7 @@
 #include <map>
 
 #include "HalftoneParameters.h"
-#include "engine/InterfaceNibs.h"
+#include "engine/modules/InterfaceNibs.h"
 #include "platform/ClassRegistry.h"
 
 OV_REGISTER_CLASS(RegularDitherInterface, Interface)

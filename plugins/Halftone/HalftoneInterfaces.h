@@ -2,7 +2,7 @@
 // The Halftone panels, built from the roots' tables: the dithers share the
 // "RegularDither" panel (levels), the screens the "DiscHalftone" panel
 // (levels, ruling and the eight angles).
-#include "engine/ParameterRowsInterface.h"
+#include "engine/modules/ParameterRowsInterface.h"
 
 class RegularDitherInterface : public ParameterRowsInterface {
  public:

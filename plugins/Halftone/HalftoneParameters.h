@@ -3,7 +3,7 @@
 // panels, the sweep and the tests.
 #include <string>
 
-#include "engine/ParameterTable.h"
+#include "engine/modules/ParameterTable.h"
 
 namespace halftone {
 

@@ -8,7 +8,7 @@
 #include <array>
 #include <vector>
 
-#include "engine/Action.h"
+#include "engine/core/Action.h"
 
 // Fills a square of side 2^depth (rows `stride` apart) with the recursive
 // ordered thresholds for a matrix of 2^bits values.

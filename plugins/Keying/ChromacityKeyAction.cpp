@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "KeyingParameters.h"
-#include "engine/ActionData.h"
+#include "engine/core/ActionData.h"
 #include "platform/ClassRegistry.h"
 #include "raster/PixelColor.h"
 

@@ -4,7 +4,7 @@
 // and gradually towards the wedge's edges, and lose the key colour's share.
 // Greys and other hues stay. Integer arithmetic per pixel; the constants
 // are made once a run on the main thread. CMYKA rows are left as they are.
-#include "engine/Action.h"
+#include "engine/core/Action.h"
 #include "platform/Color.h"
 
 class ChromacityKeyAction : public Action {

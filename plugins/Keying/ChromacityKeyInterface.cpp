@@ -9,9 +9,9 @@
 #include <cmath>
 
 #include "KeyingParameters.h"
-#include "engine/EngineData.h"
+#include "engine/core/EngineData.h"
 #include "platform/ClassRegistry.h"
-#include "ui/HVColorWell.h"
+#include "ui/widgets/HVColorWell.h"
 
 OV_REGISTER_CLASS(ChromacityKeyInterface, Interface)
 

@@ -5,8 +5,8 @@
 // widens until every picked colour is keyed fully.
 #include <QPointer>
 
-#include "engine/ParameterRowsInterface.h"
-#include "engine/PickedColors.h"
+#include "engine/modules/ParameterRowsInterface.h"
+#include "engine/modules/PickedColors.h"
 #include "platform/Color.h"
 
 class HVColorWell;

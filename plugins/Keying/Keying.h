@@ -1,6 +1,6 @@
 #pragma once
 // The principal class of the Keying module: the chromaticity key.
-#include "engine/BundleMain.h"
+#include "engine/modules/BundleMain.h"
 
 class Keying : public BundleMain {
  public:

@@ -3,7 +3,7 @@
 // for the action, the panel, the sweep and the tests.
 #include <string>
 
-#include "engine/ParameterTable.h"
+#include "engine/modules/ParameterTable.h"
 #include "platform/Color.h"
 
 namespace chromacitykey {

@@ -11,7 +11,7 @@
 
 #include "ProcessIndexAccess.h"
 #include "ProcessParameters.h"
-#include "engine/ActionData.h"
+#include "engine/core/ActionData.h"
 
 namespace process {
 

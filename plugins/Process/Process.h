@@ -1,7 +1,7 @@
 #pragma once
 // The principal class of the Process module: one action, "Process", a
 // compound action whose steps are other modules' saved actions.
-#include "engine/BundleMain.h"
+#include "engine/modules/BundleMain.h"
 
 class Process : public BundleMain {
  public:

@@ -4,7 +4,7 @@
 #include "ProcessActionAdapter.h"
 #include "ProcessGraphCheck.h"
 #include "ProcessParameters.h"
-#include "engine/ActionData.h"
+#include "engine/core/ActionData.h"
 #include "platform/ClassRegistry.h"
 #include "raster/PixelCache.h"
 

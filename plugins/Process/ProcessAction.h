@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Action.h"
+#include "engine/core/Action.h"
 
 class PixelCache;
 

@@ -1,6 +1,6 @@
 #include "ProcessActionAdapter.h"
 
-#include "engine/Action.h"
+#include "engine/core/Action.h"
 
 ProcessActionAdapter::ProcessActionAdapter(std::shared_ptr<Action> action) : action_(std::move(action)) {}
 

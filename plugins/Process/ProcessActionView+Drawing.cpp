@@ -3,8 +3,8 @@
 #include "ProcessActionView.h"
 #include "ProcessActionViewArrows.h"
 #include "actionmanager/ActionEntry.h"
-#include "app/Orvella3.h"
-#include "engine/EngineData.h"
+#include "app/shell/Orvella3.h"
+#include "engine/core/EngineData.h"
 
 #include <QFontMetricsF>
 #include <QPaintEvent>

@@ -5,8 +5,8 @@
 #include "actionmanager/ActionEntry.h"
 #include "actionmanager/ActionInspector.h"
 #include "actionmanager/ActionReferenceSource.h"
-#include "app/DocMgr.h"
-#include "engine/ActionData.h"
+#include "app/documents/DocMgr.h"
+#include "engine/core/ActionData.h"
 #include "kit/MouseDragged.h"
 #include "platform/NotificationCenter.h"
 

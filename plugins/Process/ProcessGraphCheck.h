@@ -12,8 +12,8 @@
 #include "ActionData+Process.h"
 #include "ProcessIndexAccess.h"
 #include "ProcessParameters.h"
-#include "engine/Action.h"
-#include "engine/ActionData.h"
+#include "engine/core/Action.h"
+#include "engine/core/ActionData.h"
 #include "platform/ClassRegistry.h"
 
 namespace process {

@@ -3,7 +3,7 @@
 #include "ActionData+Process.h"
 #include "ProcessActionView.h"
 #include "ProcessParameters.h"
-#include "engine/EngineData.h"
+#include "engine/core/EngineData.h"
 #include "platform/ClassRegistry.h"
 
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 #pragma once
 // The panel of a compound action: the graph editor in a scroll view, and
 // buttons that add or remove a row or a column on either side of the grid.
-#include "engine/Interface.h"
+#include "engine/modules/Interface.h"
 
 #include <QPointer>
 

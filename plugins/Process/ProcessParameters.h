@@ -10,8 +10,8 @@
 // "Result" strip below it).
 #include <string>
 
-#include "engine/EngineData.h"
-#include "engine/ParameterTable.h"
+#include "engine/core/EngineData.h"
+#include "engine/modules/ParameterTable.h"
 
 namespace process {
 

@@ -1,7 +1,7 @@
 #include "ColorCountInterface.h"
 
 #include "ReductionParameters.h"
-#include "engine/EngineData.h"
+#include "engine/core/EngineData.h"
 #include "platform/ClassRegistry.h"
 #include "platform/NumberText.h"
 

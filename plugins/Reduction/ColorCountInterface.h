@@ -1,7 +1,7 @@
 #pragma once
 // The panel both colour reductions share: the number of colours as a field
 // and a slider; they differ only in the engine they name.
-#include "engine/Interface.h"
+#include "engine/modules/Interface.h"
 
 #include <QLineEdit>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "PosterizeEngine.h"
 
 #include "ReductionParameters.h"
-#include "engine/EngineData.h"
+#include "engine/core/EngineData.h"
 #include "kit/HVMaths.h"
 #include "kit/HVRandom.h"
 #include "platform/ClassRegistry.h"

@@ -1,7 +1,7 @@
 #include "QuantizeEngine.h"
 
 #include "ReductionParameters.h"
-#include "engine/EngineData.h"
+#include "engine/core/EngineData.h"
 #include "platform/ClassRegistry.h"
 #include "raster/OBitmap.h"
 

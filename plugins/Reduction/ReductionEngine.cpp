@@ -1,6 +1,6 @@
 #include "ReductionEngine.h"
 
-#include "document/Layer.h"
+#include "document/layers/Layer.h"
 #include "raster/FullBitmapUndoEntry.h"
 #include "raster/OBitmap.h"
 

@@ -3,7 +3,7 @@
 // source's layout, the palette, and the mapping pass that reads each row,
 // replaces each colour by its nearest palette entry (for CMYK the C, M and
 // Y samples, K and alpha kept) and writes it.
-#include "engine/LayerModifierEngine.h"
+#include "engine/core/LayerModifierEngine.h"
 #include "raster/PixelRow.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #pragma once
 // The parameters of the Reduction modifiers, declared once in their tables
-// (engine/ParameterTable.h).
-#include "engine/ParameterTable.h"
+// (engine/modules/ParameterTable.h).
+#include "engine/modules/ParameterTable.h"
 
 #include <algorithm>
 #include <string>

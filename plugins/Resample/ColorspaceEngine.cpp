@@ -2,7 +2,7 @@
 
 #include "PrintingModel.h"
 #include "ResampleParameters.h"
-#include "document/Layer.h"
+#include "document/layers/Layer.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Color.h"
 #include "raster/FullBitmapUndoEntry.h"

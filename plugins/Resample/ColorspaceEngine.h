@@ -2,7 +2,7 @@
 // The colour-space modifier: rebuilds the main layer in RGB, CMYK or grey,
 // with or without alpha, at another sample depth, with error diffusion
 // when the depth drops. RGB and CMYK meet through the printing model.
-#include "engine/LayerModifierEngine.h"
+#include "engine/core/LayerModifierEngine.h"
 #include "raster/PixelRow.h"
 
 #include <string>

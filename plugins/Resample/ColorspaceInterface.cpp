@@ -1,9 +1,9 @@
 #include "ColorspaceInterface.h"
 
 #include "ResampleParameters.h"
-#include "document/Layer.h"
-#include "engine/EngineData.h"
-#include "engine/LayerModifierEngine.h"
+#include "document/layers/Layer.h"
+#include "engine/core/EngineData.h"
+#include "engine/core/LayerModifierEngine.h"
 #include "platform/ClassRegistry.h"
 #include "raster/OBitmap.h"
 

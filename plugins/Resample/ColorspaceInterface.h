@@ -2,7 +2,7 @@
 // The colour-space modifier's panel: the target model (with or without
 // alpha), the sample depth and the dithering, each a group of radio
 // buttons whose ids are the values stored.
-#include "engine/Interface.h"
+#include "engine/modules/Interface.h"
 
 #include <QButtonGroup>
 #include <QPointer>

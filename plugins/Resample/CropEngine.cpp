@@ -1,9 +1,9 @@
 #include "CropEngine.h"
 
 #include "ResampleParameters.h"
-#include "document/Layer.h"
-#include "engine/EngineData.h"
-#include "engine/Interface.h"
+#include "document/layers/Layer.h"
+#include "engine/core/EngineData.h"
+#include "engine/modules/Interface.h"
 #include "kit/HVMaths.h"
 #include "platform/ClassRegistry.h"
 #include "raster/FullBitmapUndoEntry.h"

@@ -3,8 +3,8 @@
 // the main layer, or adds bands of the background colour where a margin is
 // negative, keeping the remaining pixels where they were in the document.
 // The crop tool finds the class by its name and builds its data here.
-#include "engine/CropEngineClass.h"
-#include "engine/LayerModifierEngine.h"
+#include "engine/core/CropEngineClass.h"
+#include "engine/core/LayerModifierEngine.h"
 #include "kit/HVMeasurementUnit.h"
 #include "platform/Color.h"
 

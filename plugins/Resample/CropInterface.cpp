@@ -2,13 +2,13 @@
 
 #include "PanelText.h"
 #include "ResampleParameters.h"
-#include "document/Layer.h"
-#include "engine/EngineData.h"
-#include "engine/LayerModifierEngine.h"
+#include "document/layers/Layer.h"
+#include "engine/core/EngineData.h"
+#include "engine/core/LayerModifierEngine.h"
 #include "platform/ClassRegistry.h"
 #include "platform/NotificationCenter.h"
 #include "raster/OBitmap.h"
-#include "ui/HVColorWell.h"
+#include "ui/widgets/HVColorWell.h"
 
 #include <QFormLayout>
 #include <QVBoxLayout>

@@ -2,7 +2,7 @@
 // The crop modifier's panel: the four margins as measurements, the colour
 // of added bands, and the size the crop leaves of the current layer, in
 // the units typed.
-#include "engine/Interface.h"
+#include "engine/modules/Interface.h"
 
 #include <QLabel>
 #include <QLineEdit>

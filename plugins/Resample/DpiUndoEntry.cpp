@@ -1,6 +1,6 @@
 #include "DpiUndoEntry.h"
 
-#include "document/Layer.h"
+#include "document/layers/Layer.h"
 #include "raster/OBitmap.h"
 
 DpiUndoEntry::DpiUndoEntry(std::shared_ptr<Layer> layer) : layer_(std::move(layer)) {

@@ -1,6 +1,6 @@
 #include "PrintingModel.h"
 
-#include "engine/HVMinimisers.h"
+#include "engine/numerics/HVMinimisers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 // The principal class of the Resample module: six layer modifiers, each
 // with a panel root + "Interface" and an engine root + "Engine".
-#include "engine/BundleMain.h"
+#include "engine/modules/BundleMain.h"
 
 class Resample : public BundleMain {
  public:

@@ -1,7 +1,7 @@
 #include "ResampleEngine.h"
 
 #include "ResampleParameters.h"
-#include "document/Layer.h"
+#include "document/layers/Layer.h"
 #include "platform/ClassRegistry.h"
 #include "raster/FullBitmapUndoEntry.h"
 #include "raster/OBitmap.h"

@@ -3,7 +3,7 @@
 // scaling, into an upright bitmap with alpha covering the layer's bounding
 // box at the given resolution, and gives the layer a transform that is only
 // a translation and a scale.
-#include "engine/LayerModifierEngine.h"
+#include "engine/core/LayerModifierEngine.h"
 #include "raster/HVAffineTransform.h"
 
 class ResampleEngine : public LayerModifierEngine {

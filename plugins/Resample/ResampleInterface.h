@@ -1,6 +1,6 @@
 #pragma once
 // The resample modifier's panel: the resolution of the upright result.
-#include "engine/Interface.h"
+#include "engine/modules/Interface.h"
 
 #include <QLineEdit>
 #include <QPointer>

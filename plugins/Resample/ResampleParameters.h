@@ -1,8 +1,8 @@
 #pragma once
 // The parameters of the Resample modifiers, declared once in their tables
-// (engine/ParameterTable.h). Margins and sizes are measurement text.
-#include "engine/EngineData.h"
-#include "engine/ParameterTable.h"
+// (engine/modules/ParameterTable.h). Margins and sizes are measurement text.
+#include "engine/core/EngineData.h"
+#include "engine/modules/ParameterTable.h"
 #include "kit/HVMeasurementUnit.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #include "ResizeEngine.h"
 
 #include "ResampleParameters.h"
-#include "document/Layer.h"
+#include "document/layers/Layer.h"
 #include "kit/HVMaths.h"
 #include "platform/ClassRegistry.h"
 #include "raster/FullBitmapUndoEntry.h"

@@ -2,7 +2,7 @@
 // The resize modifier: a new pixel count for the main layer, an absolute
 // size or scale factors, interpolated with the preference's filter; the
 // transform stays, so the layer grows or shrinks about its centre.
-#include "engine/LayerModifierEngine.h"
+#include "engine/core/LayerModifierEngine.h"
 #include "kit/HVMeasurementUnit.h"
 
 class ResizeEngine : public LayerModifierEngine {

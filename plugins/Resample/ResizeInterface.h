@@ -3,7 +3,7 @@
 // factors in percent beside their reciprocals, optionally keeping the
 // aspect ratio with one side leading; every change keeps the sizes and the
 // scales of the current layer consistent.
-#include "engine/Interface.h"
+#include "engine/modules/Interface.h"
 #include "kit/HVMeasurementUnit.h"
 
 #include <QButtonGroup>

@@ -2,8 +2,8 @@
 
 #include "DpiUndoEntry.h"
 #include "ResampleParameters.h"
-#include "document/Document.h"
-#include "document/Layer.h"
+#include "document/documents/Document.h"
+#include "document/layers/Layer.h"
 #include "platform/ClassRegistry.h"
 #include "raster/OBitmap.h"
 #include "raster/UndoHistory.h"

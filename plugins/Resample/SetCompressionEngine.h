@@ -1,7 +1,7 @@
 #pragma once
 // The compression modifier: the TIFF compression method and factor with
 // which the main layer's bitmap is written later; the pixels stay.
-#include "engine/LayerModifierEngine.h"
+#include "engine/core/LayerModifierEngine.h"
 
 class SetCompressionEngine : public LayerModifierEngine {
  public:

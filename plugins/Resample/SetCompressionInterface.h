@@ -1,7 +1,7 @@
 #pragma once
 // The compression modifier's panel: four methods as radio buttons and the
 // JPEG factor, which only JPEG uses.
-#include "engine/Interface.h"
+#include "engine/modules/Interface.h"
 
 #include <QButtonGroup>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #pragma once
 // The resolution modifier: the main layer's transform rescaled about its
 // centre so that the layer has the new resolution; the pixels stay.
-#include "engine/LayerModifierEngine.h"
+#include "engine/core/LayerModifierEngine.h"
 
 class SetDpiEngine : public LayerModifierEngine {
  public:

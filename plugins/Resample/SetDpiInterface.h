@@ -1,7 +1,7 @@
 #pragma once
 // The resolution modifier's panel: the new resolution and the change of
 // size in the document it causes for the current layer.
-#include "engine/Interface.h"
+#include "engine/modules/Interface.h"
 
 #include <QLabel>
 #include <QLineEdit>

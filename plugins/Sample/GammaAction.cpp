@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "SampleParameters.h"
-#include "engine/ActionData.h"
+#include "engine/core/ActionData.h"
 #include "platform/ClassRegistry.h"
 
 OV_REGISTER_CLASS(GammaAction, Action)

@@ -2,7 +2,7 @@
 // Gamma correction as a transfer function: light channels v^(1/gamma),
 // inks 1 − (1 − v)^(1/gamma), so RGB and CMY images brighten alike; alpha
 // and black unchanged.
-#include "engine/ChannelMapAction.h"
+#include "engine/core/ChannelMapAction.h"
 
 class GammaAction : public ChannelMapAction {
  public:

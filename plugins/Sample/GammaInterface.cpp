@@ -11,7 +11,7 @@
 #include <cmath>
 
 #include "SampleParameters.h"
-#include "engine/EngineData.h"
+#include "engine/core/EngineData.h"
 #include "platform/ClassRegistry.h"
 #include "platform/NumberText.h"
 

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "engine/Interface.h"
-#include "engine/ParameterTable.h"
+#include "engine/modules/Interface.h"
+#include "engine/modules/ParameterTable.h"
 
 class QLineEdit;
 class QSlider;

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "SampleParameters.h"
-#include "engine/ActionData.h"
-#include "engine/ActionResolution.h"
+#include "engine/core/ActionData.h"
+#include "engine/core/ActionResolution.h"
 #include "kit/HVMaths.h"
 #include "kit/HVMeasurementUnit.h"
 #include "platform/ClassRegistry.h"

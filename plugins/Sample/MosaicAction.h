@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Action.h"
+#include "engine/core/Action.h"
 
 class MosaicAction : public Action {
  public:

@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "SampleParameters.h"
-#include "engine/EngineData.h"
+#include "engine/core/EngineData.h"
 #include "platform/ClassRegistry.h"
 
 OV_REGISTER_CLASS(MosaicInterface, Interface)

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/ParameterTable.h"
+#include "engine/modules/ParameterTable.h"
 #include "kit/HVMeasurementUnit.h"
 
 namespace gammacorrection {

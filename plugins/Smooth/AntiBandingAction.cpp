@@ -3,7 +3,7 @@
 #include "DitherMatrix.h"
 #include "SmoothLength.h"
 #include "SmoothParameters.h"
-#include "engine/ActionData.h"
+#include "engine/core/ActionData.h"
 #include "kit/HVMaths.h"
 #include "platform/ClassRegistry.h"
 #include "raster/PixelCache.h"

@@ -6,7 +6,7 @@
 // the local average follows the smooth mean. Edges, where neighbours differ
 // by more than the tolerance, stay sharp. The dedither is the same with a
 // smaller window and a larger tolerance.
-#include "engine/Action.h"
+#include "engine/core/Action.h"
 #include "kit/HVMeasurementUnit.h"
 
 #include <cstdint>

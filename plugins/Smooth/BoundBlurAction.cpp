@@ -2,8 +2,8 @@
 
 #include "SmoothLength.h"
 #include "SmoothParameters.h"
-#include "document/Mask.h"
-#include "engine/ActionData.h"
+#include "document/masks/Mask.h"
+#include "engine/core/ActionData.h"
 #include "kit/RoundedQuotient.h"
 #include "platform/ClassRegistry.h"
 #include "raster/PixelCache.h"

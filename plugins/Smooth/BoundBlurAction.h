@@ -2,7 +2,7 @@
 // A rectangular mean in which every neighbour counts by its selection
 // coverage and its alpha, so that nothing from outside the selection bleeds
 // in; the result's alpha is the coverage-weighted mean alpha of the window.
-#include "engine/Action.h"
+#include "engine/core/Action.h"
 #include "kit/HVMeasurementUnit.h"
 
 #include <cstdint>

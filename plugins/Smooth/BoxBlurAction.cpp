@@ -2,7 +2,7 @@
 
 #include "SmoothLength.h"
 #include "SmoothParameters.h"
-#include "engine/ActionData.h"
+#include "engine/core/ActionData.h"
 #include "platform/ClassRegistry.h"
 
 #include <cmath>

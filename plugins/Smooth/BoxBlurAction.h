@@ -2,7 +2,7 @@
 // A flat rectangular blur: the alpha-weighted mean of a width × height
 // window, on the separable convolution. An even size reaches one pixel
 // further towards smaller coordinates.
-#include "engine/SeparableConvolutionAction.h"
+#include "engine/core/SeparableConvolutionAction.h"
 #include "kit/HVMeasurementUnit.h"
 
 class BoxBlurAction : public SeparableConvolutionAction {

@@ -1,7 +1,7 @@
 #include "DeinterlaceAction.h"
 
 #include "SmoothParameters.h"
-#include "engine/ActionData.h"
+#include "engine/core/ActionData.h"
 #include "platform/ClassRegistry.h"
 #include "raster/PixelCache.h"
 

@@ -2,7 +2,7 @@
 // Replaces every second row (the odd ones, counted from the bottom row 0,
 // or the even ones) by the mean of the rows below and above it; the other
 // rows stay as they are.
-#include "engine/Action.h"
+#include "engine/core/Action.h"
 
 #include <cstdint>
 #include <vector>

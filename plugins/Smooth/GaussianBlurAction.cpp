@@ -2,8 +2,8 @@
 
 #include "SmoothLength.h"
 #include "SmoothParameters.h"
-#include "engine/ActionData.h"
-#include "engine/GaussianKernel.h"
+#include "engine/core/ActionData.h"
+#include "engine/numerics/GaussianKernel.h"
 #include "platform/ClassRegistry.h"
 
 OV_REGISTER_CLASS(GaussianBlurAction, Action)

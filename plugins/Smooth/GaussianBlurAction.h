@@ -1,7 +1,7 @@
 #pragma once
 // A Gaussian blur of deviation σ in points, the same kernel in both
 // directions, on the separable convolution.
-#include "engine/SeparableConvolutionAction.h"
+#include "engine/core/SeparableConvolutionAction.h"
 
 class GaussianBlurAction : public SeparableConvolutionAction {
  public:

@@ -2,7 +2,7 @@
 
 #include "GaussianBlurAction.h"
 #include "SmoothParameters.h"
-#include "engine/EngineData.h"
+#include "engine/core/EngineData.h"
 #include "platform/ClassRegistry.h"
 #include "platform/NumberText.h"
 

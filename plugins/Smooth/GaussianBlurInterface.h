@@ -1,7 +1,7 @@
 #pragma once
 // The Gaussian blur's panel: σ in points as a field and a slider, and the
 // kernel's 95 % width in points beside them.
-#include "engine/Interface.h"
+#include "engine/modules/Interface.h"
 
 #include <QMetaObject>
 #include <QPointer>

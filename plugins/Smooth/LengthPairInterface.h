@@ -4,7 +4,7 @@
 // that moves it in the row's unit. A length typed with another unit name
 // switches the row to that unit; the data keeps each length as measurement
 // text with its unit.
-#include "engine/Interface.h"
+#include "engine/modules/Interface.h"
 #include "kit/HVMeasurementUnit.h"
 
 #include <QMetaObject>

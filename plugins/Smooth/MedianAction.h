@@ -4,7 +4,7 @@
 // per-channel histograms of two resolutions (16 coarse and 256 fine bins),
 // so a pixel's cost does not grow with the window's area. For an even
 // count it is the upper of the two middle values.
-#include "engine/Action.h"
+#include "engine/core/Action.h"
 #include "kit/HVMeasurementUnit.h"
 
 #include <cstdint>

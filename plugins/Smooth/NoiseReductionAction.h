@@ -3,7 +3,7 @@
 // as far as the difference looks like noise. Differences up to `fade` move
 // by `reduction`, differences above `level` stay, with a linear fade
 // between; one table look-up per colour byte.
-#include "engine/SeparableConvolutionAction.h"
+#include "engine/core/SeparableConvolutionAction.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "NoiseReductionInterface.h"
 
 #include "SmoothParameters.h"
-#include "engine/EngineData.h"
+#include "engine/core/EngineData.h"
 #include "platform/ClassRegistry.h"
 #include "platform/NumberText.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The noise reduction's panel: the noise level (row 0) and the reduction
 // (row 1), each a field and a slider in percent.
-#include "engine/Interface.h"
+#include "engine/modules/Interface.h"
 
 #include <QMetaObject>
 #include <QPointer>

@@ -1,9 +1,9 @@
 #pragma once
 // The parameters of the Smooth roots, declared once in their tables
-// (engine/ParameterTable.h). Lengths are kept as measurement text with
+// (engine/modules/ParameterTable.h). Lengths are kept as measurement text with
 // their unit ("3.00000000 point").
-#include "engine/EngineData.h"
-#include "engine/ParameterTable.h"
+#include "engine/core/EngineData.h"
+#include "engine/modules/ParameterTable.h"
 #include "kit/HVMaths.h"
 #include "kit/HVMeasurementUnit.h"
 

@@ -1,7 +1,7 @@
 #include "SmoothRowsInterfaces.h"
 
 #include "SmoothParameters.h"
-#include "engine/InterfaceNibs.h"
+#include "engine/modules/InterfaceNibs.h"
 #include "platform/ClassRegistry.h"
 
 #include <map>

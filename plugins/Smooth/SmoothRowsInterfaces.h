@@ -1,7 +1,7 @@
 #pragma once
 // The panels of the median, anti-banding, dedither and deinterlace: each a
 // ParameterRowsInterface over its root's table.
-#include "engine/ParameterRowsInterface.h"
+#include "engine/modules/ParameterRowsInterface.h"
 
 class SmoothRowsInterface : public ParameterRowsInterface {
  public:

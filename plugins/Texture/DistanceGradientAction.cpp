@@ -1,8 +1,8 @@
 #include "DistanceGradientAction.h"
 
 #include "TextureParameters.h"
-#include "document/Mask.h"
-#include "engine/ActionData.h"
+#include "document/masks/Mask.h"
+#include "engine/core/ActionData.h"
 #include "platform/ClassRegistry.h"
 
 OV_REGISTER_CLASS(DistanceGradientAction, Action)

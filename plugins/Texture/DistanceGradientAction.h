@@ -3,7 +3,7 @@
 // palette's first colours, the deepest point of the selection the last.
 // The mask's distance labels are fetched in chunks of 256.
 #include "TexturePalette.h"
-#include "engine/Action.h"
+#include "engine/core/Action.h"
 
 class DistanceGradientAction : public Action {
  public:

@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 
 #include "TextureParameters.h"
-#include "engine/EngineData.h"
+#include "engine/core/EngineData.h"
 #include "platform/ClassRegistry.h"
 
 OV_REGISTER_CLASS(DistanceGradientInterface, Interface)

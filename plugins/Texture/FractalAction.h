@@ -9,8 +9,8 @@
 
 #include "TexturePalette.h"
 #include "TextureParameters.h"
-#include "engine/Action.h"
-#include "engine/ActionData.h"
+#include "engine/core/Action.h"
+#include "engine/core/ActionData.h"
 #include "kit/HVMaths.h"
 
 template <class Fractal>

@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "TextureParameters.h"
-#include "engine/EngineData.h"
+#include "engine/core/EngineData.h"
 #include "kit/HVQtControls.h"
 #include "platform/NumberText.h"
 

@@ -5,7 +5,7 @@
 // own pixels, so that the layer stays as it was.
 #include <memory>
 
-#include "engine/Action.h"
+#include "engine/core/Action.h"
 #include "raster/OBitmap.h"
 #include "raster/PixelInterpolation.h"
 

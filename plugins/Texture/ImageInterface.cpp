@@ -8,7 +8,7 @@
 #include "ImageAction.h"
 #include "TexturePanelParts.h"
 #include "TextureParameters.h"
-#include "engine/EngineData.h"
+#include "engine/core/EngineData.h"
 #include "kit/LibraryPaths.h"
 #include "kit/ModalDialogs.h"
 #include "kit/StringPaths.h"

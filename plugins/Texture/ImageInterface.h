@@ -10,7 +10,7 @@
 #include <string>
 
 #include "ImageAction.h"
-#include "engine/Interface.h"
+#include "engine/modules/Interface.h"
 
 class ImageInterface : public Interface {
  public:

@@ -4,8 +4,8 @@
 
 #include "TextureParameters.h"
 #include "TextureGeometry.h"
-#include "document/Layer.h"
-#include "engine/ActionData.h"
+#include "document/layers/Layer.h"
+#include "engine/core/ActionData.h"
 #include "kit/HVMaths.h"
 #include "platform/ClassRegistry.h"
 

@@ -5,7 +5,7 @@
 // when the layer is rotated. Pixels step through the table in 24.8 fixed
 // point, one addition each.
 #include "TexturePalette.h"
-#include "engine/Action.h"
+#include "engine/core/Action.h"
 
 class LinearGradientAction : public Action {
  public:

@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 
 #include "TextureParameters.h"
-#include "engine/ActionData.h"
+#include "engine/core/ActionData.h"
 #include "kit/HVQtControls.h"
 #include "platform/ClassRegistry.h"
 

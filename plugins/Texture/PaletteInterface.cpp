@@ -3,7 +3,7 @@
 #include <QGridLayout>
 
 #include "TextureParameters.h"
-#include "engine/EngineData.h"
+#include "engine/core/EngineData.h"
 #include "platform/PropertyList.h"
 
 PaletteInterface::~PaletteInterface() {

@@ -11,9 +11,9 @@
 
 #include <vector>
 
-#include "engine/HVColorSpreadView.h"
+#include "engine/modules/HVColorSpreadView.h"
 #include "TexturePanelParts.h"
-#include "engine/Interface.h"
+#include "engine/modules/Interface.h"
 
 class QGridLayout;
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "TexturePalette.h"
-#include "engine/Action.h"
-#include "engine/HVFunctionParser.h"
+#include "engine/core/Action.h"
+#include "engine/numerics/HVFunctionParser.h"
 #include "kit/HVMaths.h"
 
 class PotentialFunctionAction : public Action {

@@ -6,10 +6,10 @@
 #include <cmath>
 
 #include "TextureParameters.h"
-#include "engine/ActionData.h"
-#include "engine/CentreClick.h"
-#include "engine/FormulaVariables.h"
-#include "engine/HVFunctionParser.h"
+#include "engine/core/ActionData.h"
+#include "engine/modules/CentreClick.h"
+#include "engine/numerics/FormulaVariables.h"
+#include "engine/numerics/HVFunctionParser.h"
 #include "kit/HVQtControls.h"
 #include "platform/ClassRegistry.h"
 #include "platform/NumberText.h"

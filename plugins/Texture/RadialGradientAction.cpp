@@ -5,7 +5,7 @@
 
 #include "TextureGeometry.h"
 #include "TextureParameters.h"
-#include "engine/ActionData.h"
+#include "engine/core/ActionData.h"
 #include "platform/ClassRegistry.h"
 
 OV_REGISTER_CLASS(RadialGradientAction, Action)

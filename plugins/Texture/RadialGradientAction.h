@@ -3,7 +3,7 @@
 // the centre gets the palette's first entry, the bounds corner farthest
 // from it the last. One square root per pixel.
 #include "TexturePalette.h"
-#include "engine/Action.h"
+#include "engine/core/Action.h"
 
 class RadialGradientAction : public Action {
  public:

@@ -4,8 +4,8 @@
 #include <QVBoxLayout>
 
 #include "TextureParameters.h"
-#include "engine/ActionData.h"
-#include "engine/CentreClick.h"
+#include "engine/core/ActionData.h"
+#include "engine/modules/CentreClick.h"
 #include "kit/HVQtControls.h"
 #include "platform/ClassRegistry.h"
 #include "platform/NumberText.h"

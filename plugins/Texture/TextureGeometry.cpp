@@ -1,6 +1,6 @@
 #include "TextureGeometry.h"
 
-#include "document/Layer.h"
+#include "document/layers/Layer.h"
 
 namespace texturegeometry {
 

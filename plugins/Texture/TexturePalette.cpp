@@ -1,6 +1,6 @@
 #include "TexturePalette.h"
 
-#include "engine/HVConstantSpline.h"
+#include "engine/numerics/HVConstantSpline.h"
 #include "kit/HVMaths.h"
 #include "platform/PropertyList.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/HVColorSpread.h"
+#include "engine/numerics/HVColorSpread.h"
 #include "raster/PixelRow.h"
 
 class PlistValue;

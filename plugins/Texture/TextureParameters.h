@@ -6,7 +6,7 @@
 // tables.
 #include <string>
 
-#include "engine/ParameterTable.h"
+#include "engine/modules/ParameterTable.h"
 #include "kit/HVMeasurementUnit.h"
 
 namespace texture {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "TextureParameters.h"
-#include "engine/ActionData.h"
+#include "engine/core/ActionData.h"
 #include "kit/HVMaths.h"
 #include "platform/ClassRegistry.h"
 

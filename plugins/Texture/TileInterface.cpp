@@ -4,9 +4,9 @@
 #include <QVBoxLayout>
 
 #include "TextureParameters.h"
-#include "document/Document.h"
-#include "document/Layer.h"
-#include "engine/EngineData.h"
+#include "document/documents/Document.h"
+#include "document/layers/Layer.h"
+#include "engine/core/EngineData.h"
 #include "platform/ClassRegistry.h"
 #include "platform/NumberText.h"
 

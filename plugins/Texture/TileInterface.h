@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <QPointer>
 
-#include "engine/Interface.h"
+#include "engine/modules/Interface.h"
 
 class TileInterface : public Interface {
  public:

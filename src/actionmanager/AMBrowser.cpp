@@ -16,9 +16,9 @@
 #include "actionmanager/ActionManager.h"
 #include "actionmanager/ActionReferenceSource.h"
 #include "actionmanager/ActionTree.h"
-#include "app/IOManager.h"
-#include "app/Orvella3.h"
-#include "app/Orvella3Hooks.h"
+#include "app/io/IOManager.h"
+#include "app/shell/Orvella3.h"
+#include "app/shell/Orvella3Hooks.h"
 #include "kit/StringPaths.h"
 
 #include <QDragEnterEvent>

@@ -1,6 +1,6 @@
 #include "actionmanager/ActionEntry.h"
 
-#include "engine/ActionData.h"
+#include "engine/core/ActionData.h"
 
 OV_REGISTER_ARCHIVABLE(ActionEntry, 0, EngineEntry, ObjMgrEntry)
 

@@ -12,8 +12,8 @@
 #include "actionmanager/ActionManager.h"
 #include "actionmanager/ActionTree.h"
 #include "actionmanager/ObjMgrDirectory.h"
-#include "app/DocMgr.h"
-#include "document/LayerEnvironment.h"
+#include "app/documents/DocMgr.h"
+#include "document/layers/LayerEnvironment.h"
 #include "platform/WindowFrameAutosave.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <QLineEdit>
 #include <QSlider>
 
-#include "document/LayerEnvironment.h"
-#include "engine/ActionData.h"
+#include "document/layers/LayerEnvironment.h"
+#include "engine/core/ActionData.h"
 
 namespace {
 QString text(const std::string& key) {

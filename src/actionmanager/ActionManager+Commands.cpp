@@ -15,9 +15,9 @@
 #include "actionmanager/ActionTree.h"
 #include "actionmanager/BundleEntry.h"
 #include "actionmanager/OAMPrefs.h"
-#include "app/DocMgr.h"
-#include "document/LayerEnvironment.h"
-#include "engine/ActionData.h"
+#include "app/documents/DocMgr.h"
+#include "document/layers/LayerEnvironment.h"
+#include "engine/core/ActionData.h"
 #include "kit/StringPaths.h"
 #include "platform/NotificationCenter.h"
 

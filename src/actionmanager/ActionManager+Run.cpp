@@ -10,8 +10,8 @@
 #include "actionmanager/ActionTree.h"
 #include "actionmanager/FileView.h"
 #include "actionmanager/MatrixCallButton.h"
-#include "engine/ActionData.h"
-#include "engine/Interface.h"
+#include "engine/core/ActionData.h"
+#include "engine/modules/Interface.h"
 #include "kit/CoalescedNotifications.h"
 #include "platform/ClassRegistry.h"
 

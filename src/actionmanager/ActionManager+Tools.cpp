@@ -1,8 +1,8 @@
 #include "actionmanager/ActionManager.h"
 #include "actionmanager/ActionTree.h"
 #include "actionmanager/BundleEntry.h"
-#include "document/LayerEnvironment.h"
-#include "engine/BundleManager.h"
+#include "document/layers/LayerEnvironment.h"
+#include "engine/modules/BundleManager.h"
 
 ActionManager* ActionManager::managerWithEntry(const ObjMgrEntry* entry) {
   if (!entry) return nullptr;

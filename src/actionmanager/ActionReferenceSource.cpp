@@ -4,7 +4,7 @@
 
 #include "actionmanager/ActionEntry.h"
 #include "actionmanager/ActionManager.h"
-#include "engine/EngineData.h"
+#include "engine/core/EngineData.h"
 #include "platform/PropertyList.h"
 
 std::vector<std::string> ActionReferenceSource::typesForEntries(const ObjMgrEntryList& entries) {

@@ -16,8 +16,8 @@
 #include "actionmanager/ActionManager.h"
 #include "actionmanager/ActionTree.h"
 #include "actionmanager/ObjMgrDirectory.h"
-#include "app/Orvella3.h"
-#include "document/LayerEnvironment.h"
+#include "app/shell/Orvella3.h"
+#include "document/layers/LayerEnvironment.h"
 #include "kit/MouseDragged.h"
 #include "platform/NotificationCenter.h"
 

@@ -9,7 +9,7 @@
 #include "actionmanager/ActionManager.h"
 #include "actionmanager/BundleEntry.h"
 #include "actionmanager/EngineEntry.h"
-#include "engine/EngineData.h"
+#include "engine/core/EngineData.h"
 #include "kit/HVWalker.h"
 #include "kit/StringPaths.h"
 #include "platform/Bundle.h"

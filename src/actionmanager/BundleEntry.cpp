@@ -1,6 +1,6 @@
 #include "actionmanager/BundleEntry.h"
 
-#include "engine/BundleMain.h"
+#include "engine/modules/BundleMain.h"
 
 OV_REGISTER_ARCHIVABLE(BundleEntry, 0, ObjMgrDirectory, ObjMgrEntry)
 

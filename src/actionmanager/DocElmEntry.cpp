@@ -1,6 +1,6 @@
 #include "actionmanager/DocElmEntry.h"
 
-#include "document/GroupObject.h"
+#include "document/objects/GroupObject.h"
 
 OV_REGISTER_ARCHIVABLE(DocElmEntry, 0, ObjMgrEntry)
 

@@ -9,7 +9,7 @@
 #include "actionmanager/ActionReferenceSource.h"
 #include "actionmanager/EngineInspector.h"
 #include "actionmanager/ObjMgrEntry.h"
-#include "engine/EngineData.h"
+#include "engine/core/EngineData.h"
 #include "kit/MouseDragged.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "actionmanager/ActionEntry.h"
 #include "actionmanager/ActionManager.h"
-#include "engine/ActionData.h"
+#include "engine/core/ActionData.h"
 
 OV_REGISTER_ARCHIVABLE(EngineEntry, 0, ObjMgrEntry)
 

@@ -4,7 +4,7 @@
 // set may be resized.
 #include <QSize>
 
-#include "ui/FloatSwitchPanel.h"
+#include "ui/widgets/FloatSwitchPanel.h"
 
 class EngineInspector;
 

@@ -1,6 +1,6 @@
 #include "actionmanager/LayerEntry.h"
 
-#include "document/Layer.h"
+#include "document/layers/Layer.h"
 
 OV_REGISTER_ARCHIVABLE(LayerEntry, 0, DocElmEntry, ObjMgrEntry)
 

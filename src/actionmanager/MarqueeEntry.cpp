@@ -1,6 +1,6 @@
 #include "actionmanager/MarqueeEntry.h"
 
-#include "document/Marquee.h"
+#include "document/selections/Marquee.h"
 
 OV_REGISTER_ARCHIVABLE(MarqueeEntry, 0, DocElmEntry, ObjMgrEntry)
 

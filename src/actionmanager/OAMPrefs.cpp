@@ -15,11 +15,11 @@
 
 #include "actionmanager/AMBrowser.h"
 #include "actionmanager/ActionManager.h"
-#include "app/HVDirListBrowser.h"
-#include "app/Orvella3.h"
-#include "app/Orvella3Hooks.h"
-#include "app/PreferencesDefaults.h"
-#include "document/LayerEnvironment.h"
+#include "app/shell/Orvella3.h"
+#include "app/shell/Orvella3Hooks.h"
+#include "app/shell/PreferencesDefaults.h"
+#include "app/watch/HVDirListBrowser.h"
+#include "document/layers/LayerEnvironment.h"
 #include "kit/ModalDialogs.h"
 #include "kit/StringPaths.h"
 

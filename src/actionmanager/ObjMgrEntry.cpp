@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "actionmanager/ObjMgrDirectory.h"
-#include "engine/Interface.h"
+#include "engine/modules/Interface.h"
 #include "kit/StringPaths.h"
 #include "platform/Bundle.h"
 #include "platform/ClassRegistry.h"

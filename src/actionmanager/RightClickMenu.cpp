@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QPointer>
 
-#include "app/Orvella3.h"
+#include "app/shell/Orvella3.h"
 
 namespace {
 QPointer<RightClickMenu> running;

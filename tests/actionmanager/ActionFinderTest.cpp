@@ -9,7 +9,7 @@
 
 #include "ActionManagerTestSupport.h"
 #include "actionmanager/ActionFinder.h"
-#include "app/DocMgr.h"
+#include "app/documents/DocMgr.h"
 
 using namespace amtest;
 

@@ -11,7 +11,7 @@
 #include "actionmanager/ActionInspector.h"
 #include "actionmanager/ActionTree.h"
 #include "actionmanager/EHBrowser.h"
-#include "app/DocMgr.h"
+#include "app/documents/DocMgr.h"
 
 using namespace amtest;
 

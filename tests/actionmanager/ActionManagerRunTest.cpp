@@ -3,8 +3,8 @@
 // intensity and compositing operator, and run as a mask.
 #include <gtest/gtest.h>
 
-#include "document/Marquee.h"
-#include "ui/ToolEvents.h"
+#include "document/selections/Marquee.h"
+#include "ui/tools/ToolEvents.h"
 
 #include <cstring>
 #include <map>
@@ -17,12 +17,12 @@
 
 #include "ActionManagerTestSupport.h"
 #include "actionmanager/MatrixCallButton.h"
-#include "app/DocMgr.h"
 #include "app/DocMgrTestSupport.h"
-#include "document/Document.h"
-#include "document/Layer.h"
-#include "document/LayerEnvironment.h"
-#include "document/MarqueeGroup.h"
+#include "app/documents/DocMgr.h"
+#include "document/documents/Document.h"
+#include "document/layers/Layer.h"
+#include "document/layers/LayerEnvironment.h"
+#include "document/selections/MarqueeGroup.h"
 #include "engine/JobTestSupport.h"
 #include "kit/MemoryManagement.h"
 #include "ui/WindowFixtures.h"

@@ -15,7 +15,7 @@
 #include "actionmanager/ActionTree.h"
 #include "actionmanager/BundleEntry.h"
 #include "actionmanager/FileView.h"
-#include "app/Orvella3Hooks.h"
+#include "app/shell/Orvella3Hooks.h"
 
 using namespace amtest;
 

@@ -6,8 +6,8 @@
 #include "ActionManagerTestSupport.h"
 #include "actionmanager/ActionTree.h"
 #include "actionmanager/EngineEntry.h"
-#include "engine/BundleInfo.h"
-#include "engine/BundleManager.h"
+#include "engine/modules/BundleInfo.h"
+#include "engine/modules/BundleManager.h"
 
 #include <functional>
 #include <regex>

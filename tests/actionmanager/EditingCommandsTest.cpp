@@ -14,7 +14,7 @@
 #include "actionmanager/ActionTree.h"
 #include "actionmanager/BundleEntry.h"
 #include "actionmanager/OAMPrefs.h"
-#include "app/DocMgr.h"
+#include "app/documents/DocMgr.h"
 #include "support/MouseClicks.h"
 
 using namespace amtest;

@@ -12,13 +12,13 @@
 #include <QTextEdit>
 
 #include "ActionManagerTestSupport.h"
-#include "engine/Interface.h"
+#include "engine/modules/Interface.h"
 #include "actionmanager/ActionInspector.h"
 #include "actionmanager/ActionReferenceSource.h"
 #include "actionmanager/EngineDragView.h"
 #include "actionmanager/InspectorPanel.h"
-#include "app/DocMgr.h"
-#include "ui/InspectorView.h"
+#include "app/documents/DocMgr.h"
+#include "ui/inspectors/InspectorView.h"
 
 using namespace amtest;
 

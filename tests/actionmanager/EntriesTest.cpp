@@ -8,8 +8,8 @@
 #include "actionmanager/LayerEntry.h"
 #include "actionmanager/MarqueeEntry.h"
 #include "ActionManagerTestSupport.h"
-#include "document/Layer.h"
-#include "document/Marquee.h"
+#include "document/layers/Layer.h"
+#include "document/selections/Marquee.h"
 #include "platform/BitmapImageRep.h"
 #include "raster/OBitmap.h"
 

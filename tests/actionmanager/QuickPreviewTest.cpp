@@ -11,11 +11,11 @@
 #include "actionmanager/BundleEntry.h"
 #include "actionmanager/ObjMgrEntry.h"
 #include "actionmanager/QuickPreView.h"
-#include "engine/PreviewDocument.h"
-#include "engine/PreviewThread.h"
+#include "engine/jobs/PreviewDocument.h"
+#include "engine/jobs/PreviewThread.h"
 #include "kit/HVDefaults.h"
 #include "platform/UserDefaults.h"
-#include "ui/HVHaloTextView.h"
+#include "ui/widgets/HVHaloTextView.h"
 
 using namespace amtest;
 

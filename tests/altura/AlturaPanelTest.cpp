@@ -10,9 +10,9 @@
 
 #include "AlturaTestSupport.h"
 #include "support/RowsPanel.h"
-#include "engine/HVColorSpread.h"
-#include "engine/HVColorSpreadView.h"
-#include "ui/HVColorWell.h"
+#include "engine/modules/HVColorSpreadView.h"
+#include "engine/numerics/HVColorSpread.h"
+#include "ui/widgets/HVColorWell.h"
 
 using namespace alturatest;
 

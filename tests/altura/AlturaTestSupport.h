@@ -5,9 +5,9 @@
 #include <random>
 #include <string>
 
-#include "engine/ActionData.h"
 #include "engine/ActionFixtures.h"
-#include "engine/Interface.h"
+#include "engine/core/ActionData.h"
+#include "engine/modules/Interface.h"
 #include "platform/ClassRegistry.h"
 #include "platform/UserDefaults.h"
 #include "support/ModuleTestSupport.h"

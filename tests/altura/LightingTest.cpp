@@ -6,8 +6,8 @@
 
 #include "Altura/LightingAction.h"
 #include "AlturaTestSupport.h"
-#include "document/Document.h"
-#include "document/Layer.h"
+#include "document/documents/Document.h"
+#include "document/layers/Layer.h"
 #include "kit/MemoryManagement.h"
 #include "raster/HVAffineTransform.h"
 #include "support/Bitmaps.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "AlturaTestSupport.h"
-#include "engine/HVColorSpread.h"
+#include "engine/numerics/HVColorSpread.h"
 
 using namespace alturatest;
 

@@ -5,10 +5,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/Logger.h"
-#include "app/Orvella3.h"
 #include "app/WriterFixtures.h"
-#include "document/DocumentEnvironment.h"
+#include "app/documents/Logger.h"
+#include "app/shell/Orvella3.h"
+#include "document/documents/DocumentEnvironment.h"
 #include "support/TestSupport.h"
 
 namespace {

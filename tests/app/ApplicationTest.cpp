@@ -16,23 +16,23 @@
 #include <string>
 #include <vector>
 
-#include "app/HVAppInfo.h"
-#include "app/HVLauncher.h"
-#include "app/Orvella3.h"
-#include "app/Orvella3Hooks.h"
-#include "app/PreferencesDefaults.h"
-#include "document/DocumentQuery.h"
-#include "document/LayerEnvironment.h"
-#include "engine/BundleInfo.h"
-#include "engine/BundleManager.h"
-#include "engine/Scheduler.h"
+#include "app/shell/HVAppInfo.h"
+#include "app/shell/HVLauncher.h"
+#include "app/shell/Orvella3.h"
+#include "app/shell/Orvella3Hooks.h"
+#include "app/shell/PreferencesDefaults.h"
+#include "document/documents/DocumentQuery.h"
+#include "document/layers/LayerEnvironment.h"
+#include "engine/jobs/Scheduler.h"
+#include "engine/modules/BundleInfo.h"
+#include "engine/modules/BundleManager.h"
 #include "kit/StringPaths.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PropertyList.h"
 #include "app/AppTestSupport.h"
 #include "support/ModalAnswers.h"
 #include "support/TestSupport.h"
-#include "ui/DocWindow.h"
+#include "ui/window/DocWindow.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "app/DocMgrTestSupport.h"
-#include "app/NewDocument.h"
-#include "app/Quitter.h"
-#include "document/QueueDocument.h"
+#include "app/documents/NewDocument.h"
+#include "app/documents/Quitter.h"
+#include "document/documents/QueueDocument.h"
 #include "support/ModalAnswers.h"
 #include "support/MouseClicks.h"
 

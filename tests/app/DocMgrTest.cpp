@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/Orvella3Hooks.h"
-#include "app/SaveEngine.h"
+#include "app/shell/Orvella3Hooks.h"
+#include "app/io/SaveEngine.h"
 #include "app/DocMgrTestSupport.h"
-#include "document/QueueDocument.h"
-#include "engine/ActionData.h"
-#include "engine/EngineData.h"
+#include "document/documents/QueueDocument.h"
+#include "engine/core/ActionData.h"
+#include "engine/core/EngineData.h"
 #include "kit/HVDefaults.h"
 #include "raster/UndoHistory.h"
 #include "support/TestSupport.h"

@@ -19,12 +19,12 @@
 #include <string>
 #include <vector>
 
-#include "app/DocMgr.h"
-#include "app/DocMgrPanel.h"
-#include "app/IOManager.h"
-#include "document/Document.h"
-#include "document/DocumentEnvironment.h"
+#include "app/documents/DocMgr.h"
+#include "app/documents/DocMgrPanel.h"
+#include "app/io/IOManager.h"
 #include "document/DocumentTestSupport.h"
+#include "document/documents/Document.h"
+#include "document/documents/DocumentEnvironment.h"
 #include "engine/JobTestSupport.h"
 #include "kit/MemoryManagement.h"
 #include "platform/NotificationCenter.h"

@@ -10,7 +10,7 @@
 #include "app/DocMgrTestSupport.h"
 #include "support/ModalAnswers.h"
 #include "support/TestSupport.h"
-#include "ui/DocView.h"
+#include "ui/window/DocView.h"
 
 namespace {
 

@@ -9,15 +9,15 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
-#include "app/DocPrefs.h"
-#include "document/Marquee.h"
+#include "app/shell/DocPrefs.h"
+#include "document/selections/Marquee.h"
 #include "kit/HVColor.h"
 #include "kit/HVDefaults.h"
 #include "platform/UserDefaults.h"
-#include "ui/BitmapScroll.h"
-#include "ui/BitmapView.h"
-#include "ui/DocView.h"
-#include "ui/HVColorWell.h"
+#include "ui/widgets/HVColorWell.h"
+#include "ui/window/BitmapScroll.h"
+#include "ui/window/BitmapView.h"
+#include "ui/window/DocView.h"
 
 namespace {
 

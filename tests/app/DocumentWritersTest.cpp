@@ -12,14 +12,14 @@
 #include <iterator>
 #include <map>
 
-#include "app/DocumentWriter.h"
-#include "app/EPSWriter.h"
-#include "app/JPGWriter.h"
-#include "app/OVWriter.h"
-#include "app/SaveParameters.h"
-#include "app/SimpleTiffWriter.h"
 #include "app/WriterFixtures.h"
-#include "document/LayerGroup.h"
+#include "app/io/DocumentWriter.h"
+#include "app/io/EPSWriter.h"
+#include "app/io/JPGWriter.h"
+#include "app/io/OVWriter.h"
+#include "app/io/SaveParameters.h"
+#include "app/io/SimpleTiffWriter.h"
+#include "document/layers/LayerGroup.h"
 #include "support/TestSupport.h"
 
 using namespace writertest;

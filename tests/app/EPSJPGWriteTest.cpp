@@ -9,10 +9,10 @@
 #include <fstream>
 #include <string>
 
-#include "app/EPSJPGWrite.h"
-#include "app/EPSWriter.h"
-#include "app/JPGWriter.h"
 #include "app/WriterFixtures.h"
+#include "app/io/EPSJPGWrite.h"
+#include "app/io/EPSWriter.h"
+#include "app/io/JPGWriter.h"
 #include "raster/OBitmap.h"
 #include "support/TestSupport.h"
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "app/HVASCII85EncodeFilter.h"
-#include "app/HVASCIIHexEncodeFilter.h"
-#include "app/HVRunLengthEncodeFilter.h"
-#include "app/HVStreamOutputFilter.h"
+#include "app/io/HVASCII85EncodeFilter.h"
+#include "app/io/HVASCIIHexEncodeFilter.h"
+#include "app/io/HVRunLengthEncodeFilter.h"
+#include "app/io/HVStreamOutputFilter.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "app/AppTestSupport.h"
-#include "app/HVDirBatchDaemon.h"
-#include "app/HVDirListBrowser.h"
+#include "app/watch/HVDirBatchDaemon.h"
+#include "app/watch/HVDirListBrowser.h"
 #include "kit/StringPaths.h"
 #include "platform/UserDefaults.h"
 #include "support/TestSupport.h"

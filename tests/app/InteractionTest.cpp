@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "app/AppTestSupport.h"
-#include "app/Orvella3.h"
-#include "app/Orvella3Hooks.h"
-#include "document/Layer.h"
+#include "app/shell/Orvella3.h"
+#include "app/shell/Orvella3Hooks.h"
+#include "document/layers/Layer.h"
 #include "platform/NotificationCenter.h"
 #include "support/ModalAnswers.h"
 #include "support/TestSupport.h"

@@ -3,12 +3,12 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "app/HVAppInfo.h"
-#include "app/HVLauncher.h"
-#include "app/HVShadowTextView.h"
-#include "app/Orvella3.h"
 #include "app/PanelTestSupport.h"
-#include "ui/HVProgressBar.h"
+#include "app/shell/HVAppInfo.h"
+#include "app/shell/HVLauncher.h"
+#include "app/shell/HVShadowTextView.h"
+#include "app/shell/Orvella3.h"
+#include "ui/widgets/HVProgressBar.h"
 
 namespace {
 

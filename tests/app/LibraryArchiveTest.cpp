@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/LibraryArchive.h"
+#include "app/shell/LibraryArchive.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;

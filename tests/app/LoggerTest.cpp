@@ -15,7 +15,7 @@
 
 #include <algorithm>
 
-#include "app/Logger.h"
+#include "app/documents/Logger.h"
 #include "kit/HVDefaults.h"
 #include "app/WriterFixtures.h"
 #include "support/TestSupport.h"

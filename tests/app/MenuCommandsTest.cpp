@@ -15,17 +15,17 @@
 #include <filesystem>
 
 #include "app/AppTestSupport.h"
-#include "app/DocMgr.h"
-#include "app/DocMgrPanel.h"
-#include "app/Orvella3.h"
-#include "app/Orvella3Hooks.h"
-#include "document/Document.h"
-#include "document/Layer.h"
-#include "document/LayerGroup.h"
+#include "app/documents/DocMgr.h"
+#include "app/documents/DocMgrPanel.h"
+#include "app/shell/Orvella3.h"
+#include "app/shell/Orvella3Hooks.h"
+#include "document/documents/Document.h"
+#include "document/layers/Layer.h"
+#include "document/layers/LayerGroup.h"
 #include "support/ModalAnswers.h"
 #include "support/TestSupport.h"
-#include "ui/DocView.h"
 #include "ui/WindowFixtures.h"
+#include "ui/window/DocView.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "app/DocMgrTestSupport.h"
-#include "app/NewDocument.h"
-#include "document/Layer.h"
-#include "document/LayerGroup.h"
-#include "document/LayerGroupPasteboard.h"
+#include "app/documents/NewDocument.h"
+#include "document/layers/Layer.h"
+#include "document/layers/LayerGroup.h"
+#include "document/layers/LayerGroupPasteboard.h"
 #include "kit/HVDefaults.h"
 #include "platform/Pasteboard.h"
 #include "raster/OBitmap.h"

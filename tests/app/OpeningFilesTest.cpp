@@ -11,15 +11,15 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/DocMgr.h"
-#include "app/IOCell.h"
-#include "app/IOManager.h"
+#include "app/documents/DocMgr.h"
+#include "app/io/IOCell.h"
+#include "app/io/IOManager.h"
 #include "platform/BitmapImageRep.h"
 #include "document/DocumentTestSupport.h"
-#include "engine/EngineData.h"
 #include "engine/JobTestSupport.h"
-#include "engine/ParameterInspector.h"
-#include "engine/Scheduler.h"
+#include "engine/core/EngineData.h"
+#include "engine/jobs/Scheduler.h"
+#include "engine/modules/ParameterInspector.h"
 #include "engineviews/ViewEvents.h"
 #include "platform/BitmapImageRep.h"
 #include "platform/ClassRegistry.h"

@@ -3,11 +3,11 @@
 #include <QComboBox>
 #include <gtest/gtest.h>
 
-#include "app/OptionsHost.h"
-#include "app/OutputController.h"
-#include "app/OutputManager.h"
-#include "app/SimpleTiffOutput.h"
-#include "engine/EngineData.h"
+#include "app/io/OptionsHost.h"
+#include "app/io/OutputController.h"
+#include "app/io/OutputManager.h"
+#include "app/io/SimpleTiffOutput.h"
+#include "engine/core/EngineData.h"
 #include "engineviews/ViewEvents.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "app/DocumentWriter.h"
-#include "app/OutputManager.h"
-#include "app/OutputProvider.h"
-#include "app/SaveParameters.h"
-#include "app/SimpleTiffOutput.h"
+#include "app/io/DocumentWriter.h"
+#include "app/io/OutputManager.h"
+#include "app/io/OutputProvider.h"
+#include "app/io/SaveParameters.h"
+#include "app/io/SimpleTiffOutput.h"
 #include "platform/UserDefaults.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include <cstdlib>
 
-#include "app/HVAppInfo.h"
-#include "app/Orvella3.h"
-#include "app/Preferences.h"
+#include "app/shell/HVAppInfo.h"
+#include "app/shell/Orvella3.h"
+#include "app/shell/Preferences.h"
 #include "kit/HVDefaults.h"
 
 TEST(PanelShot, DISABLED_ShowPanels) {

@@ -17,9 +17,9 @@
 
 #include "app/AppTestSupport.h"
 #include "app/PanelTestSupport.h"
-#include "app/Preferences.h"
-#include "app/PreferencesDefaults.h"
-#include "engine/Scheduler.h"
+#include "app/shell/Preferences.h"
+#include "app/shell/PreferencesDefaults.h"
+#include "engine/jobs/Scheduler.h"
 #include "kit/HVDefaults.h"
 #include "platform/UserDefaults.h"
 

@@ -11,9 +11,9 @@
 #include <filesystem>
 
 #include "app/DocMgrTestSupport.h"
-#include "app/Quitter.h"
-#include "document/QueueDocument.h"
-#include "engine/ServiceDocument.h"
+#include "app/documents/Quitter.h"
+#include "document/documents/QueueDocument.h"
+#include "engine/jobs/ServiceDocument.h"
 #include "support/ModalAnswers.h"
 #include "support/TestSupport.h"
 

@@ -1,6 +1,6 @@
 // The save job: the file it writes, where, and the name and edit state it
 // leaves the document with.
-#include "app/SaveEngine.h"
+#include "app/io/SaveEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <fstream>
 
 #include "document/DocumentTestSupport.h"
-#include "document/Layer.h"
-#include "engine/EngineData.h"
+#include "document/layers/Layer.h"
 #include "engine/JobTestSupport.h"
+#include "engine/core/EngineData.h"
 #include "kit/MemoryManagement.h"
 #include "raster/OBitmap.h"
 #include "support/TestSupport.h"

@@ -16,19 +16,19 @@
 #include <iterator>
 
 #include "Edge/ConvolutionParameters.h"
-#include "app/DocMgr.h"
+#include "app/documents/DocMgr.h"
 #include "app/DocMgrTestSupport.h"
-#include "app/IOManager.h"
-#include "app/SimpleTiffOutput.h"
-#include "app/OVOutput.h"
-#include "app/OutputManager.h"
+#include "app/io/IOManager.h"
+#include "app/io/SimpleTiffOutput.h"
+#include "app/io/OVOutput.h"
+#include "app/io/OutputManager.h"
 #include "app/WriterFixtures.h"
-#include "engine/ActionData.h"
-#include "engine/Scheduler.h"
+#include "engine/core/ActionData.h"
+#include "engine/jobs/Scheduler.h"
 #include "kit/HVDefaults.h"
 #include "support/ModuleTestSupport.h"
-#include "ui/DocView.h"
 #include "ui/WindowFixtures.h"
+#include "ui/window/DocView.h"
 
 #include <QButtonGroup>
 #include <QAbstractButton>

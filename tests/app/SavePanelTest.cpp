@@ -10,13 +10,13 @@
 
 #include <cstdlib>
 
-#include "app/IOManager.h"
-#include "app/OVOutput.h"
-#include "app/OptionsHost.h"
-#include "app/OutputManager.h"
-#include "app/OutputProvider.h"
-#include "app/SimpleTiffOutput.h"
 #include "app/WriterFixtures.h"
+#include "app/io/IOManager.h"
+#include "app/io/OVOutput.h"
+#include "app/io/OptionsHost.h"
+#include "app/io/OutputManager.h"
+#include "app/io/OutputProvider.h"
+#include "app/io/SimpleTiffOutput.h"
 #include "engineviews/ViewEvents.h"
 #include "support/TestSupport.h"
 

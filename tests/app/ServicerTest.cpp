@@ -8,7 +8,7 @@
 
 #include <cstdlib>
 
-#include "app/Servicer.h"
+#include "app/services/Servicer.h"
 
 TEST(Servicer, PanelShowsTheMessageAboveTheBusyBar) {
   Servicer& servicer = Servicer::sharedInstance();

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "app/HVShadowTextView.h"
+#include "app/shell/HVShadowTextView.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/SimpleTiffWriter.h"
 #include "app/WriterFixtures.h"
+#include "app/io/SimpleTiffWriter.h"
 #include "raster/OBitmap.h"
 #include "support/TestSupport.h"
 

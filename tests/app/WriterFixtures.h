@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "document/Document.h"
 #include "document/LayerFixtures.h"
+#include "document/documents/Document.h"
 #include "kit/MemoryManagement.h"
 #include "raster/HVAffineTransform.h"
 #include "raster/OBitmap.h"

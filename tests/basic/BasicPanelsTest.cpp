@@ -10,13 +10,13 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "engine/ActionData.h"
-#include "engine/Interface.h"
+#include "engine/core/ActionData.h"
+#include "engine/modules/Interface.h"
 #include "support/ModuleTestSupport.h"
 #include "support/PanelLayout.h"
 #include "support/PanelShot.h"
 #include "support/RowsPanel.h"
-#include "ui/HVColorWell.h"
+#include "ui/widgets/HVColorWell.h"
 
 namespace {
 

@@ -8,19 +8,19 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "document/Document.h"
-#include "document/Layer.h"
-#include "document/RectangularBrushShape.h"
-#include "engine/ActionData.h"
-#include "engine/Interface.h"
+#include "document/documents/Document.h"
+#include "document/layers/Layer.h"
+#include "document/masks/RectangularBrushShape.h"
+#include "engine/core/ActionData.h"
+#include "engine/modules/Interface.h"
 #include "platform/SharedColorPanel.h"
 #include "raster/OBitmap.h"
 #include "raster/PixelColor.h"
 #include "support/ModuleTestSupport.h"
-#include "ui/BrushSource.h"
-#include "ui/HVColorWell.h"
-#include "ui/ToolEvents.h"
 #include "ui/ToolFixtures.h"
+#include "ui/tools/BrushSource.h"
+#include "ui/tools/ToolEvents.h"
+#include "ui/widgets/HVColorWell.h"
 
 namespace {
 

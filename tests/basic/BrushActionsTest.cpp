@@ -9,15 +9,15 @@
 
 #include <chrono>
 
-#include "document/RectangularBrushShape.h"
+#include "document/masks/RectangularBrushShape.h"
 #include "kit/MemoryManagement.h"
-#include "engine/ActionData.h"
-#include "engine/ActionEngine.h"
 #include "engine/ActionJobFixtures.h"
-#include "engine/Interface.h"
-#include "engine/PreviewDocument.h"
-#include "engine/PreviewThread.h"
-#include "engine/Scheduler.h"
+#include "engine/core/ActionData.h"
+#include "engine/core/ActionEngine.h"
+#include "engine/jobs/PreviewDocument.h"
+#include "engine/jobs/PreviewThread.h"
+#include "engine/jobs/Scheduler.h"
+#include "engine/modules/Interface.h"
 #include "platform/ClassRegistry.h"
 #include "raster/OBitmap.h"
 #include "support/ModuleTestSupport.h"

@@ -9,22 +9,22 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "app/DocMgr.h"
-#include "app/IOManager.h"
-#include "app/OutputController.h"
-#include "app/OutputManager.h"
+#include "app/documents/DocMgr.h"
+#include "app/io/IOManager.h"
+#include "app/io/OutputController.h"
+#include "app/io/OutputManager.h"
 #include "document/DocumentTestSupport.h"
-#include "engine/EngineData.h"
-#include "engine/Interface.h"
 #include "engine/JobTestSupport.h"
-#include "engine/Scheduler.h"
+#include "engine/core/EngineData.h"
+#include "engine/jobs/Scheduler.h"
+#include "engine/modules/Interface.h"
 #include "raster/OBitmap.h"
 #include "raster/UndoEntry.h"
 #include "raster/UndoHistory.h"
 #include "support/ModuleTestSupport.h"
 #include "support/PanelLayout.h"
 #include "support/PanelShot.h"
-#include "ui/DocView.h"
+#include "ui/window/DocView.h"
 
 namespace {
 

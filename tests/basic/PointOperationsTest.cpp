@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <random>
 
-#include "engine/ActionData.h"
 #include "engine/ActionFixtures.h"
-#include "engine/Interface.h"
+#include "engine/core/ActionData.h"
+#include "engine/modules/Interface.h"
 #include "platform/SharedColorPanel.h"
 #include "raster/PixelColor.h"
 #include "support/FilterJobCheck.h"

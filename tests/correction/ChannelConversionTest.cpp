@@ -3,10 +3,10 @@
 // (the full sum, no skipping), in both models and across them; then the
 // worked cases and the grid panels.
 #include "Correction/CorrectionParameters.h"
-#include "engine/Action.h"
-#include "engine/ActionData.h"
 #include "engine/ActionFixtures.h"
-#include "engine/Interface.h"
+#include "engine/core/Action.h"
+#include "engine/core/ActionData.h"
+#include "engine/modules/Interface.h"
 #include "platform/ClassRegistry.h"
 #include "engine/ActionFixtures.h"
 #include "support/ModuleTestSupport.h"

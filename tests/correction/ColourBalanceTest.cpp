@@ -2,8 +2,8 @@
 // to its own grey level or hue, checked pixel by pixel against references
 // written from their definitions over both pixel kinds, then the worked cases.
 #include "Correction/CorrectionParameters.h"
-#include "engine/ActionData.h"
 #include "engine/ActionFixtures.h"
+#include "engine/core/ActionData.h"
 #include "raster/PixelColor.h"
 #include "support/ModuleTestSupport.h"
 

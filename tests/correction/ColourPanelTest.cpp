@@ -3,10 +3,10 @@
 // what they show of the data, how their controls follow each other, that
 // the data changes only when the panel is asked, and that nothing overlaps.
 #include "Correction/CorrectionParameters.h"
-#include "engine/ActionData.h"
-#include "engine/HVConstantSpline.h"
-#include "engine/HVSplineView.h"
-#include "engine/Interface.h"
+#include "engine/core/ActionData.h"
+#include "engine/modules/HVSplineView.h"
+#include "engine/modules/Interface.h"
+#include "engine/numerics/HVConstantSpline.h"
 #include "platform/ClassRegistry.h"
 #include "platform/PropertyList.h"
 #include "support/ModuleTestSupport.h"

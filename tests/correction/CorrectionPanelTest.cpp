@@ -2,9 +2,9 @@
 // built from their nibs and driven through their widgets with key events:
 // the pairs keep in step, and the data changes only when the panel is asked.
 #include "Correction/CorrectionParameters.h"
-#include "engine/ActionData.h"
-#include "engine/BundleInfo.h"
-#include "engine/Interface.h"
+#include "engine/core/ActionData.h"
+#include "engine/modules/BundleInfo.h"
+#include "engine/modules/Interface.h"
 #include "support/ModuleTestSupport.h"
 
 #include <QCoreApplication>

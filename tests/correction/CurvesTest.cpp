@@ -2,9 +2,9 @@
 // kinds against each curve evaluated pixel by pixel, the worked cases, and
 // data that holds no usable curve.
 #include "Correction/CorrectionParameters.h"
-#include "engine/ActionData.h"
 #include "engine/ActionFixtures.h"
-#include "engine/HVConstantSpline.h"
+#include "engine/core/ActionData.h"
+#include "engine/numerics/HVConstantSpline.h"
 #include "platform/ClassRegistry.h"
 #include "platform/PropertyList.h"
 #include "support/ModuleTestSupport.h"

@@ -3,10 +3,10 @@
 // and maps every pixel, over both pixel kinds; then the worked cases, and
 // the histogram taken from the layer rather than from the rows processed.
 #include "Correction/CorrectionParameters.h"
-#include "document/Layer.h"
-#include "engine/Action.h"
-#include "engine/ActionData.h"
+#include "document/layers/Layer.h"
 #include "engine/ActionFixtures.h"
+#include "engine/core/Action.h"
+#include "engine/core/ActionData.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Color.h"
 #include "support/Bitmaps.h"

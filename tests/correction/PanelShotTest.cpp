@@ -1,9 +1,9 @@
 // Not a check: shows every Correction panel side by side and keeps them up,
 // for looking at them on a virtual display. Run with
 // --gtest_also_run_disabled_tests; ORVELLA_SHOT_MS sets how long.
-#include "engine/ActionData.h"
-#include "engine/HVConstantSpline.h"
-#include "engine/HVSplineView.h"
+#include "engine/core/ActionData.h"
+#include "engine/modules/HVSplineView.h"
+#include "engine/numerics/HVConstantSpline.h"
 #include "platform/ClassRegistry.h"
 #include "platform/PropertyList.h"
 #include "support/ModuleTestSupport.h"

@@ -3,9 +3,9 @@
 // the formulas, one pixel at a time, over both pixel kinds; then the worked
 // cases.
 #include "Correction/CorrectionParameters.h"
-#include "engine/Action.h"
-#include "engine/ActionData.h"
 #include "engine/ActionFixtures.h"
+#include "engine/core/Action.h"
+#include "engine/core/ActionData.h"
 #include "platform/ClassRegistry.h"
 #include "engine/ActionFixtures.h"
 #include "support/ModuleTestSupport.h"

@@ -3,9 +3,9 @@
 // job gives on an opaque pixel, as near as the stored byte can hold it.
 #include "Correction/CorrectionParameters.h"
 #include "Sample/SampleParameters.h"
-#include "engine/ActionData.h"
 #include "engine/ActionJobFixtures.h"
-#include "engine/Scheduler.h"
+#include "engine/core/ActionData.h"
+#include "engine/jobs/Scheduler.h"
 #include "support/ModuleTestSupport.h"
 
 #include <gtest/gtest.h>

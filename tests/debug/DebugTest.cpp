@@ -10,10 +10,10 @@
 #include <bit>
 #include <random>
 
-#include "engine/Action.h"
-#include "engine/ActionData.h"
 #include "engine/ActionFixtures.h"
-#include "engine/Interface.h"
+#include "engine/core/Action.h"
+#include "engine/core/ActionData.h"
+#include "engine/modules/Interface.h"
 #include "platform/ClassRegistry.h"
 #include "support/ModuleTestSupport.h"
 

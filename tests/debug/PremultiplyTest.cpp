@@ -9,11 +9,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "document/Layer.h"
+#include "document/layers/Layer.h"
 #include "engine/ActionJobFixtures.h"
-#include "engine/EngineData.h"
-#include "engine/Interface.h"
-#include "engine/Scheduler.h"
+#include "engine/core/EngineData.h"
+#include "engine/jobs/Scheduler.h"
+#include "engine/modules/Interface.h"
 #include "raster/OBitmap.h"
 #include "raster/UndoEntry.h"
 #include "raster/UndoHistory.h"

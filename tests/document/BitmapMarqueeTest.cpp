@@ -5,9 +5,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "document/BitmapMarquee.h"
-#include "document/BitmapMask.h"
-#include "document/MutableIntensityMap.h"
+#include "document/masks/BitmapMask.h"
+#include "document/masks/MutableIntensityMap.h"
+#include "document/selections/BitmapMarquee.h"
 #include "raster/OBitmap.h"
 
 namespace {

@@ -1,7 +1,7 @@
-#include "document/BitmapMask.h"
-#include "document/BrushMask.h"
-#include "document/Mask.h"
-#include "document/MutableIntensityMap.h"
+#include "document/masks/BitmapMask.h"
+#include "document/masks/BrushMask.h"
+#include "document/masks/Mask.h"
+#include "document/masks/MutableIntensityMap.h"
 #include "platform/BitmapImageRep.h"
 
 #include "MaskFixtures.h"

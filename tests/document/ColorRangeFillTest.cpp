@@ -9,8 +9,8 @@
 #include <random>
 #include <vector>
 
-#include "document/BitmapMarquee.h"
-#include "document/IntensityMap.h"
+#include "document/masks/IntensityMap.h"
+#include "document/selections/BitmapMarquee.h"
 #include "raster/BitmapHolder.h"
 #include "raster/OBitmap.h"
 #include "raster/PixelColor.h"

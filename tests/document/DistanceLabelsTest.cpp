@@ -1,8 +1,8 @@
-#include "document/BitmapMask.h"
-#include "document/IntensityMap.h"
-#include "document/Mask.h"
-#include "document/MaskGroup.h"
-#include "document/MutableIntensityMap.h"
+#include "document/masks/BitmapMask.h"
+#include "document/masks/IntensityMap.h"
+#include "document/masks/Mask.h"
+#include "document/masks/MaskGroup.h"
+#include "document/masks/MutableIntensityMap.h"
 
 #include "MaskFixtures.h"
 

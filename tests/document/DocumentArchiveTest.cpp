@@ -8,12 +8,12 @@
 #include <sstream>
 
 #include "SelectionFixtures.h"
-#include "document/Document.h"
-#include "document/GOUndoEntry.h"
-#include "document/Layer.h"
-#include "document/LayerGroup.h"
-#include "document/MarqueeGroup.h"
-#include "document/TextMarquee.h"
+#include "document/documents/Document.h"
+#include "document/layers/Layer.h"
+#include "document/layers/LayerGroup.h"
+#include "document/objects/GOUndoEntry.h"
+#include "document/selections/MarqueeGroup.h"
+#include "document/selections/TextMarquee.h"
 #include "kit/MemoryManagement.h"
 #include "platform/Color.h"
 #include "raster/FullBitmapUndoEntry.h"

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "document/Document.h"
-#include "document/Layer.h"
+#include "document/documents/Document.h"
+#include "document/layers/Layer.h"
 #include "kit/MemoryManagement.h"
 #include "platform/BitmapImageRep.h"
 #include "raster/OBitmap.h"

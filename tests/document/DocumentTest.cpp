@@ -1,19 +1,19 @@
 // The document: its trees and what it tells its views and observers, its
 // names, edit state, files, views and closing.
-#include "document/Document.h"
+#include "document/documents/Document.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "document/DocumentEnvironment.h"
 #include "document/DocumentTestSupport.h"
-#include "document/LayerGroup.h"
-#include "document/Marquee.h"
-#include "document/MarqueeGroup.h"
 #include "document/SelectionFixtures.h"
-#include "document/TransformObject.h"
-#include "engine/Scheduler.h"
+#include "document/documents/DocumentEnvironment.h"
+#include "document/layers/LayerGroup.h"
+#include "document/objects/TransformObject.h"
+#include "document/selections/Marquee.h"
+#include "document/selections/MarqueeGroup.h"
+#include "engine/jobs/Scheduler.h"
 #include "kit/HVZone.h"
 #include "kit/MemoryManagement.h"
 #include "platform/Bundle.h"

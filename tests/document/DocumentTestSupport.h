@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "document/Document.h"
-#include "document/DocumentWindowController.h"
-#include "document/GroupObject.h"
-#include "document/Layer.h"
+#include "document/documents/Document.h"
+#include "document/documents/DocumentWindowController.h"
+#include "document/layers/Layer.h"
+#include "document/objects/GroupObject.h"
 #include "platform/NotificationCenter.h"
 
 namespace docsupport {

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "document/GroupPasteboardSupport.h"
+#include "document/objects/GroupPasteboardSupport.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;

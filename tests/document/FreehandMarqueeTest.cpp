@@ -1,6 +1,6 @@
-#include "document/FreehandMarquee.h"
-#include "document/BezierTracer.h"
-#include "document/Tracer.h"
+#include "document/selections/FreehandMarquee.h"
+#include "document/selections/BezierTracer.h"
+#include "document/selections/Tracer.h"
 #include "platform/Archiver.h"
 
 #include <gtest/gtest.h>

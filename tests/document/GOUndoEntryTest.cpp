@@ -1,11 +1,11 @@
 // Object-tree undo: deleting, adding, reordering and moving objects, undone
 // and redone, and the entry read back from an archive.
-#include "document/GOUndoEntry.h"
+#include "document/objects/GOUndoEntry.h"
 
 #include <gtest/gtest.h>
 
 #include "document/DocumentTestSupport.h"
-#include "document/LayerGroup.h"
+#include "document/layers/LayerGroup.h"
 #include "kit/MemoryManagement.h"
 #include "platform/Archiver.h"
 #include "raster/HVAffineTransform.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "TreeTestSupport.h"
-#include "document/GroupObject.h"
+#include "document/objects/GroupObject.h"
 #include "platform/Archiver.h"
 
 using namespace treetest;

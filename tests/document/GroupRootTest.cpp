@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "TreeTestSupport.h"
-#include "document/GroupRoot.h"
-#include "document/LayerGroup.h"
+#include "document/layers/LayerGroup.h"
+#include "document/objects/GroupRoot.h"
 #include "platform/Archiver.h"
 
 using namespace treetest;

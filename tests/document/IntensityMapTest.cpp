@@ -1,5 +1,5 @@
-#include "document/IntensityMap.h"
-#include "document/MutableIntensityMap.h"
+#include "document/masks/IntensityMap.h"
+#include "document/masks/MutableIntensityMap.h"
 #include "platform/ArchiveFormat.h"
 #include "platform/Archiver.h"
 

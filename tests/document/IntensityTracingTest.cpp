@@ -1,8 +1,8 @@
 // Contours of intensity maps: corners, skipped specks and holes, and the
 // outline filled back giving the map's pixels.
-#include "document/BezierTracer.h"
-#include "document/MutableIntensityMap.h"
-#include "document/Tracer.h"
+#include "document/masks/MutableIntensityMap.h"
+#include "document/selections/BezierTracer.h"
+#include "document/selections/Tracer.h"
 #include "platform/Graphics.h"
 
 #include "MaskFixtures.h"

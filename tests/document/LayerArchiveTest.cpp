@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "LayerFixtures.h"
-#include "document/LayerGroup.h"
+#include "document/layers/LayerGroup.h"
 #include "kit/MemoryManagement.h"
 #include "platform/FileStamp.h"
 #include "support/TestSupport.h"

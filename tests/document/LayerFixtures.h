@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "document/DocumentQuery.h"
-#include "document/Layer.h"
-#include "document/LayerContext.h"
-#include "document/LayerEnvironment.h"
+#include "document/documents/DocumentQuery.h"
+#include "document/layers/Layer.h"
+#include "document/layers/LayerContext.h"
+#include "document/layers/LayerEnvironment.h"
 #include "platform/Color.h"
 #include "raster/OBitmap.h"
 

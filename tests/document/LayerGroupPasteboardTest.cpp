@@ -8,9 +8,9 @@
 #include <fstream>
 
 #include "LayerFixtures.h"
-#include "document/LayerArray.h"
-#include "document/LayerGroup.h"
-#include "document/LayerGroupPasteboard.h"
+#include "document/layers/LayerArray.h"
+#include "document/layers/LayerGroup.h"
+#include "document/layers/LayerGroupPasteboard.h"
 #include "platform/NotificationCenter.h"
 #include "support/ScopedEnv.h"
 #include "support/TestSupport.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "LayerFixtures.h"
-#include "document/LayerGroup.h"
+#include "document/layers/LayerGroup.h"
 #include "platform/Bundle.h"
 #include "raster/FullBitmapUndoEntry.h"
 

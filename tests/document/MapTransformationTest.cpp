@@ -1,7 +1,7 @@
 // Mirrors, quarter turns, shears and whole matrices on intensity maps,
 // checked pixel by pixel against index arithmetic.
-#include "document/IntensityMap.h"
-#include "document/MutableIntensityMap.h"
+#include "document/masks/IntensityMap.h"
+#include "document/masks/MutableIntensityMap.h"
 #include "kit/HVMaths.h"
 
 #include <gtest/gtest.h>

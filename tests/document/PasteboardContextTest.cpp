@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "TreeTestSupport.h"
-#include "document/GroupRoot.h"
-#include "document/LayerGroup.h"
+#include "document/layers/LayerGroup.h"
+#include "document/objects/GroupRoot.h"
 #include "platform/Archiver.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Pasteboard.h"

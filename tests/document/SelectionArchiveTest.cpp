@@ -4,8 +4,8 @@
 #include <functional>
 
 #include "SelectionFixtures.h"
-#include "document/MarqueeGroup.h"
-#include "document/TextMarquee.h"
+#include "document/selections/MarqueeGroup.h"
+#include "document/selections/TextMarquee.h"
 #include "support/TestSupport.h"
 
 using namespace selfix;

@@ -7,9 +7,9 @@
 
 #include <QPointF>
 
-#include "document/BezierMarquee.h"
-#include "document/LayerPlacement.h"
-#include "document/Mask.h"
+#include "document/layers/LayerPlacement.h"
+#include "document/masks/Mask.h"
+#include "document/selections/BezierMarquee.h"
 
 namespace selfix {
 

@@ -5,10 +5,10 @@
 #include <functional>
 
 #include "SelectionFixtures.h"
-#include "document/BitmapMask.h"
-#include "document/MarqueeGroup.h"
-#include "document/MaskGroup.h"
-#include "document/MutableIntensityMap.h"
+#include "document/masks/BitmapMask.h"
+#include "document/masks/MaskGroup.h"
+#include "document/masks/MutableIntensityMap.h"
+#include "document/selections/MarqueeGroup.h"
 
 using namespace selfix;
 

@@ -4,9 +4,9 @@
 #include <QPainter>
 
 #include "SelectionFixtures.h"
-#include "document/MarqueeGroup.h"
-#include "document/MarqueeQuery.h"
-#include "document/TextMarquee.h"
+#include "document/selections/MarqueeGroup.h"
+#include "document/selections/MarqueeQuery.h"
+#include "document/selections/TextMarquee.h"
 #include "platform/Graphics.h"
 
 using namespace selfix;
@@ -279,7 +279,7 @@ TEST(TextMarquee, OutlinesOfAPostScriptFont) {
   EXPECT_EQ(w[25 * 60 + 10 + 20], 0);
 }
 
-#include "document/MutableIntensityMap.h"
+#include "document/masks/MutableIntensityMap.h"
 
 TEST(MarqueeGroup, ShrinkMapTrimsToTheNonZeroArea) {
   auto m = MutableIntensityMap::initWithSize(10, 10);

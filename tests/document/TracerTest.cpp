@@ -1,6 +1,6 @@
-#include "document/BezierFunctions.h"
-#include "document/BezierTracer.h"
-#include "document/Tracer.h"
+#include "document/selections/BezierFunctions.h"
+#include "document/selections/BezierTracer.h"
+#include "document/selections/Tracer.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "TreeTestSupport.h"
-#include "document/TransformObject.h"
+#include "document/objects/TransformObject.h"
 #include "platform/Archiver.h"
 
 using namespace treetest;

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "document/DocumentQuery.h"
-#include "document/GroupRoot.h"
-#include "document/LayerGroup.h"
-#include "document/TransformObject.h"
+#include "document/documents/DocumentQuery.h"
+#include "document/layers/LayerGroup.h"
+#include "document/objects/GroupRoot.h"
+#include "document/objects/TransformObject.h"
 
 namespace treetest {
 

@@ -4,8 +4,8 @@
 // every edge mode and every channel choice; then the worked cases.
 #include "Edge/ConvolutionParameters.h"
 #include "engine/ActionFixtures.h"
-#include "engine/Action.h"
-#include "engine/ActionData.h"
+#include "engine/core/Action.h"
+#include "engine/core/ActionData.h"
 #include "platform/ClassRegistry.h"
 #include "platform/UserDefaults.h"
 #include "support/ModuleTestSupport.h"

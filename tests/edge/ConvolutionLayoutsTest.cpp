@@ -5,9 +5,9 @@
 // edge mode, whole and partial selections, rows wider than a strip; run as
 // the engine runs it, the bitmap its own source inside an undo operation.
 #include "Edge/ConvolutionParameters.h"
-#include "document/Mask.h"
-#include "engine/Action.h"
-#include "engine/ActionData.h"
+#include "document/masks/Mask.h"
+#include "engine/core/Action.h"
+#include "engine/core/ActionData.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Color.h"
 #include "platform/UserDefaults.h"

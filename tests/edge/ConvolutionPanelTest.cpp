@@ -3,8 +3,8 @@
 // the data, mirrored editing and the sum of the weights.
 #include "Edge/ConvolutionParameters.h"
 #include "support/ModuleTestSupport.h"
-#include "engine/ActionData.h"
-#include "engine/Interface.h"
+#include "engine/core/ActionData.h"
+#include "engine/modules/Interface.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

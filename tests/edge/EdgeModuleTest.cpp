@@ -2,10 +2,10 @@
 // the manager's lists and menus, and the roots whose classes it does not
 // bring yet, which must stay harmless everywhere.
 #include "support/ModuleTestSupport.h"
-#include "engine/ActionData.h"
-#include "engine/BundleMain.h"
-#include "engine/Interface.h"
-#include "engine/ParameterTable.h"
+#include "engine/core/ActionData.h"
+#include "engine/modules/BundleMain.h"
+#include "engine/modules/Interface.h"
+#include "engine/modules/ParameterTable.h"
 #include "platform/ClassRegistry.h"
 
 #include <QAction>

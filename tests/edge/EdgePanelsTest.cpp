@@ -4,8 +4,8 @@
 // radios and switches write their tags and states back, and every panel's
 // rows, radios and switches sit in the window without overlapping.
 #include "Edge/EdgeParameters.h"
-#include "engine/ActionData.h"
-#include "engine/Interface.h"
+#include "engine/core/ActionData.h"
+#include "engine/modules/Interface.h"
 #include "support/RowsPanel.h"
 #include "support/ModuleTestSupport.h"
 #include "support/PanelLayout.h"

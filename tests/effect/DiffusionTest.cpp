@@ -3,8 +3,8 @@
 // both pixel kinds, the edge modes and rows asked for in pieces; the
 // offsets' ranges; its panel and its run as one undoable job.
 #include "Effect/DiffusionParameters.h"
-#include "engine/ActionData.h"
-#include "engine/Interface.h"
+#include "engine/core/ActionData.h"
+#include "engine/modules/Interface.h"
 #include "kit/HVRandom.h"
 #include "support/FilterJobCheck.h"
 #include "support/FilterRows.h"

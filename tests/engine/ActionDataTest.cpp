@@ -1,4 +1,4 @@
-#include "engine/ActionData.h"
+#include "engine/core/ActionData.h"
 
 #include <QMouseEvent>
 #include <gtest/gtest.h>

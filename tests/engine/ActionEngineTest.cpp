@@ -2,7 +2,7 @@
 // through the scheduler, in mask mode and as a brush, checked pixel by pixel
 // against the blend computed here; and the engines that parameter
 // dictionaries make by name.
-#include "engine/ActionEngine.h"
+#include "engine/core/ActionEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -11,18 +11,18 @@
 #include <typeinfo>
 #include <vector>
 
-#include "document/BitmapMarquee.h"
 #include "document/DocumentTestSupport.h"
-#include "document/MarqueeGroup.h"
-#include "document/MarqueeQuery.h"
-#include "document/MutableIntensityMap.h"
-#include "document/RectangularBrushShape.h"
 #include "document/SelectionFixtures.h"
-#include "engine/Action.h"
-#include "engine/ActionData.h"
+#include "document/masks/MutableIntensityMap.h"
+#include "document/masks/RectangularBrushShape.h"
+#include "document/selections/BitmapMarquee.h"
+#include "document/selections/MarqueeGroup.h"
+#include "document/selections/MarqueeQuery.h"
 #include "engine/ActionJobFixtures.h"
 #include "engine/JobTestSupport.h"
-#include "engine/Scheduler.h"
+#include "engine/core/Action.h"
+#include "engine/core/ActionData.h"
+#include "engine/jobs/Scheduler.h"
 #include "kit/MemoryManagement.h"
 #include "platform/ClassRegistry.h"
 #include "raster/PixelRow.h"

@@ -4,10 +4,10 @@
 // operator and filter of the table runs twice, once with the shortcuts
 // and once forced through the general path, over a bitmap that is its own
 // source and destination inside an undo operation, as the engine runs it.
-#include "document/Mask.h"
-#include "engine/Action.h"
-#include "engine/ActionData.h"
+#include "document/masks/Mask.h"
 #include "engine/ActionFixtures.h"
+#include "engine/core/Action.h"
+#include "engine/core/ActionData.h"
 #include "platform/Color.h"
 #include "raster/BitmapUndoEntry.h"
 #include "raster/OBitmap.h"

@@ -2,9 +2,9 @@
 // Fixtures shared by the action tests: a plain row store of either pixel
 // kind, a mask whose weights come from a table, and a run of a module's
 // action over a row store.
-#include "document/Mask.h"
-#include "engine/Action.h"
-#include "engine/ActionData.h"
+#include "document/masks/Mask.h"
+#include "engine/core/Action.h"
+#include "engine/core/ActionData.h"
 #include "platform/ClassRegistry.h"
 #include "raster/PixelDestination.h"
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "document/DocumentTestSupport.h"
-#include "document/Layer.h"
-#include "document/MarqueeQuery.h"
-#include "engine/Engine.h"
+#include "document/layers/Layer.h"
+#include "document/selections/MarqueeQuery.h"
 #include "engine/JobTestSupport.h"
+#include "engine/core/Engine.h"
 #include "kit/MemoryManagement.h"
 #include "raster/OBitmap.h"
 #include "raster/PixelRow.h"

@@ -2,14 +2,14 @@
 // over both pixel kinds, at several intensities and mask weights, against a
 // slow per-pixel reference written here from the arithmetic; then the
 // wiring, the span clipping, mask mode and the bounds.
-#include "engine/Action.h"
+#include "engine/core/Action.h"
 
-#include "document/Document.h"
-#include "document/Layer.h"
-#include "document/Mask.h"
-#include "document/MutableIntensityMap.h"
-#include "engine/ActionData.h"
+#include "document/documents/Document.h"
+#include "document/layers/Layer.h"
+#include "document/masks/Mask.h"
+#include "document/masks/MutableIntensityMap.h"
 #include "engine/ActionFixtures.h"
+#include "engine/core/ActionData.h"
 #include "kit/MemoryManagement.h"
 #include "platform/Color.h"
 #include "raster/OBitmap.h"

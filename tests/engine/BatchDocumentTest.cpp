@@ -7,14 +7,14 @@
 #include <fstream>
 #include <map>
 
-#include "app/SaveEngine.h"
+#include "app/io/SaveEngine.h"
 #include "document/DocumentTestSupport.h"
-#include "document/MarqueeGroup.h"
-#include "document/QueueDocument.h"
-#include "engine/ActionData.h"
-#include "engine/EngineData.h"
+#include "document/documents/QueueDocument.h"
+#include "document/selections/MarqueeGroup.h"
 #include "engine/JobTestSupport.h"
-#include "engine/Scheduler.h"
+#include "engine/core/ActionData.h"
+#include "engine/core/EngineData.h"
+#include "engine/jobs/Scheduler.h"
 #include "kit/MemoryManagement.h"
 #include "platform/ClassRegistry.h"
 #include "raster/OBitmap.h"

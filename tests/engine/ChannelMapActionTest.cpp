@@ -1,11 +1,11 @@
 // Point operations: the sampled tables, the in-place path against the
 // general pipeline and against a per-pixel formula written here on the
 // stored samples, which settings take which path, and undo of an in-place run.
-#include "engine/ChannelMapAction.h"
+#include "engine/core/ChannelMapAction.h"
 
-#include "document/Mask.h"
-#include "engine/ActionData.h"
+#include "document/masks/Mask.h"
 #include "engine/ActionFixtures.h"
+#include "engine/core/ActionData.h"
 #include "platform/Color.h"
 #include "raster/BitmapUndoEntry.h"
 #include "raster/OBitmap.h"

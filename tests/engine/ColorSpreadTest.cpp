@@ -1,6 +1,6 @@
-#include "engine/HVColorSpread.h"
-#include "engine/HVConstantSpline.h"
-#include "engine/HVLinearSpline.h"
+#include "engine/numerics/HVColorSpread.h"
+#include "engine/numerics/HVConstantSpline.h"
+#include "engine/numerics/HVLinearSpline.h"
 #include "platform/PropertyList.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // as TIFF, cropped to what the selection covers, coverage folded into alpha;
 // run as a job of its document, leaving the document and, when stopped, the
 // pasteboard as they were.
-#include "engine/CopyEngine.h"
+#include "engine/core/CopyEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +13,12 @@
 #include <thread>
 
 #include "document/DocumentTestSupport.h"
-#include "document/MarqueeGroup.h"
-#include "document/MarqueeQuery.h"
-#include "document/Mask.h"
 #include "document/SelectionFixtures.h"
+#include "document/masks/Mask.h"
+#include "document/selections/MarqueeGroup.h"
+#include "document/selections/MarqueeQuery.h"
 #include "engine/JobTestSupport.h"
-#include "engine/Scheduler.h"
+#include "engine/jobs/Scheduler.h"
 #include "kit/MemoryManagement.h"
 #include "platform/Color.h"
 #include "platform/NotificationCenter.h"

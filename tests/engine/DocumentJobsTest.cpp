@@ -5,7 +5,7 @@
 
 #include "document/DocumentTestSupport.h"
 #include "engine/JobTestSupport.h"
-#include "engine/Scheduler.h"
+#include "engine/jobs/Scheduler.h"
 #include "kit/MemoryManagement.h"
 #include "raster/PixelRow.h"
 

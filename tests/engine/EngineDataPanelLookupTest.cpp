@@ -1,7 +1,7 @@
 // The panel side of class lookup: which panel class a data names, its
 // panel, icon, preview icon and display name.
-#include "engine/EngineData.h"
-#include "engine/Interface.h"
+#include "engine/core/EngineData.h"
+#include "engine/modules/Interface.h"
 #include "platform/ClassRegistry.h"
 #include "support/ModuleTestSupport.h"
 

@@ -1,6 +1,6 @@
-#include "engine/ActionData.h"
-#include "engine/EngineData.h"
-#include "engine/ValueText.h"
+#include "engine/core/ActionData.h"
+#include "engine/core/EngineData.h"
+#include "engine/core/ValueText.h"
 #include "support/ScopedEnv.h"
 #include "support/TestSupport.h"
 

@@ -1,14 +1,14 @@
 // The engine's own state: stamps and titles, ordering, the pause gate and
 // its snapshot.
-#include "engine/Engine.h"
+#include "engine/core/Engine.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
-#include "engine/EngineData.h"
 #include "engine/JobTestSupport.h"
-#include "engine/ThreadState.h"
+#include "engine/core/EngineData.h"
+#include "engine/jobs/ThreadState.h"
 #include "kit/MemoryManagement.h"
 
 namespace {

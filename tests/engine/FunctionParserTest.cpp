@@ -1,4 +1,4 @@
-#include "engine/HVFunctionParser.h"
+#include "engine/numerics/HVFunctionParser.h"
 #include "kit/HVRandom.h"
 #include "platform/NumberText.h"
 

@@ -1,7 +1,7 @@
-#include "engine/HVExponentialInterpolation.h"
-#include "engine/HVGaussInterpolation.h"
-#include "engine/HVHardyInterpolation.h"
-#include "engine/HVMinimumCurvatureInterpolation.h"
+#include "engine/numerics/HVExponentialInterpolation.h"
+#include "engine/numerics/HVGaussInterpolation.h"
+#include "engine/numerics/HVHardyInterpolation.h"
+#include "engine/numerics/HVMinimumCurvatureInterpolation.h"
 
 #include <gtest/gtest.h>
 

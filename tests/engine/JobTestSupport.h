@@ -14,10 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "document/Document.h"
-#include "document/Layer.h"
-#include "engine/Engine.h"
-#include "engine/ThreadState.h"
+#include "document/documents/Document.h"
+#include "document/layers/Layer.h"
+#include "engine/core/Engine.h"
+#include "engine/jobs/ThreadState.h"
 #include "raster/BitmapUndoEntry.h"
 #include "raster/OBitmap.h"
 #include "raster/UndoHistory.h"

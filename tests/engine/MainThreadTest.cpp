@@ -1,6 +1,6 @@
 // The main-thread channel: the object itself on the main thread, one proxy
 // per worker, reports that run on the main thread.
-#include "engine/MainThread.h"
+#include "engine/jobs/MainThread.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <latch>
 #include <thread>
 
-#include "document/VirtDocument.h"
+#include "document/documents/VirtDocument.h"
 #include "engine/JobTestSupport.h"
 #include "platform/NotificationCenter.h"
 

@@ -1,4 +1,4 @@
-#include "engine/HVMinimisers.h"
+#include "engine/numerics/HVMinimisers.h"
 
 #include <gtest/gtest.h>
 

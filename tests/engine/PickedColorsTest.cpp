@@ -3,8 +3,8 @@
 // closed at red), and the colour under a point of a placed layer.
 #include <gtest/gtest.h>
 
-#include "document/Layer.h"
-#include "engine/PickedColors.h"
+#include "document/layers/Layer.h"
+#include "engine/modules/PickedColors.h"
 #include "raster/OBitmap.h"
 
 namespace {

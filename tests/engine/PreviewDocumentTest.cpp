@@ -10,11 +10,11 @@
 #include <set>
 
 #include "document/DocumentTestSupport.h"
-#include "engine/EngineData.h"
 #include "engine/JobTestSupport.h"
-#include "engine/MainThread.h"
-#include "engine/PreviewDocument.h"
-#include "engine/PreviewThread.h"
+#include "engine/core/EngineData.h"
+#include "engine/jobs/MainThread.h"
+#include "engine/jobs/PreviewDocument.h"
+#include "engine/jobs/PreviewThread.h"
 #include "kit/MemoryManagement.h"
 #include "platform/ClassRegistry.h"
 

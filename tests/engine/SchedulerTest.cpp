@@ -1,5 +1,5 @@
 // The scheduler's settings and its job-list front.
-#include "engine/Scheduler.h"
+#include "engine/jobs/Scheduler.h"
 
 #include <gtest/gtest.h>
 

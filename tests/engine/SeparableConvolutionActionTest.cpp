@@ -1,12 +1,12 @@
 // Separable convolution: the two passes against a direct two-dimensional sum
 // written here, for several kernels over every edge mode of the row cache and
 // both pixel kinds; then the worked cases of alpha weighting.
-#include "engine/SeparableConvolutionAction.h"
+#include "engine/core/SeparableConvolutionAction.h"
 
-#include "document/Mask.h"
-#include "engine/ActionData.h"
+#include "document/masks/Mask.h"
 #include "engine/ActionFixtures.h"
-#include "engine/GaussianKernel.h"
+#include "engine/core/ActionData.h"
+#include "engine/numerics/GaussianKernel.h"
 #include "platform/UserDefaults.h"
 
 #include <gtest/gtest.h>

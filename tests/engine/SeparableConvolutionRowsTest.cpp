@@ -1,7 +1,7 @@
 // The separable convolution's RGBA row maths in every build (plain, SSE2,
 // AVX2 where the processor has it) against the arithmetic written out
 // here; the action tests reach only the build this processor picks.
-#include "engine/SeparableConvolutionRows.h"
+#include "engine/core/SeparableConvolutionRows.h"
 
 #include <gtest/gtest.h>
 

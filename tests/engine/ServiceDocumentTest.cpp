@@ -7,10 +7,10 @@
 
 #include <functional>
 
-#include "engine/EngineData.h"
 #include "engine/JobTestSupport.h"
-#include "engine/Scheduler.h"
-#include "engine/ServiceDocument.h"
+#include "engine/core/EngineData.h"
+#include "engine/jobs/Scheduler.h"
+#include "engine/jobs/ServiceDocument.h"
 #include "kit/MemoryManagement.h"
 #include "platform/Bundle.h"
 #include "platform/ClassRegistry.h"

@@ -1,8 +1,8 @@
-#include "engine/HVCatmullRomSpline.h"
-#include "engine/HVConstantSpline.h"
-#include "engine/HVGammaApproximation.h"
-#include "engine/HVLinearSpline.h"
-#include "engine/HVTrigonometricSpline.h"
+#include "engine/numerics/HVCatmullRomSpline.h"
+#include "engine/numerics/HVConstantSpline.h"
+#include "engine/numerics/HVGammaApproximation.h"
+#include "engine/numerics/HVLinearSpline.h"
+#include "engine/numerics/HVTrigonometricSpline.h"
 #include "platform/Archiver.h"
 #include "platform/PropertyList.h"
 

@@ -1,7 +1,7 @@
 // The pool's scheduling: one document's jobs in order, documents side by
 // side, the batch thread, background jobs, and stopping. Each test has a
 // pool of its own; jobs record their start and end.
-#include "engine/ThreadPool.h"
+#include "engine/jobs/ThreadPool.h"
 
 #include <sys/resource.h>
 #include <sys/syscall.h>

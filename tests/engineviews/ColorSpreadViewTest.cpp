@@ -1,4 +1,4 @@
-#include "engine/HVColorSpreadView.h"
+#include "engine/modules/HVColorSpreadView.h"
 #include "kit/ColorDragging.h"
 
 #include "engineviews/ViewEvents.h"

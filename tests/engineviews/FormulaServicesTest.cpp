@@ -1,8 +1,8 @@
 // The variables shared by the pixel formulas and the click that sets a
 // panel's centre.
-#include "engine/CentreClick.h"
-#include "engine/FormulaVariables.h"
-#include "engine/HVFunctionParser.h"
+#include "engine/modules/CentreClick.h"
+#include "engine/numerics/FormulaVariables.h"
+#include "engine/numerics/HVFunctionParser.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
-#include "document/Document.h"
-#include "document/Layer.h"
+#include "document/documents/Document.h"
+#include "document/layers/Layer.h"
 #include "platform/Color.h"
 #include "support/Bitmaps.h"
 

@@ -3,8 +3,8 @@
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
-#include "engine/EngineData.h"
-#include "engine/ParameterTable.h"
+#include "engine/core/EngineData.h"
+#include "engine/modules/ParameterTable.h"
 #include "kit/HVMeasurementUnit.h"
 
 namespace {

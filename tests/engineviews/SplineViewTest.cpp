@@ -1,7 +1,7 @@
-#include "engine/HVSplineView.h"
+#include "engine/modules/HVSplineView.h"
 
-#include "engine/HVCatmullRomSpline.h"
-#include "engine/HVLinearSpline.h"
+#include "engine/numerics/HVCatmullRomSpline.h"
+#include "engine/numerics/HVLinearSpline.h"
 #include "engineviews/ViewEvents.h"
 #include "platform/ClassRegistry.h"
 

@@ -3,7 +3,7 @@
 // repeatable noise and the distance variables.
 #include "Geometry/GeometryParameters.h"
 #include "GeometryTestSupport.h"
-#include "document/Mask.h"
+#include "document/masks/Mask.h"
 
 namespace {
 

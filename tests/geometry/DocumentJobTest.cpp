@@ -2,9 +2,9 @@
 // document, one undo step; a mapping that cannot be solved changes nothing.
 #include "GeometryTestSupport.h"
 #include "document/DocumentTestSupport.h"
-#include "engine/Engine.h"
 #include "engine/JobTestSupport.h"
-#include "engine/Scheduler.h"
+#include "engine/core/Engine.h"
+#include "engine/jobs/Scheduler.h"
 #include "kit/MemoryManagement.h"
 #include "platform/Color.h"
 #include "support/Bitmaps.h"

@@ -2,7 +2,7 @@
 // here by direct index arithmetic.
 #include "Geometry/GeometryParameters.h"
 #include "GeometryTestSupport.h"
-#include "engine/BundleManager.h"
+#include "engine/modules/BundleManager.h"
 #include "kit/HVMeasurementUnit.h"
 
 namespace {

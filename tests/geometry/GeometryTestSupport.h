@@ -1,8 +1,8 @@
 #pragma once
 // Running a Geometry action over a row image as the engine does, with a
 // chosen resolution, mask and preferences, and the images the tests read.
-#include "engine/ActionData.h"
 #include "engine/ActionFixtures.h"
+#include "engine/core/ActionData.h"
 #include "platform/UserDefaults.h"
 #include "raster/PixelInterpolation.h"
 #include "support/ModuleTestSupport.h"

@@ -2,7 +2,7 @@
 // for looking at them on a virtual display. Run with
 // --gtest_also_run_disabled_tests; ORVELLA_SHOT_MS sets how long.
 #include "GeometryTestSupport.h"
-#include "engine/Interface.h"
+#include "engine/modules/Interface.h"
 
 #include <QTest>
 #include <QWidget>

@@ -5,12 +5,12 @@
 #include "Geometry/GeometryParameters.h"
 #include "Geometry/GridView.h"
 #include "GeometryTestSupport.h"
-#include "document/Document.h"
-#include "document/Layer.h"
-#include "engine/Interface.h"
+#include "document/documents/Document.h"
+#include "document/layers/Layer.h"
+#include "engine/modules/Interface.h"
 #include "platform/Color.h"
 #include "support/Bitmaps.h"
-#include "ui/HVCircularSlider.h"
+#include "ui/widgets/HVCircularSlider.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

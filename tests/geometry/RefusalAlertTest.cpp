@@ -6,9 +6,9 @@
 
 #include "GeometryTestSupport.h"
 #include "app/DocMgrTestSupport.h"
-#include "app/IOManager.h"
-#include "engine/FormulaVariables.h"
-#include "engine/HVFunctionParser.h"
+#include "app/io/IOManager.h"
+#include "engine/numerics/FormulaVariables.h"
+#include "engine/numerics/HVFunctionParser.h"
 
 namespace {
 

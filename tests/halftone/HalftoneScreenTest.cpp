@@ -8,8 +8,8 @@
 
 #include "Halftone/RegularDitherAction.h"
 #include "HalftoneTestSupport.h"
-#include "document/Document.h"
-#include "document/Layer.h"
+#include "document/documents/Document.h"
+#include "document/layers/Layer.h"
 #include "kit/MemoryManagement.h"
 #include "platform/ClassRegistry.h"
 #include "raster/HVAffineTransform.h"

@@ -6,9 +6,9 @@
 #include <random>
 #include <string>
 
-#include "engine/ActionData.h"
 #include "engine/ActionFixtures.h"
-#include "engine/Interface.h"
+#include "engine/core/ActionData.h"
+#include "engine/modules/Interface.h"
 #include "support/ModuleTestSupport.h"
 
 namespace halftonetest {

@@ -11,20 +11,20 @@
 #include <cmath>
 #include <random>
 
-#include "document/Layer.h"
-#include "engine/Action.h"
-#include "engine/ActionData.h"
+#include "document/layers/Layer.h"
 #include "engine/ActionFixtures.h"
 #include "engine/ActionJobFixtures.h"
-#include "engine/Interface.h"
-#include "engine/Scheduler.h"
+#include "engine/core/Action.h"
+#include "engine/core/ActionData.h"
+#include "engine/jobs/Scheduler.h"
+#include "engine/modules/Interface.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Color.h"
 #include "raster/OBitmap.h"
 #include "raster/PixelColor.h"
 #include "support/ModuleTestSupport.h"
 #include "support/PanelLayout.h"
-#include "ui/HVColorWell.h"
+#include "ui/widgets/HVColorWell.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // the batch queue, the buttons acting on the selected row, and the
 // progressive redraw that its refresh drives. The jobs are held at gates the
 // tests open; the refresh is called directly.
-#include "engine/Scheduler.h"
+#include "engine/jobs/Scheduler.h"
 
 #include <QPainter>
 #include <QPushButton>
@@ -13,15 +13,15 @@
 #include <mutex>
 
 #include "document/DocumentTestSupport.h"
-#include "document/Layer.h"
-#include "document/VirtDocument.h"
-#include "engine/Action.h"
-#include "engine/ActionData.h"
-#include "engine/ActionEngine.h"
+#include "document/documents/VirtDocument.h"
+#include "document/layers/Layer.h"
 #include "engine/JobTestSupport.h"
-#include "engine/SchedulerBrowser.h"
-#include "engine/SchedulerCell.h"
-#include "engine/ThreadState.h"
+#include "engine/core/Action.h"
+#include "engine/core/ActionData.h"
+#include "engine/core/ActionEngine.h"
+#include "engine/jobs/SchedulerBrowser.h"
+#include "engine/jobs/SchedulerCell.h"
+#include "engine/jobs/ThreadState.h"
 #include "kit/HVDefaults.h"
 #include "kit/MemoryManagement.h"
 #include "platform/ClassRegistry.h"

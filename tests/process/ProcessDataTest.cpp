@@ -6,7 +6,7 @@
 #include "Process/ActionData+Process.h"
 #include "Process/ProcessIndexAccess.h"
 #include "Process/ProcessParameters.h"
-#include "engine/ActionData.h"
+#include "engine/core/ActionData.h"
 #include "platform/PropertyList.h"
 
 namespace {

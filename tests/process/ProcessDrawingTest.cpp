@@ -6,7 +6,7 @@
 // dark shadow and light highlight that frame the cells of a control-drag.
 #include "ProcessEditorSupport.h"
 #include "Process/ProcessActionViewArrows.h"
-#include "app/Orvella3.h"
+#include "app/shell/Orvella3.h"
 
 #include <QFontMetricsF>
 #include <QPalette>

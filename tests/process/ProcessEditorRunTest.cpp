@@ -8,7 +8,7 @@
 #include "actionmanager/ActionManager.h"
 #include "actionmanager/FileView.h"
 #include "actionmanager/InspectorPanel.h"
-#include "app/DocMgr.h"
+#include "app/documents/DocMgr.h"
 #include "engine/ActionFixtures.h"
 
 #include <QPushButton>

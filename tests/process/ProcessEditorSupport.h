@@ -6,8 +6,8 @@
 // "Result" strip the bottom 20), and scripted mouse gestures and drops.
 #include "Process/ProcessParameters.h"
 #include "actionmanager/ActionReferenceSource.h"
-#include "engine/ActionData.h"
-#include "engine/Interface.h"
+#include "engine/core/ActionData.h"
+#include "engine/modules/Interface.h"
 #include "engineviews/ViewEvents.h"
 #include "support/ModuleTestSupport.h"
 

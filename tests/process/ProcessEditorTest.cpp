@@ -6,7 +6,7 @@
 #include "Process/ProcessActionView.h"
 #include "actionmanager/ActionInspector.h"
 #include "actionmanager/EngineEntry.h"
-#include "app/DocMgr.h"
+#include "app/documents/DocMgr.h"
 
 #include <QDrag>
 #include <QPushButton>

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "Process/ProcessGraphCheck.h"
-#include "engine/Action.h"
-#include "engine/Engine.h"
+#include "engine/core/Action.h"
+#include "engine/core/Engine.h"
 #include "support/ModuleTestSupport.h"
 #include "support/ProcessGraphs.h"
 

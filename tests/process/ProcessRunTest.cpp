@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "Process/ProcessGraphCheck.h"
-#include "app/DocMgr.h"
-#include "document/Mask.h"
+#include "app/documents/DocMgr.h"
 #include "document/SelectionFixtures.h"
-#include "engine/Action.h"
+#include "document/masks/Mask.h"
+#include "engine/core/Action.h"
 #include "support/FilterJobCheck.h"
 #include "support/ModuleTestSupport.h"
 #include "support/ProcessGraphs.h"

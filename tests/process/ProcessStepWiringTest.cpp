@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "document/Layer.h"
-#include "document/Mask.h"
-#include "engine/Action.h"
+#include "document/layers/Layer.h"
+#include "document/masks/Mask.h"
+#include "engine/core/Action.h"
 #include "raster/OBitmap.h"
 #include "support/ModuleTestSupport.h"
 #include "support/ProcessGraphs.h"

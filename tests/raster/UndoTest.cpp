@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/DocPrefs.h"
+#include "app/shell/DocPrefs.h"
 #include "platform/ArchiveFormat.h"
 #include "platform/Archiver.h"
 #include "platform/UserDefaults.h"

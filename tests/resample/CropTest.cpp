@@ -3,7 +3,7 @@
 // background), where the kept pixels land in the document, undo, the crop
 // tool's data and a stopped run.
 #include "Resample/ResampleParameters.h"
-#include "engine/CropEngineClass.h"
+#include "engine/core/CropEngineClass.h"
 #include "platform/ClassRegistry.h"
 #include "support/Bitmaps.h"
 #include "support/ModifierTestSupport.h"

@@ -2,8 +2,8 @@
 // the document manager for an open document, as the action manager's run
 // does: each runs as one job that leaves one undo step, and undo gives the
 // layer back.
-#include "app/DocMgr.h"
-#include "engine/EngineData.h"
+#include "app/documents/DocMgr.h"
+#include "engine/core/EngineData.h"
 #include "support/ModifierTestSupport.h"
 #include "support/ModuleTestSupport.h"
 

@@ -5,10 +5,10 @@
 // alpha weighting.
 #include "Smooth/SmoothParameters.h"
 #include "SmoothTestImages.h"
-#include "engine/Action.h"
-#include "engine/ActionData.h"
 #include "engine/ActionFixtures.h"
-#include "engine/BundleMain.h"
+#include "engine/core/Action.h"
+#include "engine/core/ActionData.h"
+#include "engine/modules/BundleMain.h"
 #include "platform/ClassRegistry.h"
 #include "platform/UserDefaults.h"
 #include "support/ModuleTestSupport.h"

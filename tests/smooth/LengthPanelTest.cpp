@@ -2,8 +2,8 @@
 // through their widgets: showing the data, typing a length with another
 // unit, moving a slider, and writing the lengths back with their units.
 #include "Smooth/SmoothParameters.h"
-#include "engine/ActionData.h"
-#include "engine/Interface.h"
+#include "engine/core/ActionData.h"
+#include "engine/modules/Interface.h"
 #include "support/ModuleTestSupport.h"
 
 #include <QCoreApplication>

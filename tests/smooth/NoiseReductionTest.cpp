@@ -3,9 +3,9 @@
 // binomial mean computed here, alpha left alone; and its panel in percent.
 #include "Smooth/NoiseReductionAction.h"
 #include "Smooth/SmoothParameters.h"
-#include "engine/ActionData.h"
 #include "engine/ActionFixtures.h"
-#include "engine/Interface.h"
+#include "engine/core/ActionData.h"
+#include "engine/modules/Interface.h"
 #include "platform/ClassRegistry.h"
 #include "platform/UserDefaults.h"
 #include "support/ModuleTestSupport.h"

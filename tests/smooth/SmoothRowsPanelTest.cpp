@@ -3,8 +3,8 @@
 // the integer and percent rows, the dedither's own defaults and the
 // deinterlace radio's tags; and their controls inside the window.
 #include "Smooth/SmoothParameters.h"
-#include "engine/ActionData.h"
-#include "engine/Interface.h"
+#include "engine/core/ActionData.h"
+#include "engine/modules/Interface.h"
 #include "support/RowsPanel.h"
 #include "support/ModuleTestSupport.h"
 #include "support/PanelLayout.h"

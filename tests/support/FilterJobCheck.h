@@ -4,9 +4,9 @@
 // document; the layer then holds the action's own rows over the original
 // pixels (no selection, full intensity), as one undo step that undo takes
 // back.
-#include "engine/ActionData.h"
 #include "engine/ActionJobFixtures.h"
-#include "engine/Scheduler.h"
+#include "engine/core/ActionData.h"
+#include "engine/jobs/Scheduler.h"
 #include "platform/UserDefaults.h"
 #include "support/FilterRows.h"
 

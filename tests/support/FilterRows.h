@@ -2,9 +2,9 @@
 // Row images for the neighbourhood-filter tests and a run of a module's
 // action that keeps the action's own rows (before the mask and
 // compositing), with the edge mode the document preference would give.
-#include "engine/Action.h"
-#include "engine/ActionData.h"
 #include "engine/ActionFixtures.h"
+#include "engine/core/Action.h"
+#include "engine/core/ActionData.h"
 #include "platform/ClassRegistry.h"
 #include "platform/UserDefaults.h"
 

@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "document/Document.h"
-#include "document/Layer.h"
-#include "engine/Engine.h"
-#include "engine/EngineData.h"
+#include "document/documents/Document.h"
+#include "document/layers/Layer.h"
+#include "engine/core/Engine.h"
+#include "engine/core/EngineData.h"
 #include "kit/MemoryManagement.h"
 #include "platform/Color.h"
 #include "raster/OBitmap.h"

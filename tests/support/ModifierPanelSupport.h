@@ -2,8 +2,8 @@
 // The modifier panels' surroundings: an active document window whose main
 // layer the panels read, and a check that a panel's controls are laid out
 // side by side at their sizes.
-#include "document/LayerEnvironment.h"
-#include "engine/Interface.h"
+#include "document/layers/LayerEnvironment.h"
+#include "engine/modules/Interface.h"
 #include "support/ModifierTestSupport.h"
 
 #include <QApplication>

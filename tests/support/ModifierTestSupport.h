@@ -2,13 +2,13 @@
 // A document with one layer on which a modifier's data runs as one job, the
 // way the action manager runs it, and small pixel helpers for checking the
 // result against a reference computed per pixel.
-#include "document/Document.h"
 #include "document/DocumentTestSupport.h"
-#include "document/Layer.h"
-#include "engine/Engine.h"
-#include "engine/EngineData.h"
+#include "document/documents/Document.h"
+#include "document/layers/Layer.h"
 #include "engine/JobTestSupport.h"
-#include "engine/Scheduler.h"
+#include "engine/core/Engine.h"
+#include "engine/core/EngineData.h"
+#include "engine/jobs/Scheduler.h"
 #include "kit/MemoryManagement.h"
 #include "raster/OBitmap.h"
 #include "raster/UndoHistory.h"

@@ -2,8 +2,8 @@
 // Loading built modules (the application's, from plugins/, and the
 // test-only ones), the test modules of the engine tests and small helpers
 // around them.
-#include "engine/BundleInfo.h"
-#include "engine/BundleManager.h"
+#include "engine/modules/BundleInfo.h"
+#include "engine/modules/BundleManager.h"
 #include "support/TestSupport.h"
 
 #include <QImage>

@@ -2,7 +2,7 @@
 // For the disabled tests that only show panels on a virtual display to be
 // looked at: the panels' windows laid out side by side in rows, then kept
 // up for ORVELLA_SHOT_MS milliseconds (6 s by default).
-#include "engine/Interface.h"
+#include "engine/modules/Interface.h"
 
 #include <QTest>
 #include <QWidget>

@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "engine/ActionData.h"
-#include "engine/Interface.h"
+#include "engine/core/ActionData.h"
+#include "engine/modules/Interface.h"
 
 namespace rowspanel {
 

@@ -10,10 +10,10 @@
 #include <memory>
 
 #if ORVELLA_TEST_APP
-#include "app/Orvella3.h"
+#include "app/shell/Orvella3.h"
 #endif
 #include "support/ModalGuard.h"
-#include "ui/DocView.h"
+#include "ui/window/DocView.h"
 
 namespace {
 

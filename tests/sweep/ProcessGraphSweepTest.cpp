@@ -6,7 +6,7 @@
 #include "Process/ProcessParameters.h"
 #include "document/DocumentTestSupport.h"
 #include "engine/JobTestSupport.h"
-#include "engine/Scheduler.h"
+#include "engine/jobs/Scheduler.h"
 #include "kit/MemoryManagement.h"
 #include "raster/OBitmap.h"
 #include "support/Bitmaps.h"

@@ -8,7 +8,7 @@
 
 #include "Texture/PotentialFunctionAction.h"
 #include "TextureSupport.h"
-#include "engine/Engine.h"
+#include "engine/core/Engine.h"
 #include "support/ModuleTestSupport.h"
 
 namespace {

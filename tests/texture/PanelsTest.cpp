@@ -20,7 +20,7 @@
 #include "Texture/RadialGradientInterface.h"
 #include "Texture/TileInterface.h"
 #include "TextureSupport.h"
-#include "document/Document.h"
+#include "document/documents/Document.h"
 #include "kit/LibraryPaths.h"
 #include "kit/MemoryManagement.h"
 #include "platform/Color.h"

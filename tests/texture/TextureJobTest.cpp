@@ -11,7 +11,7 @@
 #include "TextureSupport.h"
 #include "document/SelectionFixtures.h"
 #include "engine/ActionJobFixtures.h"
-#include "engine/Scheduler.h"
+#include "engine/jobs/Scheduler.h"
 #include "kit/LibraryPaths.h"
 #include "platform/Color.h"
 #include "platform/Pasteboard.h"

@@ -6,12 +6,12 @@
 #include <memory>
 #include <string>
 
-#include "document/Layer.h"
-#include "document/Mask.h"
-#include "engine/Action.h"
-#include "engine/ActionData.h"
+#include "document/layers/Layer.h"
+#include "document/masks/Mask.h"
 #include "engine/ActionFixtures.h"
-#include "engine/Interface.h"
+#include "engine/core/Action.h"
+#include "engine/core/ActionData.h"
+#include "engine/modules/Interface.h"
 #include "platform/ClassRegistry.h"
 
 namespace texturetest {

@@ -11,15 +11,15 @@
 
 #include <cmath>
 
-#include "document/BezierMarquee.h"
-#include "document/Document.h"
-#include "document/Layer.h"
-#include "document/LayerEnvironment.h"
+#include "document/documents/Document.h"
+#include "document/layers/Layer.h"
+#include "document/layers/LayerEnvironment.h"
+#include "document/selections/BezierMarquee.h"
 #include "raster/UndoHistory.h"
 #include "platform/Pasteboard.h"
-#include "ui/NestMatrix.h"
-#include "ui/RulerView.h"
-#include "ui/ToolEvents.h"
+#include "ui/inspectors/NestMatrix.h"
+#include "ui/tools/ToolEvents.h"
+#include "ui/window/RulerView.h"
 #include "ToolFixtures.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "ui/BrushMatrix.h"
+#include "ui/tools/BrushMatrix.h"
 
 namespace {
 

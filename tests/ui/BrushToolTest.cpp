@@ -6,17 +6,17 @@
 #include <gtest/gtest.h>
 
 #include "Edge/ConvolutionParameters.h"
-#include "app/DocMgr.h"
-#include "document/Document.h"
-#include "document/Layer.h"
-#include "document/RectangularBrushShape.h"
-#include "engine/ActionData.h"
+#include "app/documents/DocMgr.h"
+#include "document/documents/Document.h"
+#include "document/layers/Layer.h"
+#include "document/masks/RectangularBrushShape.h"
+#include "engine/core/ActionData.h"
 #include "raster/OBitmap.h"
 #include "raster/PixelRow.h"
 #include "raster/UndoHistory.h"
 #include "support/ModuleTestSupport.h"
-#include "ui/BrushSource.h"
-#include "ui/ToolEvents.h"
+#include "ui/tools/BrushSource.h"
+#include "ui/tools/ToolEvents.h"
 #include "ToolFixtures.h"
 
 namespace {

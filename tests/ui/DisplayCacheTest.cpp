@@ -1,12 +1,12 @@
 // Off-screen renderings: the rendered size for each caching style, what a
 // context hides, the stacking of the array form, the ground with and
 // without alpha, and empty sources.
-#include "ui/DisplayCache.h"
+#include "ui/window/DisplayCache.h"
 
 #include <gtest/gtest.h>
 
 #include "document/LayerFixtures.h"
-#include "document/LayerGroup.h"
+#include "document/layers/LayerGroup.h"
 #include "raster/HVBitmap.h"
 #include "ui/WindowFixtures.h"
 

@@ -16,19 +16,19 @@
 #include <map>
 #include <string>
 
-#include "document/BezierMarquee.h"
-#include "document/Document.h"
-#include "document/Layer.h"
-#include "document/LayerGroup.h"
-#include "document/MarqueeGroup.h"
+#include "document/documents/Document.h"
+#include "document/layers/Layer.h"
+#include "document/layers/LayerGroup.h"
+#include "document/selections/BezierMarquee.h"
+#include "document/selections/MarqueeGroup.h"
 #include "kit/MemoryManagement.h"
 #include "platform/NotificationCenter.h"
 #include "raster/OBitmap.h"
 #include "support/ModalAnswers.h"
-#include "ui/BitmapView.h"
-#include "ui/CoverView.h"
-#include "ui/DocView.h"
-#include "ui/DocWindow.h"
+#include "ui/window/BitmapView.h"
+#include "ui/window/CoverView.h"
+#include "ui/window/DocView.h"
+#include "ui/window/DocWindow.h"
 #include "WindowFixtures.h"
 
 namespace {

@@ -7,12 +7,12 @@
 #include <QScrollBar>
 #include <gtest/gtest.h>
 
-#include "document/Document.h"
-#include "ui/BitmapScroll.h"
-#include "ui/BitmapView.h"
-#include "ui/DocView.h"
-#include "ui/DocWindow.h"
-#include "ui/RulerView.h"
+#include "document/documents/Document.h"
+#include "ui/window/BitmapScroll.h"
+#include "ui/window/BitmapView.h"
+#include "ui/window/DocView.h"
+#include "ui/window/DocWindow.h"
+#include "ui/window/RulerView.h"
 #include "WindowFixtures.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <cmath>
 
 #include "kit/HVDefaults.h"
-#include "ui/FillInspector.h"
-#include "ui/HVMinMaxSlider.h"
-#include "ui/InspectorSynchronizer.h"
-#include "ui/ToolEvents.h"
+#include "ui/inspectors/FillInspector.h"
+#include "ui/inspectors/InspectorSynchronizer.h"
+#include "ui/tools/ToolEvents.h"
+#include "ui/widgets/HVMinMaxSlider.h"
 
 namespace {
 

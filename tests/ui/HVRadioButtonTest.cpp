@@ -5,7 +5,7 @@
 #include <QTest>
 #include <QWidget>
 
-#include "ui/HVRadioButton.h"
+#include "ui/widgets/HVRadioButton.h"
 
 namespace {
 

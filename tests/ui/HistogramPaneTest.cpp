@@ -10,12 +10,12 @@
 
 #include <vector>
 
-#include "document/Layer.h"
-#include "document/LayerGroup.h"
+#include "document/layers/Layer.h"
+#include "document/layers/LayerGroup.h"
 #include "kit/HVDefaults.h"
 #include "raster/OBitmap.h"
-#include "ui/HistogramInspector.h"
-#include "ui/HistogramView.h"
+#include "ui/inspectors/HistogramInspector.h"
+#include "ui/inspectors/HistogramView.h"
 #include "InspectorFixtures.h"
 
 namespace {

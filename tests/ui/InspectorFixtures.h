@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "document/Document.h"
-#include "document/LayerEnvironment.h"
+#include "document/documents/Document.h"
+#include "document/layers/LayerEnvironment.h"
 #include "WindowFixtures.h"
 
 namespace inspectorfixtures {

@@ -11,11 +11,11 @@
 
 #include <cmath>
 
-#include "document/Layer.h"
-#include "document/LayerGroup.h"
+#include "document/layers/Layer.h"
+#include "document/layers/LayerGroup.h"
 #include "raster/OBitmap.h"
 #include "platform/Color.h"
-#include "ui/LayerInspector.h"
+#include "ui/inspectors/LayerInspector.h"
 #include "InspectorFixtures.h"
 
 namespace {

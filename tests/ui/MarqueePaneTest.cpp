@@ -8,9 +8,9 @@
 #include <QStackedWidget>
 #include <QTest>
 
-#include "document/BezierMarquee.h"
-#include "document/TextMarquee.h"
-#include "ui/MarqueeInspector.h"
+#include "document/selections/BezierMarquee.h"
+#include "document/selections/TextMarquee.h"
+#include "ui/inspectors/MarqueeInspector.h"
 #include "InspectorFixtures.h"
 
 namespace {

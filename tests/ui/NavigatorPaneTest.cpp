@@ -8,9 +8,9 @@
 #include <cmath>
 
 #include "platform/NotificationCenter.h"
-#include "ui/DocView.h"
-#include "ui/Navigator.h"
-#include "ui/NavigatorView.h"
+#include "ui/inspectors/Navigator.h"
+#include "ui/inspectors/NavigatorView.h"
+#include "ui/window/DocView.h"
 #include "InspectorFixtures.h"
 
 namespace {

@@ -11,17 +11,17 @@
 #include <fstream>
 #include <string>
 
-#include "document/BezierMarquee.h"
-#include "document/Document.h"
-#include "document/Layer.h"
-#include "document/LayerGroup.h"
+#include "document/documents/Document.h"
+#include "document/layers/Layer.h"
+#include "document/layers/LayerGroup.h"
+#include "document/selections/BezierMarquee.h"
 #include "engine/JobTestSupport.h"
-#include "ui/BrushInspector.h"
-#include "ui/DocView.h"
-#include "ui/FloatSwitchPanel.h"
-#include "ui/InspectorSynchronizer.h"
-#include "ui/SelectionInspector.h"
-#include "ui/SyncInspector.h"
+#include "ui/inspectors/BrushInspector.h"
+#include "ui/inspectors/InspectorSynchronizer.h"
+#include "ui/inspectors/SelectionInspector.h"
+#include "ui/inspectors/SyncInspector.h"
+#include "ui/widgets/FloatSwitchPanel.h"
+#include "ui/window/DocView.h"
 #include "InspectorFixtures.h"
 
 using ObjectListsShot = inspectorfixtures::ActiveDocument;

@@ -9,21 +9,21 @@
 #include <string>
 #include <vector>
 
-#include "document/BitmapMarquee.h"
-#include "document/Document.h"
-#include "document/Layer.h"
-#include "document/LayerGroup.h"
-#include "document/LayerGroupPasteboard.h"
-#include "document/MarqueeGroup.h"
+#include "document/documents/Document.h"
+#include "document/layers/Layer.h"
+#include "document/layers/LayerGroup.h"
+#include "document/layers/LayerGroupPasteboard.h"
+#include "document/selections/BitmapMarquee.h"
+#include "document/selections/MarqueeGroup.h"
 #include "platform/Color.h"
 #include "platform/Pasteboard.h"
 #include "platform/SharedColorPanel.h"
 #include "raster/OBitmap.h"
 #include "raster/PixelRow.h"
 #include "raster/UndoHistory.h"
-#include "ui/LayerSelIns.h"
-#include "ui/MarqueeSelIns.h"
-#include "ui/SelectionInspector.h"
+#include "ui/inspectors/LayerSelIns.h"
+#include "ui/inspectors/MarqueeSelIns.h"
+#include "ui/inspectors/SelectionInspector.h"
 #include "InspectorFixtures.h"
 
 namespace {

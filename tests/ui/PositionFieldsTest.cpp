@@ -8,13 +8,13 @@
 
 #include <cmath>
 
-#include "document/Document.h"
-#include "document/Layer.h"
-#include "document/LayerEnvironment.h"
+#include "document/documents/Document.h"
+#include "document/layers/Layer.h"
+#include "document/layers/LayerEnvironment.h"
 #include "kit/HVMeasurementUnit.h"
 #include "kit/HVQtControls.h"
 #include "raster/UndoHistory.h"
-#include "ui/GroupObjectInspector.h"
+#include "ui/inspectors/GroupObjectInspector.h"
 #include "InspectorFixtures.h"
 
 namespace {

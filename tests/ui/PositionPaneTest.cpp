@@ -8,15 +8,15 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "document/Layer.h"
-#include "document/LayerGroup.h"
+#include "document/layers/Layer.h"
+#include "document/layers/LayerGroup.h"
 #include "raster/OBitmap.h"
-#include "ui/BitmapScroll.h"
-#include "ui/DocView.h"
-#include "ui/DocWindow.h"
+#include "ui/window/BitmapScroll.h"
+#include "ui/window/DocView.h"
+#include "ui/window/DocWindow.h"
 #include "platform/NotificationCenter.h"
-#include "ui/HVColorWell.h"
-#include "ui/Position.h"
+#include "ui/inspectors/Position.h"
+#include "ui/widgets/HVColorWell.h"
 #include "InspectorFixtures.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The progress bar drawn into an image: its length, the empty cases and the
 // two-pixel bevel lit from the top left.
-#include "ui/HVProgressBar.h"
+#include "ui/widgets/HVProgressBar.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

@@ -9,14 +9,14 @@
 #include <cmath>
 #include <vector>
 
-#include "document/Document.h"
-#include "document/Layer.h"
+#include "document/documents/Document.h"
+#include "document/layers/Layer.h"
 #include "raster/HVAffineTransform.h"
 #include "raster/HVDisplayBitmap.h"
 #include "raster/OBitmap.h"
-#include "ui/BitmapView.h"
-#include "ui/DocView.h"
-#include "ui/DocWindow.h"
+#include "ui/window/BitmapView.h"
+#include "ui/window/DocView.h"
+#include "ui/window/DocWindow.h"
 #include "WindowFixtures.h"
 
 namespace {

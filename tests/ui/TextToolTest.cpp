@@ -4,11 +4,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "document/BezierMarquee.h"
-#include "document/Document.h"
-#include "document/TextMarquee.h"
+#include "document/documents/Document.h"
+#include "document/selections/BezierMarquee.h"
+#include "document/selections/TextMarquee.h"
 #include "raster/UndoHistory.h"
-#include "ui/ToolEvents.h"
+#include "ui/tools/ToolEvents.h"
 #include "ToolFixtures.h"
 
 namespace {

@@ -10,14 +10,14 @@
 #include <memory>
 #include <vector>
 
-#include "document/Document.h"
-#include "document/Marquee.h"
-#include "document/RectangularBrushShape.h"
-#include "ui/BrushSource.h"
-#include "ui/BitmapView.h"
-#include "ui/DocView.h"
-#include "ui/DocWindow.h"
-#include "ui/ToolPalette.h"
+#include "document/documents/Document.h"
+#include "document/masks/RectangularBrushShape.h"
+#include "document/selections/Marquee.h"
+#include "ui/tools/BrushSource.h"
+#include "ui/window/BitmapView.h"
+#include "ui/window/DocView.h"
+#include "ui/window/DocWindow.h"
+#include "ui/tools/ToolPalette.h"
 #include "WindowFixtures.h"
 
 namespace toolfixtures {

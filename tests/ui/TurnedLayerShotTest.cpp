@@ -10,12 +10,12 @@
 #include <cstdlib>
 #include <vector>
 
-#include "document/BezierMarquee.h"
-#include "document/Document.h"
-#include "document/Layer.h"
+#include "document/documents/Document.h"
+#include "document/layers/Layer.h"
+#include "document/selections/BezierMarquee.h"
 #include "raster/OBitmap.h"
-#include "ui/DocView.h"
-#include "ui/DocWindow.h"
+#include "ui/window/DocView.h"
+#include "ui/window/DocWindow.h"
 #include "WindowFixtures.h"
 
 TEST(TurnedLayerShot, DISABLED_ShowWindow) {

@@ -10,11 +10,11 @@
 
 #include "platform/NotificationCenter.h"
 #include "raster/UndoHistory.h"
-#include "ui/InspectorSynchronizer.h"
-#include "ui/FloatSwitchPanel.h"
-#include "ui/SyncInspector.h"
-#include "ui/UndoInspector.h"
-#include "ui/UndoMatrix.h"
+#include "ui/inspectors/InspectorSynchronizer.h"
+#include "ui/widgets/FloatSwitchPanel.h"
+#include "ui/inspectors/SyncInspector.h"
+#include "ui/inspectors/UndoInspector.h"
+#include "ui/inspectors/UndoMatrix.h"
 #include "InspectorFixtures.h"
 
 namespace {

@@ -5,12 +5,12 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "document/Document.h"
-#include "document/Layer.h"
+#include "document/documents/Document.h"
+#include "document/layers/Layer.h"
 #include "raster/OBitmap.h"
 #include "support/ModuleTestSupport.h"
-#include "ui/CropFrame.h"
-#include "ui/ToolEvents.h"
+#include "ui/tools/CropFrame.h"
+#include "ui/tools/ToolEvents.h"
 #include "ToolFixtures.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "ui/DragMatrix.h"
-#include "ui/HV2DSlider.h"
-#include "ui/HVCircularSlider.h"
-#include "ui/HVMinMaxSlider.h"
+#include "ui/widgets/DragMatrix.h"
+#include "ui/widgets/HV2DSlider.h"
+#include "ui/widgets/HVCircularSlider.h"
+#include "ui/widgets/HVMinMaxSlider.h"
 
 namespace {
 

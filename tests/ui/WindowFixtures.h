@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "document/Document.h"
-#include "document/Layer.h"
+#include "document/documents/Document.h"
+#include "document/layers/Layer.h"
 #include "raster/HVAffineTransform.h"
 #include "support/TestSupport.h"
-#include "ui/DocView.h"
+#include "ui/window/DocView.h"
 
 namespace uifixtures {
 

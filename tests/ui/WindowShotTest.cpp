@@ -6,11 +6,11 @@
 
 #include <cstdlib>
 
-#include "document/BezierMarquee.h"
-#include "document/Document.h"
-#include "document/Layer.h"
-#include "ui/DocView.h"
-#include "ui/DocWindow.h"
+#include "document/documents/Document.h"
+#include "document/layers/Layer.h"
+#include "document/selections/BezierMarquee.h"
+#include "ui/window/DocView.h"
+#include "ui/window/DocWindow.h"
 #include "WindowFixtures.h"
 
 TEST(WindowShot, DISABLED_ShowWindow) {

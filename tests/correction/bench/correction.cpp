@@ -22,10 +22,10 @@
 #include <vector>
 
 #include "Correction/CorrectionParameters.h"
-#include "document/Layer.h"
-#include "engine/Action.h"
-#include "engine/ActionData.h"
-#include "engine/HVLinearSpline.h"
+#include "document/layers/Layer.h"
+#include "engine/core/Action.h"
+#include "engine/core/ActionData.h"
+#include "engine/numerics/HVLinearSpline.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Color.h"
 #include "platform/PropertyList.h"

@@ -20,11 +20,11 @@
 #include <vector>
 
 #include "Edge/ConvolutionParameters.h"
-#include "app/DocMgr.h"
-#include "app/SaveParameters.h"
-#include "document/QueueDocument.h"
-#include "engine/ActionData.h"
-#include "engine/Scheduler.h"
+#include "app/documents/DocMgr.h"
+#include "app/io/SaveParameters.h"
+#include "document/documents/QueueDocument.h"
+#include "engine/core/ActionData.h"
+#include "engine/jobs/Scheduler.h"
 #include "platform/Color.h"
 #include "raster/OBitmap.h"
 #include "support/ModuleTestSupport.h"

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "Edge/ConvolutionParameters.h"
-#include "engine/Action.h"
-#include "engine/ActionData.h"
+#include "engine/core/Action.h"
+#include "engine/core/ActionData.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Color.h"
 #include "raster/OBitmap.h"

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Action.h"
-#include "engine/ActionData.h"
+#include "engine/core/Action.h"
+#include "engine/core/ActionData.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Color.h"
 #include "platform/UserDefaults.h"

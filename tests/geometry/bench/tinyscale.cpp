@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/ActionData.h"
+#include "engine/core/ActionData.h"
 #include "platform/Color.h"
 #include "platform/UserDefaults.h"
 #include "raster/OBitmap.h"

@@ -1,10 +1,10 @@
 // Root names of every kind; Blur has an icon and a nib, Whet a preview
 // image and defaults of its own, Rescale is a modifier, Hook an extension,
 // Ghost an action without panel class.
-#include "engine/ActionData.h"
-#include "engine/BundleMain.h"
-#include "engine/Engine.h"
-#include "engine/Interface.h"
+#include "engine/core/ActionData.h"
+#include "engine/core/Engine.h"
+#include "engine/modules/BundleMain.h"
+#include "engine/modules/Interface.h"
 #include "platform/ClassRegistry.h"
 
 #include <QLineEdit>

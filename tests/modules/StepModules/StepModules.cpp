@@ -1,4 +1,4 @@
-#include "engine/BundleMain.h"
+#include "engine/modules/BundleMain.h"
 #include "platform/ClassRegistry.h"
 
 template <int N>

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Action.h"
-#include "engine/ActionData.h"
-#include "engine/Interface.h"
+#include "engine/core/Action.h"
+#include "engine/core/ActionData.h"
+#include "engine/modules/Interface.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Color.h"
 #include "raster/OBitmap.h"

@@ -1,5 +1,0 @@
-#include "app/HVNullEncodeFilter.h"
-
-void HVNullEncodeFilter::processBytes(const uint8_t* bytes, int count) { pass(bytes, count); }
-
-void HVNullEncodeFilter::endOfStream() { endSuccessor(); }

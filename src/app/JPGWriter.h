@@ -1,8 +1,0 @@
-#pragma once
-// JFIF from the flattened document, "Compression" being the JPEG quality.
-#include "app/DocumentWriter.h"
-
-class JPGWriter : public RasterDocumentWriter {
- public:
-  std::vector<uint8_t> dataForDocument(Document& document, const PlistValue& options) override;
-};
