@@ -15,22 +15,29 @@ std::optional<UiElement> zoomPopup(AcceptanceApp& app, int timeoutMs = 100) {
     return e.role == "combo box" && QRegularExpression("^\\d+%$").match(e.name).hasMatch();
   }, timeoutMs);
 }
+// Its text, empty while the search does not find it.
+QString zoomName(AcceptanceApp& app) {
+  const std::optional<UiElement> popup = zoomPopup(app);
+  return popup ? popup->name : QString();
+}
 }  // namespace
 
 TEST_F(KeysAcceptance, ToolKeyAndSpaceToggleTheZoom) {
   open();
-  ASSERT_EQ(zoomPopup(app, 3000)->name, "100%");
+  const std::optional<UiElement> popup = zoomPopup(app, 3000);
+  ASSERT_TRUE(popup) << "no zoom pop-up";
+  ASSERT_EQ(popup->name, "100%");
   // z chooses the zoom tool; a click with it zooms in.
   ASSERT_TRUE(app.key(doc, "z"));
   ASSERT_TRUE(app.click(at(150, 100)));
   QString zoomed;
-  waitUntil([&] { return (zoomed = zoomPopup(app)->name) != "100%"; }, 3000);
-  ASSERT_NE(zoomed, "100%") << "the z key did not choose the zoom tool";
+  waitUntil([&] { return !(zoomed = zoomName(app)).isEmpty() && zoomed != "100%"; }, 3000);
+  ASSERT_FALSE(zoomed.isEmpty() || zoomed == "100%") << "the z key did not choose the zoom tool";
   // Space goes back to the previous zoom and forth again.
   ASSERT_TRUE(app.key(doc, "space"));
-  EXPECT_TRUE(waitUntil([&] { return zoomPopup(app)->name == "100%"; }, 3000)) << zoomPopup(app)->name.toStdString();
+  EXPECT_TRUE(waitUntil([&] { return zoomName(app) == "100%"; }, 3000)) << zoomName(app).toStdString();
   ASSERT_TRUE(app.key(doc, "space"));
-  EXPECT_TRUE(waitUntil([&] { return zoomPopup(app)->name == zoomed; }, 3000)) << zoomPopup(app)->name.toStdString();
+  EXPECT_TRUE(waitUntil([&] { return zoomName(app) == zoomed; }, 3000)) << zoomName(app).toStdString();
 }
 
 TEST_F(KeysAcceptance, ArrowKeysMoveTheSelection) {

@@ -16,14 +16,15 @@ class RefusalAlert : public docmgrtest::DocMgrFixture {
  protected:
   void SetUp() override {
     DocMgrFixture::SetUp();
-    IOManager::setAlertPresenter(
+    previous_ = IOManager::setAlertPresenter(
         [this](const std::string& title, const std::string& message) { alerts.push_back({title, message}); });
   }
   void TearDown() override {
-    IOManager::setAlertPresenter(nullptr);
+    IOManager::setAlertPresenter(std::move(previous_));
     DocMgrFixture::TearDown();
   }
   std::vector<std::pair<std::string, std::string>> alerts;
+  IOManager::AlertPresenter previous_;
 };
 
 TEST_F(RefusalAlert, TheUserIsToldWhyAnActionWasRefused) {
